@@ -1,0 +1,48 @@
+// Cell geometry: computed once from the board centre, then used for every touch and marker lookup.
+#include "Classes/rules/board_geometry.h"
+
+namespace rules {
+
+namespace {
+
+constexpr double kCell = 114.0 * 0.72;
+constexpr double kHalf = kCell / 2;
+
+// The board spans 16 half-cells across and 20 up from its lower-left corner; half-cell k is
+// an edge when k is even and a cell centre when it is odd. Computing every coordinate through
+// this one expression keeps equal positions bit-identical after rounding to float.
+float halfCellX(double cx, int k) { return static_cast<float>(cx + (k * kHalf - 4 * kCell)); }
+float halfCellY(double cy, int k) { return static_cast<float>(cy + (k * kHalf - 5 * kCell)); }
+
+}  // namespace
+
+BoardGeometry BoardGeometry::fromCenter(engine::Vec2 boardCenter) {
+    BoardGeometry g{};
+    g.center = boardCenter;
+    const double cx = boardCenter.x;
+    const double cy = boardCenter.y;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            g.cellPos[r][c] = {halfCellX(cx, 2 * c + 1), halfCellY(cy, 2 * r + 1)};
+            g.cellRect[r][c] = engine::Rect(halfCellX(cx, 2 * c), halfCellY(cy, 2 * r), kCellSize, kCellSize);
+        }
+    }
+    g.boardRect = engine::Rect(g.cellRect[0][0].origin, engine::Size(kBoardWidth, kBoardHeight));
+    return g;
+}
+
+CellIndex BoardGeometry::cellAt(engine::Vec2 point) const {
+    CellIndex hit = kNoCell;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            if (cellRect[r][c].containsPoint(point)) hit = {c, r};
+        }
+    }
+    return hit;
+}
+
+engine::Vec2 BoardGeometry::blockCenter(int row, int col, int width) const {
+    return {halfCellX(center.x, 2 * col + width), halfCellY(center.y, 2 * row + 1)};
+}
+
+}  // namespace rules

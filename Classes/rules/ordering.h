@@ -1,0 +1,28 @@
+// The in-place ordering pass that sorts blocks by row before gravity, simulation and hints.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace rules {
+
+// Ascending by row, with exactly this unstable procedure: for last = n-1 down to 0, for
+// i = 0..last, swap v[i] and v[last] when row(v[i]) > row(v[last]) (v[last] as it stands after
+// earlier swaps). Blocks of equal row end in the order this leaves them; the tutorial and the
+// hint pick blocks by list position, so std::sort or std::stable_sort must not replace it.
+// `rowOf` is anything std::invoke accepts on an element (a lambda, or &Block::row for Block*).
+template <class T, class RowOf>
+void orderByRow(std::vector<T>& v, RowOf rowOf) {
+    const int n = static_cast<int>(v.size());
+    for (int last = n - 1; last >= 0; --last) {
+        for (int i = 0; i <= last; ++i) {
+            if (std::invoke(rowOf, v[i]) > std::invoke(rowOf, v[last])) {
+                using std::swap;
+                swap(v[i], v[last]);
+            }
+        }
+    }
+}
+
+}  // namespace rules

@@ -1,0 +1,26 @@
+// Encoding of one preview-row cell: width, colour and break mark packed in one int.
+#pragma once
+
+#include "Classes/rules/grid.h"
+
+namespace rules {
+
+// 0 is an empty cell; otherwise width * 10 + colour (1..5), plus 100 when marked as a break block.
+constexpr int previewWidth(int v) { return (v / 10) % 10; }
+constexpr int previewColor(int v) { return v % 10; }
+constexpr bool previewIsBreak(int v) { return v >= 100; }
+
+// Width 0 is an empty cell and encodes as 0 whatever the colour and mark.
+constexpr int encodePreviewCell(int width, int colour, bool breakMark) {
+    if (width == 0) return 0;
+    return width * 10 + colour + (breakMark ? 100 : 0);
+}
+
+// The width digits of a preview row: the row pattern it will put on the board.
+constexpr RowPattern previewWidthRow(const RowPattern& preview) {
+    RowPattern widths{};
+    for (int c = 0; c < kCols; ++c) widths[c] = previewWidth(preview[c]);
+    return widths;
+}
+
+}  // namespace rules

@@ -1,0 +1,86 @@
+// The director: runs one scene, steps frames (actions, schedules, queued main-thread work)
+// under real or virtual time, and pauses the frame loop while the app is in the background.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "engine/action_manager.h"
+#include "engine/node.h"
+#include "engine/scheduler.h"
+#include "engine/touch.h"
+#include "engine/view.h"
+
+namespace engine {
+
+class Director {
+public:
+    static Director& instance();
+
+    // Runs the scene at once when none runs yet; otherwise like replaceScene.
+    void runWithScene(Scene* scene);
+    // Switches scenes (no transition) at the end of the current frame, or at the start of
+    // the next one when called between frames.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_.get(); }
+
+    Scheduler& scheduler() { return scheduler_; }
+    ActionManager& actionManager() { return actions_; }
+    TouchDispatcher& touchDispatcher() { return touch_; }
+    View& view() { return view_; }
+
+    double getFrameInterval() const { return frameInterval_; }
+    void setFrameInterval(double seconds) { frameInterval_ = seconds > 0 ? seconds : 1.0 / 60; }
+
+    // One frame of dt seconds: queued main-thread work, actions, then schedules.
+    void step(double dt);
+    // Virtual time: whole frames of the frame interval (seconds rounded to the nearest frame).
+    // Returns the number of frames run.
+    int64_t advance(double seconds);
+    // Real time: feeds elapsed wall time into a fixed-step accumulator and runs the frames
+    // that are due (at most a quarter second's worth, so a stall does not snowball).
+    int64_t tickRealTime(double elapsedSeconds);
+
+    // The frame loop stops while paused (the app is in the background); frames asked for
+    // are not run.
+    void pause() { paused_ = true; }
+    void resume() { paused_ = false; accumulator_ = 0; }
+    bool isPaused() const { return paused_; }
+
+    // Thread-safe: fn runs on the main thread at the start of the next frame.
+    void postToMainThread(std::function<void()> fn);
+    // Runs the queued functions now (main thread only).
+    void drainMainThreadQueue();
+
+    int64_t getFrameCount() const { return frames_; }
+    // Frame time run so far, in seconds.
+    double getTime() const { return time_; }
+
+    // Drops the scene and every schedule, action, listener and queued function; for tests
+    // and tools that start over within one process.
+    void reset();
+
+private:
+    Director() = default;
+    void applyNextScene();
+
+    Scheduler scheduler_;
+    ActionManager actions_;
+    TouchDispatcher touch_;
+    View view_;
+    double frameInterval_ = 1.0 / 60;
+    double accumulator_ = 0;
+    double time_ = 0;
+    int64_t frames_ = 0;
+    bool paused_ = false;
+    bool inFrame_ = false;
+    std::mutex queueMutex_;
+    std::deque<std::function<void()>> queue_;
+    // Declared last so the scenes go before the managers they unregister from.
+    Ref<Scene> running_;
+    Ref<Scene> next_;
+};
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// Log lines: formatted once, then handed to the sink or stderr under one lock.
+#include "engine/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+namespace {
+std::mutex& logMutex() {
+    static std::mutex m;
+    return m;
+}
+LogSink& currentSink() {
+    static LogSink sink;
+    return sink;
+}
+}  // namespace
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line;
+    if (n > 0) {
+        std::vector<char> buffer(static_cast<size_t>(n) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        line.assign(buffer.data(), static_cast<size_t>(n));
+    }
+    va_end(args);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+
+    std::lock_guard<std::mutex> lock(logMutex());
+    if (currentSink()) {
+        currentSink()(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+void setLogSink(LogSink sink) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    currentSink() = std::move(sink);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// Sprites, the sprite-frame cache and the animation cache.
+#include "engine/sprite.h"
+
+namespace engine {
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+    static SpriteFrameCache* cache = new SpriteFrameCache();  // lives for the process
+    return *cache;
+}
+
+void SpriteFrameCache::add(Ref<SpriteFrame> frame) {
+    if (!frame) return;
+    const std::string name = frame->getName();  // read before the move below
+    frames_[name] = std::move(frame);
+}
+
+SpriteFrame* SpriteFrameCache::find(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+void SpriteFrameCache::clear() { frames_.clear(); }
+
+AnimationCache& AnimationCache::instance() {
+    static AnimationCache* cache = new AnimationCache();
+    return *cache;
+}
+
+Animation* AnimationCache::find(const std::string& name) const {
+    auto it = animations_.find(name);
+    return it == animations_.end() ? nullptr : it->second.get();
+}
+
+Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+
+Ref<Sprite> Sprite::createWithSpriteFrameName(const std::string& name) {
+    auto s = make<Sprite>();
+    s->setSpriteFrame(name);
+    return s;
+}
+
+Ref<Sprite> Sprite::createWithFrame(Ref<SpriteFrame> frame) {
+    auto s = make<Sprite>();
+    s->setSpriteFrame(std::move(frame));
+    return s;
+}
+
+void Sprite::setSpriteFrame(Ref<SpriteFrame> frame) {
+    frame_ = std::move(frame);
+    if (frame_) {
+        frameName_ = frame_->getName();
+        setContentSize(frame_->getOriginalSize());
+    }
+}
+
+void Sprite::setSpriteFrame(const std::string& name) {
+    frameName_ = name;
+    SpriteFrame* f = SpriteFrameCache::instance().find(name);
+    frame_ = f;
+    if (f) setContentSize(f->getOriginalSize());
+}
+
+void Sprite::setTexture(Ref<Texture> texture, Rect region) {
+    frame_.reset();
+    texture_ = std::move(texture);
+    textureRect_ = region;
+    frameName_ = texture_ ? texture_->getPath() : std::string();
+    setContentSize(region.size);
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// The ordering pass: sorted by row, with its own (unstable) order among equal rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Classes/rules/ordering.h"
+
+namespace {
+
+struct Item {
+    char name;
+    int row;
+};
+
+std::string names(const std::vector<Item>& v) {
+    std::string s;
+    for (const Item& it : v) s += it.name;
+    return s;
+}
+
+TEST(RulesOrdering, EqualRowsEndInThePassOrderNotTheStableOrder) {
+    // last=3 (D0): A1 > D0 swaps, leaving D B C A; nothing else moves on later passes.
+    std::vector<Item> v{{'A', 1}, {'B', 0}, {'C', 1}, {'D', 0}};
+    std::vector<Item> stable = v;
+    std::ranges::stable_sort(stable, {}, &Item::row);
+    ASSERT_EQ(names(stable), "BDAC");
+    rules::orderByRow(v, &Item::row);
+    EXPECT_EQ(names(v), "DBCA");
+
+    // last=4 (E0): A2 swaps to the end -> E B C D A; last=3 (D1): no swap;
+    // last=2 (C0): B1 swaps with it -> E C B D A. A stable sort would give C E B D A.
+    std::vector<Item> w{{'A', 2}, {'B', 1}, {'C', 0}, {'D', 1}, {'E', 0}};
+    rules::orderByRow(w, [](const Item& it) { return it.row; });
+    EXPECT_EQ(names(w), "ECBDA");
+}
+
+TEST(RulesOrdering, WorksOnPointersThroughAMemberPointer) {
+    Item a{'a', 3}, b{'b', 1}, c{'c', 2};
+    std::vector<Item*> v{&a, &b, &c};
+    rules::orderByRow(v, &Item::row);
+    EXPECT_EQ(v, (std::vector<Item*>{&b, &c, &a}));
+}
+
+TEST(RulesOrdering, SortsAnyListByRow) {
+    std::mt19937 rng(7);
+    for (int n : {0, 1, 2, 5, 17, 80}) {
+        std::vector<Item> v;
+        for (int i = 0; i < n; ++i) v.push_back({static_cast<char>('!' + i), static_cast<int>(rng() % 11) - 1});
+        std::vector<Item> before = v;
+        rules::orderByRow(v, &Item::row);
+        EXPECT_TRUE(std::ranges::is_sorted(v, {}, &Item::row)) << n;
+        EXPECT_TRUE(std::ranges::is_permutation(before, v, {}, &Item::name, &Item::name)) << n;
+    }
+}
+
+}  // namespace

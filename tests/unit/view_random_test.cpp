@@ -1,0 +1,80 @@
+// The portrait policy choice and the shared random generator.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/view.h"
+
+using namespace engine;
+
+TEST(ViewTest, PortraitPolicyChoice) {
+    struct Case {
+        Size frame;
+        ResolutionPolicy policy;
+        Size visible;
+    };
+    const Case cases[] = {
+        {{1080, 1920}, ResolutionPolicy::FixedHeight, {720, 1280}},  // exactly 16:9
+        {{1080, 2340}, ResolutionPolicy::FixedWidth, {720, 1560}},
+        {{1536, 2048}, ResolutionPolicy::FixedHeight, {960, 1280}},  // a wide tablet
+        {{1000, 2001}, ResolutionPolicy::FixedWidth, {720, 1441}},   // 1440.72 rounded up
+    };
+    for (auto& c : cases) {
+        PolicyChoice choice = choosePortraitPolicy(c.frame, {720, 1280});
+        EXPECT_EQ(choice.policy, c.policy) << c.frame.width << "x" << c.frame.height;
+        EXPECT_EQ(choice.designSize, c.visible) << c.frame.width << "x" << c.frame.height;
+    }
+    View view;
+    view.setFrameSize({1080, 2340});
+    view.setDesignResolution({720, 1280}, ResolutionPolicy::FixedWidth);
+    EXPECT_EQ(view.getVisibleSize(), Size(720, 1560));
+    EXPECT_FLOAT_EQ(view.getScaleX(), 1.5f);
+    const Vec2 p = view.frameToDesign({540, 0});  // top centre of the frame
+    EXPECT_FLOAT_EQ(p.x, 360);
+    EXPECT_FLOAT_EQ(p.y, 1560);
+}
+
+TEST(RandomTest, OneSeedGivesOneSequence) {
+    auto run = [] {
+        seedRandom(20261223);
+        std::vector<int> v;
+        for (int i = 0; i < 50; ++i) v.push_back(randomInt(0, 1000));
+        return v;
+    };
+    EXPECT_EQ(run(), run());
+    // The mapping is ours, not the library's: pin the first values so a change shows.
+    seedRandom(1);
+    std::vector<int> first;
+    for (int i = 0; i < 5; ++i) first.push_back(randomInt(1, 5));
+    seedRandom(1);
+    std::vector<uint32_t> raw;
+    for (int i = 0; i < 5; ++i) raw.push_back(randomU32());
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(first[i], 1 + static_cast<int>(raw[i] % 5)) << "no rejection expected this early";
+}
+
+TEST(RandomTest, ValuesStayInRangeAndSpreadEvenly) {
+    seedRandom(7);
+    struct Range {
+        int a, b;
+    };
+    for (Range r : {Range{1, 5}, Range{-600, 600}, Range{0, 100}, Range{3, 3}, Range{5, 1}}) {
+        const int lo = std::min(r.a, r.b), hi = std::max(r.a, r.b);
+        std::map<int, int> counts;
+        const int n = 20000 * (hi - lo + 1 > 20 ? 1 : 5);
+        for (int i = 0; i < n; ++i) {
+            const int v = randomInt(r.a, r.b);
+            ASSERT_GE(v, lo);
+            ASSERT_LE(v, hi);
+            ++counts[v];
+        }
+        if (hi - lo + 1 <= 101) {
+            const double expected = static_cast<double>(n) / (hi - lo + 1);
+            EXPECT_EQ(counts.size(), static_cast<size_t>(hi - lo + 1)) << "every value appears";
+            for (auto& [value, count] : counts) EXPECT_NEAR(count, expected, expected * 0.25) << value;
+        }
+    }
+    // The full 32-bit range does not overflow.
+    for (int i = 0; i < 100; ++i) (void)randomInt(INT32_MIN, INT32_MAX);
+}
