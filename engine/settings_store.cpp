@@ -1,0 +1,412 @@
+// Settings store: text file format, atomic replace on every write, and corrupt-file set-aside.
+#include "engine/settings_store.h"
+
+#include "engine/log.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+constexpr const char* kFileName = "settings.txt";
+constexpr const char* kHeader = "# tessary settings 1\n";
+constexpr const char* kTempMarker = ".tmp-";
+constexpr const char* kCorruptMarker = ".corrupt-";
+// Far beyond any real settings file; keeps a garbage file from eating memory.
+constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base.empty()) return name;
+    if (base == "/") return base + name;
+    return base + "/" + name;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p; returns 0 or the errno of the component that could not be made.
+int makeFolders(const std::string& folder) {
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string partial = folder.substr(0, end);
+        // EEXIST can hide behind EACCES/EROFS on existing parents, so judge by what is there.
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+            const int err = errno;
+            if (!isDirectory(partial)) return err;
+        }
+        if (end == std::string::npos) break;
+    }
+    return isDirectory(folder) ? 0 : ENOTDIR;
+}
+
+// Bytes that could be confused with the line structure, or are not plain text, become %XX.
+bool keyByteIsPlain(unsigned char c) { return c > 0x20 && c < 0x7f && c != '%' && c != '='; }
+
+std::string encodeKey(const std::string& key) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(key.size());
+    for (unsigned char c : key) {
+        if (keyByteIsPlain(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xf]);
+        }
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool decodeKey(std::string_view text, std::string& key) {
+    key.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size()) return false;
+            const int hi = hexDigit(text[i + 1]);
+            const int lo = hexDigit(text[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            key.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else if (keyByteIsPlain(c)) {
+            key.push_back(static_cast<char>(c));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Parses the whole file; on failure `why` says what and where, for the log line.
+bool parse(const std::string& text, std::map<std::string, SettingsStore::Value>& out,
+           std::string& why) {
+    const size_t headerLength = std::strlen(kHeader);
+    if (text.compare(0, headerLength, kHeader) != 0) {
+        why = "missing or unknown header";
+        return false;
+    }
+    size_t pos = headerLength;
+    int lineNumber = 1;
+    std::string key;
+    while (pos < text.size()) {
+        ++lineNumber;
+        const size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            // The writer always ends with a newline, so this is a cut-off file.
+            why = "line " + std::to_string(lineNumber) + " is cut off";
+            return false;
+        }
+        const std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        const auto bad = [&](const char* what) {
+            why = "line " + std::to_string(lineNumber) + ": " + what;
+            return false;
+        };
+        // Keys never hold a raw space, so the line splits at its first and last space.
+        const size_t first = line.find(' ');
+        const size_t last = line.rfind(' ');
+        if (first == std::string_view::npos || first == last) {
+            return bad("expected 'TYPE KEY VALUE'");
+        }
+        const std::string_view type = line.substr(0, first);
+        const std::string_view encodedKey = line.substr(first + 1, last - first - 1);
+        const std::string_view valueText = line.substr(last + 1);
+        if (!decodeKey(encodedKey, key)) return bad("badly encoded key");
+        SettingsStore::Value value{};
+        if (type == "int") {
+            int number = 0;
+            const char* begin = valueText.data();
+            const char* stop = begin + valueText.size();
+            const auto [ptr, ec] = std::from_chars(begin, stop, number);
+            if (ec == std::errc::result_out_of_range) return bad("number out of range");
+            if (ec != std::errc() || ptr != stop || valueText.empty()) return bad("not a number");
+            value = {SettingsStore::Kind::Int, number};
+        } else if (type == "bool") {
+            if (valueText == "true") {
+                value = {SettingsStore::Kind::Bool, 1};
+            } else if (valueText == "false") {
+                value = {SettingsStore::Kind::Bool, 0};
+            } else {
+                return bad("flag is neither true nor false");
+            }
+        } else {
+            return bad("unknown type");
+        }
+        // The writer never repeats a key; a repeat means the file was not written by us.
+        if (!out.emplace(key, value).second) return bad("repeated key");
+    }
+    return true;
+}
+
+std::string serialize(const std::map<std::string, SettingsStore::Value>& values) {
+    std::string text = kHeader;
+    for (const auto& [key, value] : values) {
+        if (value.kind == SettingsStore::Kind::Int) {
+            text += "int ";
+            text += encodeKey(key);
+            text += ' ';
+            text += std::to_string(value.value);
+        } else {
+            text += "bool ";
+            text += encodeKey(key);
+            text += value.value ? " true" : " false";
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+// Reads the whole file; returns 0, or an errno (ENOENT when there is no file).
+int readWholeFile(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (st.st_size > kMaxFileBytes) {
+        err = EFBIG;
+    } else {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                err = errno;
+                break;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+            if (static_cast<off_t>(text.size()) > kMaxFileBytes) {
+                err = EFBIG;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return err;
+}
+
+int writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// rename() that fails with EEXIST instead of replacing, so no earlier set-aside file is lost.
+int renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef __linux__
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+    // Hard links refuse to replace too; not every file system or file type has them.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int syncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string folder)
+    : folder_(folder.empty() ? "." : std::move(folder)),
+      path_(joinPath(folder_, kFileName)) {
+    if (const int err = makeFolders(folder_); err != 0) {
+        log("settings: cannot create folder %s: %s", folder_.c_str(), std::strerror(err));
+    }
+    removeStaleTemporaries();
+    load();
+}
+
+void SettingsStore::load() {
+    std::string text;
+    const int err = readWholeFile(path_, text);
+    // No file (or no folder, already logged) is simply a fresh store.
+    if (err == ENOENT || err == ENOTDIR) return;
+    if (err != 0) {
+        setAside(std::string("unreadable: ") + std::strerror(err));
+        return;
+    }
+    std::string why;
+    if (!parse(text, values_, why)) {
+        values_.clear();
+        setAside("malformed, " + why);
+    }
+}
+
+void SettingsStore::setAside(const std::string& reason) {
+    const std::string stem =
+        path_ + kCorruptMarker + std::to_string(static_cast<long long>(std::time(nullptr)));
+    int err = EEXIST;
+    std::string target;
+    for (int attempt = 0; attempt < 1000 && err == EEXIST; ++attempt) {
+        target = attempt == 0 ? stem : stem + "-" + std::to_string(attempt);
+        err = renameNoReplace(path_, target);
+    }
+    if (err == 0) {
+        log("settings: %s is %s; moved it to %s and starting from defaults", path_.c_str(),
+            reason.c_str(), target.c_str());
+    } else {
+        log("settings: %s is %s and could not be moved aside (%s); starting from defaults",
+            path_.c_str(), reason.c_str(), std::strerror(err));
+    }
+}
+
+// A killed process may leave its temporary file behind. Temporaries carry the writer's pid;
+// those of a live other process are still in use and stay.
+void SettingsStore::removeStaleTemporaries() const {
+    DIR* dir = ::opendir(folder_.c_str());
+    if (dir == nullptr) return;
+    const std::string prefix = std::string(kFileName) + kTempMarker;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string pidText = name.substr(prefix.size());
+        long pid = 0;
+        const char* end = pidText.data() + pidText.size();
+        const auto [ptr, ec] = std::from_chars(pidText.data(), end, pid);
+        const bool parsed = ec == std::errc() && ptr == end && pid > 0;
+        // Our own pid can only be a leftover: containers often restart the game under the same pid.
+        const bool stale = !parsed || pid == ::getpid() ||
+                           (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (stale) ::unlink(joinPath(folder_, name).c_str());
+    }
+    ::closedir(dir);
+}
+
+int SettingsStore::getInt(const std::string& key, int defaultValue) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second.value;
+}
+
+bool SettingsStore::getBool(const std::string& key, bool defaultValue) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second.value != 0;
+}
+
+void SettingsStore::setInt(const std::string& key, int value) { set(key, {Kind::Int, value}); }
+
+void SettingsStore::setBool(const std::string& key, bool value) {
+    set(key, {Kind::Bool, value ? 1 : 0});
+}
+
+void SettingsStore::set(const std::string& key, Value value) {
+    const auto it = values_.find(key);
+    // While a failed write is outstanding even an unchanged value is worth another try.
+    if (it != values_.end() && it->second == value && !unsaved_) return;
+    values_[key] = value;
+    unsaved_ = true;
+    save();
+}
+
+bool SettingsStore::save() {
+    const std::string text = serialize(values_);
+    // Named per process (looked up now, so a store used across fork() stays apart).
+    const std::string tempPath = path_ + kTempMarker + std::to_string(::getpid());
+    const char* step = "create";
+    int err = 0;
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        step = "write";
+        err = writeAll(fd, text);
+        // close() can be where a full disk first shows (network file systems).
+        if (::close(fd) != 0 && err == 0) err = errno;
+        if (err == 0) {
+            step = "rename";
+            if (::rename(tempPath.c_str(), path_.c_str()) != 0) err = errno;
+        }
+        if (err != 0) ::unlink(tempPath.c_str());
+    }
+    if (err != 0) {
+        log("settings: could not save %s (%s of %s failed): %s; keeping the values in memory",
+            path_.c_str(), step, tempPath.c_str(), std::strerror(err));
+        return false;
+    }
+    unsaved_ = false;
+    unsynced_ = true;
+    return true;
+}
+
+void SettingsStore::flush() {
+    if (unsaved_ && !save()) return;
+    if (!unsynced_) return;
+    if (const int err = syncPath(path_, O_RDONLY); err != 0) {
+        log("settings: could not sync %s: %s", path_.c_str(), std::strerror(err));
+        return;
+    }
+    // The rename lives in the folder; some file systems cannot sync folders, which is fine.
+    if (const int err = syncPath(folder_, O_RDONLY | O_DIRECTORY); err != 0 && err != EINVAL) {
+        log("settings: could not sync folder %s: %s", folder_.c_str(), std::strerror(err));
+        return;
+    }
+    unsynced_ = false;
+}
+
+const std::map<std::string, SettingsStore::Value>& SettingsStore::all() const { return values_; }
+
+const std::string& SettingsStore::filePath() const { return path_; }
+
+std::string resolveDataDir(const std::string& cliDir) {
+    if (!cliDir.empty()) return cliDir;
+    const auto env = [](const char* name) -> std::string {
+        const char* value = std::getenv(name);
+        return value ? value : "";
+    };
+    if (std::string dir = env("TESSARY_DATA_DIR"); !dir.empty()) return dir;
+    if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') {
+        return joinPath(xdg, "tessary");
+    }
+    std::string home = env("HOME");
+    if (home.empty()) {
+        // Services and some launchers start without HOME; the account database still knows it.
+        if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+            home = pw->pw_dir;
+        }
+    }
+    if (home.empty()) return joinPath(".", ".local/share/tessary");
+    return joinPath(home, ".local/share/tessary");
+}
+
+}  // namespace engine

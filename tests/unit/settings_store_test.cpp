@@ -1,0 +1,660 @@
+// Tests for engine::SettingsStore: persistence, crash safety, corrupt files and the data folder.
+#include "engine/settings_store.h"
+
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SettingsStore;
+using Kind = SettingsStore::Kind;
+
+const std::string kHeader = "# tessary settings 1\n";
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/tessary-settings-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        if (made == nullptr) {
+            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+            return;
+        }
+        path_ = made;
+    }
+    ~TempDir() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        // Tests may leave read-only folders behind; make everything removable first.
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec)) ::chmod(it->path().c_str(), 0755);
+        }
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class LogCapture {
+public:
+    LogCapture() {
+        engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { engine::setLogSink(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string joined() const {
+        std::string out;
+        for (const auto& line : lines) out += "  " + line + "\n";
+        return out;
+    }
+    std::vector<std::string> lines;
+};
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Names in `folder` that contain `marker` (".corrupt-", ".tmp-").
+std::vector<std::string> namesWith(const std::string& folder, const std::string& marker) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(marker) != std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(SettingsStore, RoundTripsIntsFlagsAndOddKeysAcrossReopen) {
+    TempDir dir;
+    // Parents of the folder are missing on first start.
+    const std::string folder = dir / "nested/deeper";
+
+    const std::vector<std::pair<std::string, SettingsStore::Value>> entries = {
+        {"volume", {Kind::Int, 70}},
+        {"zero", {Kind::Int, 0}},
+        {"lowest", {Kind::Int, INT_MIN}},
+        {"highest", {Kind::Int, INT_MAX}},
+        {"fullscreen", {Kind::Bool, 1}},
+        {"vsync", {Kind::Bool, 0}},
+        {"with space", {Kind::Int, -3}},
+        {"a=b", {Kind::Int, 4}},
+        {"100%", {Kind::Bool, 1}},
+        {"%41", {Kind::Int, 5}},  // must not come back as "A"
+        {"A", {Kind::Int, 6}},
+        {"caf\xc3\xa9 \xe2\x9c\x93", {Kind::Int, 7}},
+        {"line\nbreak", {Kind::Int, 8}},
+        {"tab\there\r", {Kind::Bool, 0}},
+        {std::string("nul\0byte", 8), {Kind::Int, 9}},
+        {"\xff\x80", {Kind::Int, 10}},
+        {"int x 1", {Kind::Int, 11}},  // looks like a whole line
+        {"", {Kind::Int, 12}},
+    };
+
+    std::map<std::string, SettingsStore::Value> expected;
+    {
+        LogCapture logs;
+        SettingsStore store(folder);
+        EXPECT_EQ(store.filePath(), folder + "/settings.txt");
+        EXPECT_TRUE(store.all().empty());
+        EXPECT_EQ(store.getInt("volume", 42), 42);
+        EXPECT_TRUE(store.getBool("volume", true));
+        EXPECT_FALSE(store.getBool("volume", false));
+
+        for (const auto& [key, value] : entries) {
+            if (value.kind == Kind::Int) {
+                store.setInt(key, value.value);
+            } else {
+                store.setBool(key, value.value != 0);
+            }
+            expected[key] = value;
+        }
+        // Changing only the kind is a change that has to reach the file.
+        store.setInt("switch", 1);
+        store.setBool("switch", true);
+        expected["switch"] = {Kind::Bool, 1};
+        // A later value replaces an earlier one.
+        store.setInt("volume", 71);
+        expected["volume"] = {Kind::Int, 71};
+
+        EXPECT_EQ(store.all(), expected);
+        store.flush();
+        EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    }
+
+    LogCapture logs;
+    SettingsStore reopened(folder);
+    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_EQ(reopened.all(), expected);
+    EXPECT_TRUE(namesWith(folder, ".tmp-").empty());
+
+    // Reading across kinds.
+    EXPECT_TRUE(reopened.getBool("volume", false));
+    EXPECT_FALSE(reopened.getBool("zero", true));
+    EXPECT_TRUE(reopened.getBool("lowest", false));
+    EXPECT_EQ(reopened.getInt("fullscreen", 5), 1);
+    EXPECT_EQ(reopened.getInt("vsync", 5), 0);
+    EXPECT_EQ(reopened.getInt("never written", -8), -8);
+}
+
+// Other tools and people read this file, so its exact text is part of the contract.
+TEST(SettingsStore, WritesSortedReadableTextFile) {
+    TempDir dir;
+    SettingsStore store(dir.path());
+    store.setInt("music volume", 70);
+    store.setBool("fullscreen", true);
+    store.setBool("a=b%", false);
+    store.setInt("caf\xc3\xa9", -12);
+    EXPECT_EQ(readFile(store.filePath()), kHeader +
+                                              "bool a%3Db%25 false\n"
+                                              "int caf%C3%A9 -12\n"
+                                              "bool fullscreen true\n"
+                                              "int music%20volume 70\n");
+}
+
+TEST(SettingsStore, IgnoresAndRemovesLeftoverTemporaryFiles) {
+    TempDir dir;
+    writeFile(dir / "settings.txt", kHeader + "int a 5\n");
+
+    // A pid that surely belongs to no process: a child that has already been reaped.
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+
+    const std::string deadTemp = "settings.txt.tmp-" + std::to_string(dead);
+    const std::string ownTemp = "settings.txt.tmp-" + std::to_string(::getpid());
+    const std::string oddTemp = "settings.txt.tmp-garbage";
+    // Still being written by a live process: must not be pulled from under it.
+    const std::string liveTemp = "settings.txt.tmp-" + std::to_string(::getppid());
+    for (const auto& name : {deadTemp, ownTemp, oddTemp, liveTemp}) {
+        writeFile(dir / name, kHeader + "int a 9\nint b");
+    }
+
+    LogCapture logs;
+    SettingsStore store(dir.path());
+    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_EQ(store.getInt("a", 0), 5);
+    EXPECT_EQ(store.all().size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / deadTemp));
+    EXPECT_FALSE(fs::exists(dir / ownTemp));
+    EXPECT_FALSE(fs::exists(dir / oddTemp));
+    EXPECT_TRUE(fs::exists(dir / liveTemp));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Reads the child's confirmed indices; gives up after a generous timeout so a stuck child
+// fails the test instead of hanging it.
+class IndexPipe {
+public:
+    explicit IndexPipe(int fd) : fd_(fd) {}
+    ~IndexPipe() { ::close(fd_); }
+    IndexPipe(const IndexPipe&) = delete;
+    IndexPipe& operator=(const IndexPipe&) = delete;
+
+    // False at end of stream or on timeout (then timedOut() is true).
+    bool next(int& index) {
+        while (pending_.size() < sizeof index) {
+            pollfd pfd{fd_, POLLIN, 0};
+            const int ready = ::poll(&pfd, 1, 30000);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) {
+                timedOut_ = true;
+                return false;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+        std::memcpy(&index, pending_.data(), sizeof index);
+        pending_.erase(0, sizeof index);
+        return true;
+    }
+    bool timedOut() const { return timedOut_; }
+
+private:
+    int fd_;
+    std::string pending_;
+    bool timedOut_ = false;
+};
+
+// Kills and reaps the child even when an assertion leaves the test early.
+class ChildGuard {
+public:
+    explicit ChildGuard(pid_t pid) : pid_(pid) {}
+    ~ChildGuard() {
+        if (pid_ > 0) killAndReap();
+    }
+    ChildGuard(const ChildGuard&) = delete;
+    ChildGuard& operator=(const ChildGuard&) = delete;
+    int killAndReap() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_;
+};
+
+std::string burstKey(size_t round, int index) {
+    return "r" + std::to_string(round) + "-k" + std::to_string(index);
+}
+int burstValue(size_t round, int index) { return static_cast<int>(round) * 1000003 - index * 7; }
+
+TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillMidBurst) {
+    TempDir dir;
+    constexpr int kBurst = 20000;
+    // How many confirmed writes to wait for before the kill; 0 kills while the child is
+    // still opening the store. Each round's child starts from the file the last one left.
+    const std::vector<int> killAfter = {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 600,
+                                        0, 2, 4, 6, 10, 16, 26, 42, 68, 110, 178};
+    std::vector<int> confirmed;
+
+    for (size_t round = 0; round < killAfter.size(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", kill after " +
+                     std::to_string(killAfter[round]) + " writes");
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            SettingsStore store(dir.path());
+            for (int i = 0; i < kBurst; ++i) {
+                store.setInt(burstKey(round, i), burstValue(round, i));
+                if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        ChildGuard child(pid);
+        IndexPipe pipe(fds[0]);
+
+        using Clock = std::chrono::steady_clock;
+        int received = 0;
+        int index = 0;
+        Clock::time_point lastArrival = Clock::now();
+        Clock::duration period = std::chrono::microseconds(20);
+        while (received < killAfter[round] && pipe.next(index)) {
+            ASSERT_EQ(index, received);
+            ++received;
+            const Clock::time_point now = Clock::now();
+            if (received > 1) {
+                period = std::min<Clock::duration>(now - lastArrival, std::chrono::milliseconds(5));
+            }
+            lastArrival = now;
+        }
+        // Killing right after an index arrives would always hit the same point of the next
+        // write; spinning for a varying part of one write's duration spreads the kills over
+        // all of it. Any timing gives a valid run, so this cannot make the test flaky.
+        const double fraction = std::fmod(static_cast<double>(round) * 0.618034, 1.0);
+        const Clock::time_point killAt =
+            lastArrival + std::chrono::duration_cast<Clock::duration>(period * fraction);
+        while (Clock::now() < killAt) {
+        }
+        const int status = child.killAndReap();
+        // Whatever the child confirmed before it died still counts.
+        while (pipe.next(index)) {
+            ASSERT_EQ(index, received);
+            ++received;
+        }
+        ASSERT_FALSE(pipe.timedOut());
+        ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "child status " << status;
+        confirmed.push_back(received);
+
+        LogCapture logs;
+        SettingsStore store(dir.path());
+        ASSERT_TRUE(logs.lines.empty()) << logs.joined();
+        EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
+        EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
+
+        for (size_t r = 0; r <= round; ++r) {
+            for (int i = 0; i < confirmed[r]; ++i) {
+                ASSERT_EQ(store.getInt(burstKey(r, i), INT_MIN), burstValue(r, i))
+                    << "confirmed write " << burstKey(r, i) << " is missing";
+            }
+        }
+        // Nothing else may be there, except the one write in flight when the child died.
+        for (const auto& [key, value] : store.all()) {
+            size_t r = 0;
+            int i = 0;
+            char tail = 0;
+            ASSERT_EQ(std::sscanf(key.c_str(), "r%zu-k%d%c", &r, &i, &tail), 2) << key;
+            ASSERT_LE(r, round) << key;
+            EXPECT_LE(i, confirmed[r]) << key;
+            EXPECT_EQ(value, (SettingsStore::Value{Kind::Int, burstValue(r, i)})) << key;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct Corruption {
+    const char* name;
+    std::string content;
+};
+
+std::vector<Corruption> corruptions() {
+    return {
+        {"empty file", ""},
+        {"foreign header", "# other tool 3\nint a 1\n"},
+        {"newer format", "# tessary settings 2\nint a 1\n"},
+        {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\xff\xfe", 12)},
+        {"windows line ends", "# tessary settings 1\r\nint a 1\r\n"},
+        {"last line cut off", kHeader + "int a 1\nint b 2"},
+        {"unknown type", kHeader + "float a 1.5\n"},
+        {"missing value", kHeader + "int a\n"},
+        {"extra field", kHeader + "int a 1 2\n"},
+        {"blank line", kHeader + "int a 1\n\n"},
+        {"int above range", kHeader + "int a 2147483648\n"},
+        {"int below range", kHeader + "int a -2147483649\n"},
+        {"not a number", kHeader + "int a 12x\n"},
+        {"flag neither true nor false", kHeader + "bool a yes\n"},
+        {"raw control byte in key", kHeader + "int a\tb 1\n"},
+        {"raw UTF-8 in key", kHeader + "int caf\xc3\xa9 1\n"},
+        {"cut-off escape", kHeader + "int a%4 1\n"},
+        {"non-hex escape", kHeader + "int a%G0 1\n"},
+        {"repeated key", kHeader + "int a 1\nint a 2\n"},
+        {"zero bytes after good lines", kHeader + "int a 1\n" + std::string(6, '\0') + "\n"},
+    };
+}
+
+// Checks the one log line of a set-aside and returns the set-aside path it names.
+std::string checkSetAsideLine(const LogCapture& logs, const std::string& filePath,
+                              const std::vector<std::string>& asideNames,
+                              const std::string& folder) {
+    EXPECT_EQ(logs.lines.size(), 1u) << logs.joined();
+    if (logs.lines.empty()) return "";
+    std::string line = logs.lines.front();
+    for (const auto& name : asideNames) {
+        const std::string asidePath = folder + "/" + name;
+        const size_t at = line.find(asidePath);
+        if (at == std::string::npos) continue;
+        // The set-aside path starts with the file's path; it must be named on its own too.
+        line.erase(at, asidePath.size());
+        EXPECT_NE(line.find(filePath), std::string::npos) << logs.lines.front();
+        return asidePath;
+    }
+    ADD_FAILURE() << "log line names no set-aside file: " << logs.lines.front();
+    return "";
+}
+
+TEST(SettingsCorrupt, MalformedFileIsSetAsideAndStoreStartsFromDefaults) {
+    for (const auto& corruption : corruptions()) {
+        SCOPED_TRACE(corruption.name);
+        TempDir dir;
+        const std::string file = dir / "settings.txt";
+        writeFile(file, corruption.content);
+
+        std::string asidePath;
+        {
+            LogCapture logs;
+            SettingsStore store(dir.path());
+            EXPECT_TRUE(store.all().empty());
+            EXPECT_EQ(store.getInt("a", -1), -1);
+            const auto aside = namesWith(dir.path(), ".corrupt-");
+            ASSERT_EQ(aside.size(), 1u);
+            asidePath = checkSetAsideLine(logs, store.filePath(), aside, dir.path());
+            EXPECT_EQ(readFile(asidePath), corruption.content);
+            EXPECT_FALSE(fs::exists(file));
+            store.setInt("after", 3);
+        }
+
+        LogCapture logs;
+        SettingsStore store(dir.path());
+        EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+        const std::map<std::string, SettingsStore::Value> expected = {{"after", {Kind::Int, 3}}};
+        EXPECT_EQ(store.all(), expected);
+        EXPECT_EQ(readFile(asidePath), corruption.content);
+    }
+}
+
+TEST(SettingsCorrupt, EarlierSetAsideFilesAreNeverOverwritten) {
+    TempDir dir;
+    const std::string file = dir / "settings.txt";
+    // Decoys under the names the next set-aside would pick first (this second or the next).
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (long long t : {now, now + 1}) {
+        const std::string path = file + ".corrupt-" + std::to_string(t);
+        writeFile(path, "decoy " + std::to_string(t));
+        kept.emplace_back(path, "decoy " + std::to_string(t));
+    }
+
+    const std::vector<std::string> contents = {kHeader + "int a x\n", "not settings at all\n",
+                                               kHeader + "bool b maybe\n"};
+    for (const auto& content : contents) {
+        writeFile(file, content);
+        const auto before = namesWith(dir.path(), ".corrupt-");
+        LogCapture logs;
+        SettingsStore store(dir.path());
+        EXPECT_TRUE(store.all().empty());
+        std::vector<std::string> added;
+        for (const auto& name : namesWith(dir.path(), ".corrupt-")) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) {
+                added.push_back(name);
+            }
+        }
+        ASSERT_EQ(added.size(), 1u);
+        const std::string asidePath = checkSetAsideLine(logs, store.filePath(), added, dir.path());
+        kept.emplace_back(asidePath, content);
+    }
+    for (const auto& [path, content] : kept) EXPECT_EQ(readFile(path), content) << path;
+}
+
+TEST(SettingsCorrupt, UnreadableFileIsSetAside) {
+    TempDir dir;
+    // A folder where the file belongs cannot be read even by root.
+    ASSERT_TRUE(fs::create_directory(dir / "settings.txt"));
+    writeFile(dir / "settings.txt/inside", "kept");
+
+    LogCapture logs;
+    SettingsStore store(dir.path());
+    EXPECT_TRUE(store.all().empty());
+    const auto aside = namesWith(dir.path(), ".corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string asidePath = checkSetAsideLine(logs, store.filePath(), aside, dir.path());
+    EXPECT_EQ(readFile(asidePath + "/inside"), "kept");
+
+    store.setBool("later", true);
+    SettingsStore reopened(dir.path());
+    EXPECT_TRUE(reopened.getBool("later", false));
+    EXPECT_EQ(logs.lines.size(), 1u) << logs.joined();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class EnvGuard {
+public:
+    explicit EnvGuard(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const auto& name : names_) {
+            const char* value = std::getenv(name.c_str());
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~EnvGuard() {
+        for (size_t i = 0; i < names_.size(); ++i) set(names_[i], saved_[i]);
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(SettingsDataDir, FollowsCommandLineThenEnvironmentOrder) {
+    EnvGuard guard({"TESSARY_DATA_DIR", "XDG_DATA_HOME", "HOME"});
+    using Env = std::optional<std::string>;
+    const Env unset;
+    struct Case {
+        const char* name;
+        std::string cli;
+        Env tessary, xdg, home;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"command line wins", "/cli/dir", "/t", "/x", "/h", "/cli/dir"},
+        {"relative command line kept as given", "data", "/t", "/x", "/h", "data"},
+        {"TESSARY_DATA_DIR next", "", "/t", "/x", "/h", "/t"},
+        {"XDG_DATA_HOME next", "", unset, "/x", "/h", "/x/tessary"},
+        {"empty TESSARY_DATA_DIR is unset", "", "", "/x/", "/h", "/x/tessary"},
+        {"HOME last", "", unset, unset, "/h", "/h/.local/share/tessary"},
+        {"empty XDG_DATA_HOME is unset", "", unset, "", "/h", "/h/.local/share/tessary"},
+        {"relative XDG_DATA_HOME is ignored", "", unset, "rel", "/h", "/h/.local/share/tessary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard::set("TESSARY_DATA_DIR", c.tessary);
+        EnvGuard::set("XDG_DATA_HOME", c.xdg);
+        EnvGuard::set("HOME", c.home);
+        EXPECT_EQ(engine::resolveDataDir(c.cli), c.expected);
+    }
+
+    // Without any of them the answer still has to be a usable per-user folder.
+    EnvGuard::set("TESSARY_DATA_DIR", unset);
+    EnvGuard::set("XDG_DATA_HOME", unset);
+    EnvGuard::set("HOME", unset);
+    const std::string fallback = engine::resolveDataDir("");
+    const std::string suffix = "/.local/share/tessary";
+    ASSERT_GT(fallback.size(), suffix.size());
+    EXPECT_EQ(fallback.substr(fallback.size() - suffix.size()), suffix);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(SettingsWriteFailure, LogsKeepsValueAndSavesOnceTheFolderWorks) {
+    struct Case {
+        const char* name;
+        bool needsNonRoot;  // root ignores permission bits
+        std::function<std::string(const TempDir&)> breakFolder;  // returns the store folder
+        std::function<void(const TempDir&)> repair;
+        int expectedErrno;
+    };
+    const std::vector<Case> cases = {
+        {"folder under a regular file", false,
+         [](const TempDir& dir) {
+             writeFile(dir / "blocker", "a file, not a folder");
+             return dir / "blocker/sub";
+         },
+         [](const TempDir& dir) {
+             fs::remove(dir / "blocker");
+             fs::create_directories(dir / "blocker/sub");
+         },
+         ENOTDIR},
+        {"read-only folder", true,
+         [](const TempDir& dir) {
+             fs::create_directory(dir / "ro");
+             ::chmod((dir / "ro").c_str(), 0555);
+             return dir / "ro";
+         },
+         [](const TempDir& dir) { ::chmod((dir / "ro").c_str(), 0755); },
+         EACCES},
+    };
+    enum class Recovery { NextWrite, Flush };
+
+    for (const auto& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0) {
+            std::printf("[ SKIPPED  ] case '%s' (running as root)\n", c.name);
+            continue;
+        }
+        for (Recovery recovery : {Recovery::NextWrite, Recovery::Flush}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (recovery == Recovery::NextWrite ? ", recovered by next write"
+                                                          : ", recovered by flush"));
+            TempDir dir;
+            const std::string folder = c.breakFolder(dir);
+            LogCapture logs;
+            SettingsStore store(folder);
+            logs.lines.clear();  // opening may already complain about the folder
+
+            store.setInt("a", 11);
+            ASSERT_EQ(logs.lines.size(), 1u) << logs.joined();
+            EXPECT_NE(logs.lines[0].find(store.filePath()), std::string::npos) << logs.lines[0];
+            EXPECT_NE(logs.lines[0].find(std::strerror(c.expectedErrno)), std::string::npos)
+                << logs.lines[0];
+            EXPECT_EQ(store.getInt("a", -1), 11);
+            store.flush();  // still broken: must only complain
+
+            c.repair(dir);
+            if (recovery == Recovery::NextWrite) {
+                store.setBool("b", true);
+            } else {
+                store.flush();
+            }
+
+            logs.lines.clear();
+            SettingsStore reopened(folder);
+            EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+            EXPECT_EQ(reopened.getInt("a", -1), 11);
+            if (recovery == Recovery::NextWrite) {
+                EXPECT_TRUE(reopened.getBool("b", false));
+            }
+            EXPECT_TRUE(namesWith(folder, ".tmp-").empty());
+        }
+    }
+}
+
+}  // namespace
