@@ -1,5 +1,6 @@
-// Removal while actions are being stepped only marks entries; they are dropped after the
-// frame so that no list is changed under the loop walking it.
+// Removal only marks entries; they are dropped once per frame, after the actions have been
+// stepped, so that no list changes under a loop walking it and removing many nodes at once
+// costs no more than removing one.
 #include "engine/action_manager.h"
 
 #include <algorithm>
@@ -10,21 +11,20 @@
 namespace engine {
 
 ActionManager::Target* ActionManager::findTarget(const Node* node) {
-    for (auto& t : targets_)
-        if (t.node == node) return &t;
-    return nullptr;
+    auto it = index_.find(node);
+    return it == index_.end() ? nullptr : &targets_[it->second];
 }
 
 const ActionManager::Target* ActionManager::findTarget(const Node* node) const {
-    for (auto& t : targets_)
-        if (t.node == node) return &t;
-    return nullptr;
+    auto it = index_.find(node);
+    return it == index_.end() ? nullptr : &targets_[it->second];
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Target* t = findTarget(target);
     if (!t) {
+        index_[target] = targets_.size();
         targets_.push_back(Target{target, paused, {}});
         t = &targets_.back();
     } else if (numberOfRunningActions(target) == 0) {
@@ -42,7 +42,6 @@ void ActionManager::removeAction(Action* action) {
             if (r.action.get() == action && !r.removed) {
                 r.removed = true;
                 action->stop();
-                if (!updating_) compact();
                 return;
             }
 }
@@ -55,7 +54,6 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
                 r.action->stop();
                 break;
             }
-    if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
@@ -65,7 +63,6 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
                 r.removed = true;
                 r.action->stop();
             }
-    if (!updating_) compact();
 }
 
 void ActionManager::removeAllActionsFromTarget(const Node* target) {
@@ -80,7 +77,6 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
             if (!t) break;
         }
     }
-    if (!updating_) compact();
 }
 
 void ActionManager::removeAllActions() {
@@ -118,8 +114,12 @@ void ActionManager::compact() {
     for (auto& t : targets_)
         t.actions.erase(std::remove_if(t.actions.begin(), t.actions.end(), [](auto& r) { return r.removed; }),
                         t.actions.end());
+    const size_t before = targets_.size();
     targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [](auto& t) { return t.actions.empty(); }),
                    targets_.end());
+    if (targets_.size() == before) return;
+    index_.clear();
+    for (size_t i = 0; i < targets_.size(); ++i) index_[targets_[i].node] = i;
 }
 
 void ActionManager::update(double dt) {

@@ -1,6 +1,7 @@
 // Runs every node's actions once per frame, in the order the nodes first got one.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "engine/action.h"
@@ -41,6 +42,7 @@ private:
     void compact();
 
     std::vector<Target> targets_;
+    std::unordered_map<const Node*, size_t> index_;  // node -> position in targets_
     bool updating_ = false;
 };
 

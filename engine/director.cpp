@@ -75,12 +75,17 @@ void Director::postToMainThread(std::function<void()> fn) {
 }
 
 void Director::drainMainThreadQueue() {
-    std::deque<std::function<void()>> work;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        work.swap(queue_);
+    // Work queued by queued work (a host answer that calls back) runs in the same frame;
+    // the bound keeps a function that always re-queues itself from stalling the frame.
+    for (int round = 0; round < 64; ++round) {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            work.swap(queue_);
+        }
+        if (work.empty()) return;
+        for (auto& fn : work) fn();
     }
-    for (auto& fn : work) fn();
 }
 
 void Director::reset() {

@@ -180,9 +180,12 @@ void Node::setNormalizedPosition(Vec2 fraction) {
 }
 
 Affine Node::nodeToParentTransform() const {
-    const double radians = -static_cast<double>(rotation_) * std::numbers::pi / 180.0;
-    const float c = static_cast<float>(std::cos(radians));
-    const float s = static_cast<float>(std::sin(radians));
+    float c = 1, s = 0;  // most nodes never turn: skip the trigonometry for them
+    if (rotation_ != 0) {
+        const double radians = -static_cast<double>(rotation_) * std::numbers::pi / 180.0;
+        c = static_cast<float>(std::cos(radians));
+        s = static_cast<float>(std::sin(radians));
+    }
     const Vec2 ap = getAnchorPointInPoints();
     Affine t;
     t.a = c * scaleX_;

@@ -1,5 +1,5 @@
-// Scheduler entries live in two lists (updates, timers); removal during a frame only marks
-// an entry dead, and the lists are compacted once the frame is over.
+// Scheduler entries live in two lists (updates, timers); removal only marks an entry dead,
+// and the lists are compacted once per frame, after the callbacks have run.
 #include "engine/scheduler.h"
 
 #include <algorithm>
@@ -54,7 +54,6 @@ void Scheduler::scheduleOnce(Node* target, const std::string& key, Callback call
 
 void Scheduler::unschedule(const Node* target, const std::string& key) {
     if (Entry* e = find(target, key)) e->dead = true;
-    if (!ticking_) compact();
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const { return find(target, key) != nullptr; }
@@ -73,7 +72,6 @@ void Scheduler::scheduleUpdate(Node* target, bool paused) {
 void Scheduler::unscheduleUpdate(const Node* target) {
     for (auto& e : updates_)
         if (e->target == target) e->dead = true;
-    if (!ticking_) compact();
 }
 
 void Scheduler::unscheduleAll(const Node* target) {
@@ -81,7 +79,6 @@ void Scheduler::unscheduleAll(const Node* target) {
         if (e->target == target) e->dead = true;
     for (auto& e : timers_)
         if (e->target == target) e->dead = true;
-    if (!ticking_) compact();
 }
 
 void Scheduler::pauseTarget(const Node* target) {
