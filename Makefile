@@ -21,8 +21,9 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Until the desktop window exists, "play" is the headless game driven by a demo script.
 run: build
-	@./$(BUILD)/tessary-demo
+	@./$(BUILD)/tessary-sim --seed 5 --pretty demo/first-turn.txt
 
 # Every test once as built, then once more under AddressSanitizer + UndefinedBehaviorSanitizer.
 test: build asan

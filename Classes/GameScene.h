@@ -1,0 +1,190 @@
+// The play scene: owns all game state (grid, blocks, turn flags, items, scores) and the
+// nodes it shows them with. Its methods are split by concern over GameScene_*.cpp.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Classes/Block.h"
+#include "Classes/rules/board_geometry.h"
+#include "Classes/rules/grid.h"
+#include "engine/label.h"
+#include "engine/sprite.h"
+#include "engine/timeline.h"
+#include "engine/touch.h"
+
+enum GameState {
+    Waiting = 0,
+    TutorialStep1 = 1,
+    TutorialStep2 = 2,
+    TutorialStep3 = 3,
+    Playing = 6,
+    Over = 7,
+};
+
+class GameScene : public engine::Scene {
+public:
+    static engine::Ref<GameScene> create() { return engine::make<GameScene>(); }
+    GameScene();
+    ~GameScene() override;
+
+    // --- assembly ---------------------------------------------------------------
+    bool setUpScene();
+    void initMap();
+    void initData();
+    // Depth-first by name: one level of children before descending, child by child.
+    static engine::Node* findNode(engine::Node* root, const std::string& name);
+
+    // --- grid and blocks ----------------------------------------------------------
+    void initBlock();
+    int getMaxRow() const;
+    int getEmptyRowCount() const;
+    bool blocksIsRunningAction() const;
+    // getMapPosition: the cell containing a scene point, (-1, -1) outside the board.
+    rules::CellIndex getMapPosition(engine::Vec2 point) const;
+    // The cell of a block's i-th cell marker, from its scene position.
+    rules::CellIndex markerCell(const Block* block, size_t i) const;
+    engine::Vec2 markerScenePosition(const Block* block, size_t i) const;
+    // The rectangle of width x one cell centred on the block's position.
+    static engine::Rect blockBounds(const Block* block);
+
+    // --- sliding --------------------------------------------------------------------
+    bool onTouchBegan(engine::Touch& touch);
+    void onTouchMoved(engine::Touch& touch);
+    void onTouchEnded(engine::Touch& touch);
+    void pickUpBlock(Block* block);
+    void calEdge();
+    void dropBlock(Block* block);
+
+    // --- gravity ----------------------------------------------------------------------
+    bool check();
+    int getCanMoveDownCount(Block* block);
+    void moveDown(Block* block, int rows);
+    void orderBlocks();
+
+    // --- clearing and scoring -----------------------------------------------------------
+    int checkElimination();
+    int getLevel() const;
+    void addScore(int points);
+
+    // --- incoming rows ------------------------------------------------------------------
+    void initConfigData();
+    void flushRoundCount();
+    void flushPreData();
+    void addPreDataToBoard();
+    int enterFixedMode();
+    // Shows preData under the board, one picture per block.
+    void showPreview();
+
+    // --- turn ---------------------------------------------------------------------------
+    void stepTurn(float dt);
+    void gameOver();
+    void changeGameState(GameState state);
+
+    // --- effects and host answers ---------------------------------------------------------
+    void addParticle(int kind, engine::Vec2 position);
+    void rewardedClosed(bool earned);
+    void tip(float dt);
+
+    // Plays a sound effect unless effects are muted.
+    void playEffect(const std::string& path);
+
+    // --- board state ------------------------------------------------------------------------
+    rules::Grid map{};
+    rules::Grid pickMap{};
+    rules::Grid undoMap{};
+    rules::Grid copyedMap{};
+    std::vector<engine::Ref<Block>> blocks;
+    Block* pressingBlock = nullptr;
+    int pickCol = -1, pickRow = -1;
+    float leftEdge = 0, rightEdge = 0;
+    rules::BoardGeometry geometry{};
+
+    // turn flags
+    bool addRowPending = false;
+    bool addTwoRowsPending = false;
+    bool addingRow = false;
+    int pendingRows = 0;
+    bool isBreakingActionRunning = false;
+    bool isRelifing = false;
+
+    // waves and score
+    int comboCount = 0;
+    int eliminateLevel = 0;
+    int eliminateEffectIndex = 0;
+    int score = 0;
+    int highScore = 0;
+    int scoreToRoll = 0;
+
+    // incoming rows
+    std::array<int, rules::kCols> preData{};
+    std::array<rules::RowPattern, 200> configData{};
+    bool isHardMode = false;
+    int lastPatternIndex = 0;
+    int roundCount = 0;
+    std::array<rules::RowPattern, 20> tutorialRows{};
+    int tutorialRowIndex = 0;
+    bool canPlayAlarm = true;
+
+    // fixed runs
+    std::array<rules::RowPattern, 66> fixedRows{};
+    std::array<rules::RowPattern, 6> fixedQueue{};
+    int fixedCount = 5;
+    int fixedIndex = 0;
+    bool isFixedMode = false;
+    int fixedChance = 10;
+
+    // flow
+    GameState gameState = Playing;
+    bool tutorialFinished = false;
+    bool isPaused = false;
+    bool isMuteMusic = false;
+    bool isMuteEffect = false;
+    bool hintShown = false;
+    bool hasLastStep = false;
+    bool lastStepUsed = false;
+    int continueCount = 0;
+    bool hasShowedRewarded = false;
+
+    // --- nodes (owned by the scene graph) ----------------------------------------------------
+    engine::Node* rootNode = nullptr;
+    engine::Timeline* mainTimeline = nullptr;
+    engine::Node* gameRoot = nullptr;
+    engine::Label* scoreLabel = nullptr;
+    engine::Label* bestLabel = nullptr;
+    engine::Sprite* columnHighlight = nullptr;
+    engine::Sprite* dragSprite = nullptr;
+    engine::Sprite* hintArrow = nullptr;
+    engine::Sprite* hintTarget = nullptr;
+    std::vector<engine::Node*> eliminateEffects;
+    std::vector<engine::Timeline*> eliminateTimelines;
+    engine::Node* comboNode = nullptr;
+    engine::Timeline* comboTimeline = nullptr;
+    engine::Node* scorePopNode = nullptr;
+    engine::Timeline* scorePopTimeline = nullptr;
+    engine::Timeline* newRecordTimeline = nullptr;
+    engine::Timeline* warningTimeline = nullptr;
+    engine::Timeline* tipNudgeTimeline = nullptr;
+    engine::Timeline* backNudgeTimeline = nullptr;
+    std::vector<engine::Sprite*> previewSprites;
+    // Particle pool: 7 kinds x 10 systems, one cursor per kind.
+    std::array<std::array<engine::Node*, 10>, 7> particlePool{};
+    std::array<int, 7> particleCursor{};
+    // Bursts started so far, for inspection.
+    int particleBurstCount = 0;
+
+private:
+    void buildStandInLayout();
+    void buildBoardOverlays();
+    void initEmitterSettingMap();
+    void pushPreviewRowIn();
+    void removeReadyBlocks();
+    void removeBlock(Block* block);
+    void reportAssert(const char* message, const char* function, int line);
+
+    engine::Ref<engine::TouchListener> touchListener_;
+};
+
+// The live play scene; host callbacks and the app's background handler reach it here.
+extern GameScene* pGameScene;

@@ -1,0 +1,325 @@
+// The grid and its blocks: cell lookup, building blocks from the grid, sliding, gravity.
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/GameScene.h"
+#include "Classes/rules/fixed_rows.h"
+#include "Classes/rules/ordering.h"
+#include "Classes/rules/row_pattern.h"
+#include "engine/action.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+using namespace engine;
+using rules::CellIndex;
+using rules::kCellSize;
+using rules::kCols;
+using rules::kHalfCell;
+using rules::kRows;
+
+GameScene* pGameScene = nullptr;
+
+GameScene::GameScene() {
+    std::copy(rules::fixedRows.begin(), rules::fixedRows.end(), fixedRows.begin());
+}
+
+GameScene::~GameScene() {
+    if (pGameScene == this) pGameScene = nullptr;
+}
+
+void GameScene::reportAssert(const char* message, const char* function, int line) {
+    log("Assert failed: %s", message);
+    log("Classes/GameScene function:%s line:%d", function, line);
+}
+
+// --- cells --------------------------------------------------------------------------
+
+CellIndex GameScene::getMapPosition(Vec2 point) const {
+    // Cells are found arithmetically from the board's corner, edges included, a point on a
+    // shared edge belonging to the higher column or row. Points within a hair (1/10000 of a
+    // cell) of an edge count as on it, so that float noise from drags and transforms never
+    // moves a block's marker off the edge it was meant to reach.
+    constexpr double kEdgeTolerance = 1e-4;
+    const Rect& board = geometry.boardRect;
+    const double fx = (static_cast<double>(point.x) - board.minX()) / kCellSize;
+    const double fy = (static_cast<double>(point.y) - board.minY()) / kCellSize;
+    if (fx < -kEdgeTolerance || fx > kCols + kEdgeTolerance || fy < -kEdgeTolerance || fy > kRows + kEdgeTolerance)
+        return rules::kNoCell;
+    const int col = std::clamp(static_cast<int>(std::floor(fx + kEdgeTolerance)), 0, kCols - 1);
+    const int row = std::clamp(static_cast<int>(std::floor(fy + kEdgeTolerance)), 0, kRows - 1);
+    return {col, row};
+}
+
+Vec2 GameScene::markerScenePosition(const Block* block, size_t i) const {
+    return block->convertToWorldSpace(block->cellMarkers[i]->getPosition());
+}
+
+CellIndex GameScene::markerCell(const Block* block, size_t i) const {
+    return getMapPosition(markerScenePosition(block, i));
+}
+
+Rect GameScene::blockBounds(const Block* block) {
+    const float w = static_cast<float>(block->width) * kCellSize;
+    const Vec2 p = block->getPosition();
+    return Rect(p.x - w / 2, p.y - kHalfCell, w, kCellSize);
+}
+
+// --- blocks from the grid -------------------------------------------------------------
+
+void GameScene::initBlock() {
+    for (int r = 0; r < kRows; ++r) {
+        int covered = 0;  // cells of the current block still to pass
+        for (int c = 0; c < kCols; ++c) {
+            // One draw per cell, empty or not; only a block's first cell uses its draw.
+            const int colour = randomInt(1, 5);
+            const int w = map[r][c];
+            if (w == 0) continue;
+            if (covered > 0) {
+                --covered;
+                continue;
+            }
+            auto block = Block::create(w, colour);
+            block->setPosition(geometry.blockCenter(r, c, w));
+            block->row = r;
+            gameRoot->addChild(block.get(), 10);
+            blocks.push_back(block);
+            covered = w - 1;
+        }
+    }
+}
+
+int GameScene::getMaxRow() const { return rules::maxRow(map); }
+int GameScene::getEmptyRowCount() const { return rules::emptyRowCount(map); }
+
+bool GameScene::blocksIsRunningAction() const {
+    return std::any_of(blocks.begin(), blocks.end(), [](const Ref<Block>& b) { return b->isMoving; });
+}
+
+void GameScene::removeBlock(Block* block) {
+    auto it = std::find(blocks.begin(), blocks.end(), block);
+    if (it != blocks.end()) blocks.erase(it);
+}
+
+// --- sliding ------------------------------------------------------------------------------
+
+bool GameScene::onTouchBegan(Touch& touch) {
+    unschedule("tip");
+    if (tipNudgeTimeline) tipNudgeTimeline->play(0, 0, false);
+    if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
+    if (!isPaused && gameState == Playing) scheduleOnce([this](float dt) { tip(dt); }, 10.0f, "tip");
+
+    if (isBreakingActionRunning || addingRow || isRelifing) return false;
+    if (gameState == Waiting) return false;
+    if (isPaused) {
+        if (mainTimeline) mainTimeline->play(90, 120, false);
+        isPaused = false;
+        return false;
+    }
+    if (gameState == Over) return false;
+    if (blocksIsRunningAction()) return false;
+    if (pressingBlock) return true;
+
+    const Vec2 p = touch.location;
+    for (size_t index = 0; index < blocks.size(); ++index) {
+        Block* block = blocks[index].get();
+        if (!blockBounds(block).containsPoint(p)) continue;
+        const size_t allowed = gameState == TutorialStep1 ? 2 : gameState == TutorialStep2 ? 9 : gameState == TutorialStep3 ? 2 : index;
+        if (index != allowed) return false;
+        pickMap = map;
+        playEffect("res/sound/pick_up.mp3");
+        pickUpBlock(block);
+        calEdge();
+        comboCount = 0;
+        eliminateLevel = 0;
+
+        if (columnHighlight) {
+            const Size s = columnHighlight->getContentSize();
+            columnHighlight->setContentSize(Size(static_cast<float>(block->width) * kCellSize, s.height));
+            columnHighlight->setPositionX(block->getPositionX());
+            columnHighlight->setVisible(true);
+        }
+        if (dragSprite) {
+            dragSprite->setPosition(block->getPosition());
+            dragSprite->setSpriteFrame(block->getSpriteFrameName());
+            dragSprite->setContentSize(blockBounds(block).size);
+            dragSprite->setOpacity(80);
+            dragSprite->setVisible(true);
+        }
+        if (hintArrow) hintArrow->setVisible(false);
+        block->stopActionByTag(326);
+        hintShown = false;
+        break;
+    }
+    return true;
+}
+
+void GameScene::pickUpBlock(Block* block) {
+    if (!block) {
+        reportAssert("pressingBlock must not be nullptr", __func__, __LINE__);
+        return;
+    }
+    pressingBlock = block;
+    block->setColor(Color3B{200, 200, 200});
+    const CellIndex first = markerCell(block, 0);
+    pickCol = first.col;
+    pickRow = first.row;
+    for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
+        const CellIndex cell = markerCell(block, i);
+        if (cell.col >= 0) map[cell.row][cell.col] = 0;
+    }
+}
+
+void GameScene::calEdge() {
+    Block* block = pressingBlock;
+    if (!block) return;
+    const CellIndex first = markerCell(block, 0);
+    if (first.col < 0) {
+        leftEdge = rightEdge = block->getPositionX();
+        return;
+    }
+    const int col = first.col, row = first.row, w = block->width;
+    int left = 0;
+    for (int c = col - 1; c >= 0 && map[row][c] == 0; --c) ++left;
+    int right = 0;
+    for (int c = col + w; c <= kCols - 1 && map[row][c] == 0; ++c) ++right;
+    const float x = block->getPositionX();
+    leftEdge = x - static_cast<float>(left) * 114 * 0.72f;
+    rightEdge = x + static_cast<float>(right) * 114 * 0.72f;
+}
+
+void GameScene::onTouchMoved(Touch& touch) {
+    Block* block = pressingBlock;
+    if (!block) return;
+    const float x = std::clamp(block->getPositionX() + touch.getDelta().x, leftEdge, rightEdge);
+    block->setPositionX(x);
+    const CellIndex first = markerCell(block, 0);
+    if (columnHighlight && first.col >= 0) {
+        const Vec2 cell = gameRoot->convertToNodeSpace(geometry.cellPos[first.row][first.col]);
+        columnHighlight->setPositionX(cell.x + static_cast<float>(block->width - 1) * kHalfCell);
+    }
+}
+
+void GameScene::onTouchEnded(Touch&) {
+    Block* block = pressingBlock;
+    if (!block) return;
+
+    // During the tutorial the block must land on the demonstrated target.
+    if (gameState == TutorialStep1 || gameState == TutorialStep2 || gameState == TutorialStep3) {
+        const Vec2 p = block->getPosition();
+        bool placed = false;
+        Vec2 back;
+        if (gameState == TutorialStep3) {
+            placed = geometry.cellRect[0][2].containsPoint(p);
+            back = geometry.cellPos[0][0];
+        } else if (gameState == TutorialStep2) {
+            placed = geometry.cellRect[4][3].containsPoint(p - Vec2(kHalfCell, 0));
+            back = geometry.cellPos[4][4] + Vec2(kHalfCell, 0);
+        } else {
+            placed = geometry.cellRect[1][3].containsPoint(p);
+            back = geometry.cellPos[1][1];
+        }
+        if (!placed) {
+            block->setPosition(back);
+            dropBlock(block);
+            return;
+        }
+    }
+
+    block->stopAllActions();
+    dropBlock(block);
+    if (columnHighlight) columnHighlight->setVisible(false);
+    if (dragSprite) dragSprite->setVisible(false);
+    if (hintTarget) hintTarget->setVisible(false);
+    for (auto& b : blocks) {
+        if (!b->isHinting) continue;
+        b->stopActionByTag(326);
+        b->isHinting = false;
+        b->setPosition(b->hintOrigin);
+    }
+}
+
+void GameScene::dropBlock(Block* block) {
+    if (!block) {
+        reportAssert("pressingBlock must not be nullptr", __func__, __LINE__);
+        return;
+    }
+    if (pressingBlock) pressingBlock->setColor(kWhite);
+    block->isHinting = false;
+    const CellIndex first = markerCell(block, 0);
+    if (first.col != pickCol || first.row != pickRow) {
+        addRowPending = true;
+        undoMap = pickMap;
+        lastStepUsed = false;
+        hasLastStep = true;
+        playEffect("res/sound/block_drop.mp3");
+        // One tutorial step per drop: each call leaves 0 or 6 behind.
+        if (gameState == TutorialStep3) changeGameState(Playing);
+        if (gameState == TutorialStep2) changeGameState(TutorialStep3);
+        if (gameState == TutorialStep1) changeGameState(TutorialStep2);
+    }
+    Vec2 sum;
+    int counted = 0;
+    for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
+        const CellIndex cell = markerCell(block, i);
+        if (cell.col < 0) continue;
+        map[cell.row][cell.col] = block->width;
+        sum += geometry.cellPos[cell.row][cell.col];
+        ++counted;
+    }
+    if (counted > 0) block->setPosition(sum / static_cast<float>(counted));
+    pressingBlock = nullptr;
+}
+
+// --- gravity ---------------------------------------------------------------------------------
+
+void GameScene::orderBlocks() {
+    rules::orderByRow(blocks, [](const Ref<Block>& b) { return b->row; });
+}
+
+bool GameScene::check() {
+    orderBlocks();
+    bool moved = false;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        Block* block = blocks[i].get();
+        const int d = getCanMoveDownCount(block);
+        if (d < 1 || block->isMoving) continue;
+        for (size_t m = 0; m < block->cellMarkers.size(); ++m) {
+            const CellIndex cell = markerCell(block, m);
+            if (cell.col < 0) continue;
+            map[cell.row][cell.col] = 0;
+            map[cell.row - d][cell.col] = block->width;
+        }
+        moveDown(block, d);
+        moved = true;
+    }
+    return moved;
+}
+
+int GameScene::getCanMoveDownCount(Block* block) {
+    if (!block) {
+        reportAssert("block can not be nullptr", __func__, __LINE__);
+        return 0;
+    }
+    const int R = getMapPosition(block->getPosition()).row;
+    int count = 0;
+    for (int k = 1; k <= R; ++k) {
+        for (size_t m = 0; m < block->cellMarkers.size(); ++m) {
+            const CellIndex cell = markerCell(block, m);
+            if (cell.row <= 0) return count;
+            if (cell.row - k < 0 || map[cell.row - k][cell.col] > 0) return count;
+        }
+        count = k;
+    }
+    return count;
+}
+
+void GameScene::moveDown(Block* block, int rows) {
+    block->isMoving = true;
+    block->row -= rows;
+    const CellIndex centre = getMapPosition(block->getPosition());
+    const int targetRow = std::max(0, centre.row - rows);
+    const int col = std::max(0, centre.col);
+    const Vec2 target(block->getPositionX(), geometry.cellPos[targetRow][col].y);
+    const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * 0.26666668f;
+    block->runAction(sequence(EaseCubicOut(MoveTo::create(duration, target)), CallFunc::create([block] { block->isMoving = false; })));
+}

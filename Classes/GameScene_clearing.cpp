@@ -1,0 +1,173 @@
+// Clearing waves: full rows, break-block explosions, points with the combo factor, the
+// best score, and the effects and sounds a wave asks for.
+#include <algorithm>
+
+#include "Classes/GameScene.h"
+#include "Classes/rules/scoring.h"
+#include "engine/action.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+using namespace engine;
+using rules::kCellSize;
+using rules::kCols;
+using rules::kHalfCell;
+using rules::kRows;
+
+namespace {
+// Frames of the combo banner for a chain count; {-1, -1} for none.
+std::pair<int, int> comboFrames(int combo, int rows) {
+    if (combo <= 0) return {-1, -1};
+    if (combo == 1) return rows >= 2 ? std::pair{0, 40} : std::pair{-1, -1};
+    const int band = std::min(combo, 6);
+    return {40 * (band - 1), 40 * band};
+}
+}  // namespace
+
+void GameScene::removeReadyBlocks() {
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const Ref<Block>& b) { return b->isReady; }), blocks.end());
+}
+
+int GameScene::checkElimination() {
+    // Break blocks in full rows start to glow before anything is cleared.
+    bool lit = false;
+    for (int r = 0; r < kRows; ++r) {
+        if (!std::all_of(map[r].begin(), map[r].end(), [](int v) { return v >= 1; })) continue;
+        for (auto& b : blocks)
+            if (b->row == r && b->isBreakBlock) {
+                b->addLighting();
+                isBreakingActionRunning = true;
+                lit = true;
+            }
+    }
+    if (lit) playEffect("res/sound/boom.mp3");
+
+    int n = 0, bonus = 0;
+    for (int j = 0; j < kRows; ++j) {
+        // An explosion in a lower row may have opened cells of this one.
+        if (!rules::rowIsFull(map, j)) continue;
+
+        const int k = eliminateEffectIndex;
+        if (k < static_cast<int>(eliminateEffects.size())) {
+            Node* effect = eliminateEffects[static_cast<size_t>(k)];
+            Timeline* timeline = eliminateTimelines[static_cast<size_t>(k)];
+            effect->setPosition(geometry.cellPos[j][3] + Vec2(kHalfCell, 0));
+            effect->setVisible(true);
+            auto start = [effect, timeline] {
+                timeline->play(0, 65, false);
+                effect->runAction(sequence(DelayTime::create(1.0f), Hide::create()));
+            };
+            if (isBreakingActionRunning)
+                scheduleOnce([start](float) { start(); }, 0.75f, "runtimeLine_csbEffectNode");
+            else
+                start();
+        }
+        eliminateEffectIndex = eliminateEffectIndex >= 9 ? 0 : eliminateEffectIndex + 1;
+
+        map[j].fill(0);
+
+        // Each break block of the row takes the blocks right above and below its cells.
+        const std::vector<Ref<Block>> snapshot = blocks;
+        for (auto& b : snapshot) {
+            if (b->row != j || !b->isBreakBlock) continue;
+            for (size_t m = 0; m < b->cellMarkers.size(); ++m) {
+                const Vec2 at = markerScenePosition(b.get(), m);
+                const Vec2 up = at + Vec2(0, kCellSize);
+                const Vec2 down = at - Vec2(0, kCellSize);
+                for (auto& c : snapshot) {
+                    const Rect box = blockBounds(c.get());
+                    if (!box.containsPoint(up) && !box.containsPoint(down)) continue;
+                    pickUpBlock(c.get());
+                    pressingBlock = nullptr;
+                    if (!c->isReady) {
+                        c->setAsBreakBlock();
+                        c->addLighting();
+                        c->eliminateWithDelay(0.7f);
+                        c->getReady();
+                        bonus += c->width;
+                    }
+                }
+            }
+        }
+        removeReadyBlocks();
+        if (isBreakingActionRunning)
+            scheduleOnce([this](float) { isBreakingActionRunning = false; }, 0.7f, "reset isBreakingActinRunning");
+        ++n;
+
+        std::vector<Ref<Block>> rowBlocks;
+        for (auto& b : blocks)
+            if (b->row == j) rowBlocks.push_back(b);
+        for (auto& b : rowBlocks) {
+            if (isBreakingActionRunning) {
+                b->setAsBreakBlock();
+                b->addLighting();
+                b->eliminateWithDelay(0.7f);
+            } else {
+                b->eliminate();
+            }
+            removeBlock(b.get());
+        }
+    }
+
+    if (n > 0) {
+        eliminateLevel = std::min(eliminateLevel + n, 6);
+        const int c = comboCount;
+        comboCount = c + 1;
+        const int points = rules::wavePoints(n, c, getLevel(), bonus);
+        addScore(points);
+        log("本次消除了%d行, 连续次数为%d, 得分%d", n, comboCount, points);
+        if (gameState == Playing && comboCount >= 5) fixedChance = fixedChance > 3 ? 0 : 10;
+        if (comboTimeline) {
+            const auto [from, to] = comboFrames(comboCount, n);
+            if (from >= 0) comboTimeline->play(from, to, false);
+        }
+        if (comboCount >= 2) {
+            const int H = getMaxRow();
+            if (tutorialFinished) {
+                if (H <= 6) addRowPending = true;
+            } else if (H <= 3 && !addTwoRowsPending) {
+                addTwoRowsPending = true;
+            }
+        }
+        if (!isMuteEffect) {
+            const std::string clear = "res/sound/block_eliminate_" + std::to_string(eliminateLevel) + ".mp3";
+            scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? 0.75f : 0.18f, "block_eliminate");
+            if (eliminateLevel >= 2) {
+                const std::string good = "res/sound/good_" + std::to_string(eliminateLevel) + ".mp3";
+                scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f,
+                             "block_eliminate_good");
+            }
+        }
+    }
+    return n;
+}
+
+int GameScene::getLevel() const { return rules::levelForScore(score); }
+
+void GameScene::addScore(int points) {
+    if (gameState < Playing) return;
+    if (score < highScore && score + points >= highScore) {
+        initConfigData();
+        scheduleOnce(
+            [this](float) {
+                if (newRecordTimeline) newRecordTimeline->play(0, newRecordTimeline->getDuration(), false);
+                playEffect("res/sound/reach_highscore.mp3");
+            },
+            1.0f, "reach_highscore_fx");
+        if (!isHardMode && randomInt(1, 100) <= 49) initConfigData();
+    }
+    score += points;
+    if (scoreLabel) scoreLabel->setString(std::to_string(score));
+    if (score > highScore) {
+        highScore = score;
+        if (bestLabel) bestLabel->setString(std::to_string(highScore));
+    }
+    if (scorePopNode) {
+        Node* holder = scorePopNode->getChildByName("Node_1");
+        if (auto* label = holder ? dynamic_cast<Label*>(holder->getChildByName("BitmapFontLabel_1")) : nullptr)
+            label->setString(std::to_string(points));
+        scorePopNode->setOpacity(255);
+    }
+    if (scorePopTimeline) scorePopTimeline->play(0, 60, false);
+    scoreToRoll += points;
+}

@@ -1,0 +1,166 @@
+// Incoming rows: library selection, preview row generation (random patterns, fixed runs,
+// tutorial rows), the push from below and the danger warning.
+#include <algorithm>
+
+#include "Classes/GameScene.h"
+#include "Classes/rules/fixed_rows.h"
+#include "Classes/rules/pattern_library.h"
+#include "Classes/rules/preview_cell.h"
+#include "Classes/rules/row_pattern.h"
+#include "Classes/rules/settings_keys.h"
+#include "engine/action.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/services.h"
+#include "engine/settings_store.h"
+
+using namespace engine;
+using rules::kCellSize;
+using rules::kCols;
+using rules::kHalfCell;
+
+void GameScene::initConfigData() {
+    isHardMode = highScore >= 1000 && static_cast<double>(score) >= 0.7 * static_cast<double>(highScore);
+    bool hard;
+    if (roundCount <= 3) {
+        isHardMode = false;
+        fixedChance = 30;
+        hard = false;
+    } else if (roundCount < 30) {
+        hard = isHardMode;
+    } else if (randomInt(0, 100) < 30) {
+        isHardMode = true;
+        hard = true;
+    } else {
+        hard = isHardMode;
+    }
+    configData = hard ? rules::hardPatterns : rules::normalPatterns;
+}
+
+void GameScene::flushRoundCount() {
+    SettingsStore* store = Services::instance().settings();
+    roundCount = (store ? store->getInt(rules::keys::roundCount, 0) : 0) + 1;
+    if (store) store->setInt(rules::keys::roundCount, roundCount);
+    initConfigData();
+}
+
+int GameScene::enterFixedMode() {
+    log("GameScene::enterFixedMode()");
+    isFixedMode = true;
+    fixedCount = 5;
+    fixedIndex = 0;
+    const int group = randomInt(1, 11);
+    const int first = rules::fixedGroupFirstRow(group);
+    for (int i = 0; i < 6; ++i) fixedQueue[static_cast<size_t>(i)] = fixedRows[static_cast<size_t>(first + i)];
+    return group;
+}
+
+void GameScene::flushPreData() {
+    int L = getLevel();
+    const int r = randomInt(0, 1000);
+
+    bool serveFixed = false;
+    if (tutorialFinished) {
+        if (isFixedMode) {
+            serveFixed = true;
+        } else if (gameState == Playing && !isHardMode) {
+            const int r2 = randomInt(0, 100);
+            if (r2 < fixedChance) enterFixedMode();
+            serveFixed = isFixedMode;
+        }
+    }
+
+    bool needRandom = true;
+    if (serveFixed) {
+        preData = fixedQueue[static_cast<size_t>(fixedIndex)];
+        ++fixedIndex;
+        if (fixedIndex < fixedCount) {
+            needRandom = false;
+        } else {
+            isFixedMode = false;
+            fixedCount = 5;
+            fixedIndex = 0;
+        }
+    }
+
+    if (needRandom) {
+        int i = 0;
+        do {
+            preData.fill(0);
+            if (r <= 99 && L >= 2) L = randomInt(1, L - 1);
+            const rules::Band band = rules::normalBandForLevel(L);
+            i = randomInt(band.lo, band.hi);
+            if (isHardMode) i = randomInt(0, rules::kHardPatternLast);
+        } while (configData[static_cast<size_t>(i)] == configData[static_cast<size_t>(lastPatternIndex)]);
+        lastPatternIndex = i;
+        preData = configData[static_cast<size_t>(i)];
+        if (!tutorialFinished && tutorialRowIndex <= 7) {
+            preData = tutorialRows[static_cast<size_t>(tutorialRowIndex)];
+            ++tutorialRowIndex;
+        }
+    }
+
+    for (int& cell : preData) {
+        if (cell == 0) continue;
+        const int a = randomInt(0, 100);
+        const int b = randomInt(1, 5);
+        cell = rules::encodePreviewCell(cell, b, a <= 3);
+    }
+    showPreview();
+}
+
+void GameScene::showPreview() {
+    const rules::RowPattern widths = rules::previewWidthRow(preData);
+    for (Sprite* s : previewSprites) s->setVisible(false);
+    for (const rules::BlockSpan& span : rules::decodeRow(widths)) {
+        if (span.col >= static_cast<int>(previewSprites.size())) continue;
+        Sprite* s = previewSprites[static_cast<size_t>(span.col)];
+        s->setSpriteFrame("next_" + std::to_string(span.width) + ".png");
+        s->setScale(0.72f);
+        s->setAnchorPoint(Vec2(0.5f / static_cast<float>(span.width), 0.5f));
+        s->setVisible(true);
+    }
+}
+
+void GameScene::addPreDataToBoard() {
+    for (int row = rules::kRows - 1; row >= 1; --row) map[static_cast<size_t>(row)] = map[static_cast<size_t>(row - 1)];
+    for (int c = 0; c < kCols; ++c) map[0][static_cast<size_t>(c)] = rules::previewWidth(preData[static_cast<size_t>(c)]);
+
+    for (const rules::BlockSpan& span : rules::decodeRow(map[0])) {
+        const int v = preData[static_cast<size_t>(span.col)];
+        auto block = Block::create(span.width, rules::previewColor(v));
+        const Vec2 at = geometry.blockCenter(0, span.col, span.width) - Vec2(0, kCellSize);
+        block->setPosition(gameRoot->convertToNodeSpace(at));
+        block->row = -1;
+        if (rules::previewIsBreak(v) && gameState >= Playing && !isFixedMode) block->setAsBreakBlock();
+        gameRoot->addChild(block.get(), 10);
+        blocks.insert(blocks.begin(), block);
+    }
+
+    const float bottom = geometry.cellRect[0][0].minY();
+    for (auto& ref : blocks) {
+        Block* b = ref.get();
+        b->isMoving = true;
+        b->row += 1;
+        auto settle = CallFunc::create([b] { b->isMoving = false; });
+        if (b->row > 0) {
+            b->runAction(sequence(EaseCubicOut(MoveBy::create(0.2f, Vec2(0, kCellSize))), settle));
+        } else {
+            b->setPositionY(bottom);
+            b->setScaleY(0);
+            b->runAction(sequence(EaseCubicOut(spawn(ScaleTo::create(0.2f, 1, 1), MoveBy::create(0.2f, Vec2(0, kHalfCell)))), settle));
+        }
+    }
+
+    scheduleOnce([this](float) { playEffect("res/sound/add_block.mp3"); }, 0.2f, "play_add_sfx");
+
+    if (getEmptyRowCount() == 1) {
+        if (warningTimeline) warningTimeline->play(0, 240, false);
+        if (!isMuteEffect && canPlayAlarm) {
+            playEffect("res/sound/alarm.mp3");
+            canPlayAlarm = false;
+            scheduleOnce([this](float) { canPlayAlarm = true; }, 30.0f, "resetCanPlayAlarm");
+        }
+    }
+    flushPreData();
+}

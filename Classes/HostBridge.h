@@ -1,0 +1,71 @@
+// The game's only way to the app's host side (ads, leaderboard, sharing, analytics, device
+// data): plain C functions that forward to the host the app installed at start, and the
+// callbacks through which the host answers. Callbacks may come from any thread; they are
+// delivered to the game on the main thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// What a host must offer. Method names follow the host's own classes.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual std::string getDeviceID() = 0;
+    virtual std::string getIdfa() = 0;
+    virtual std::string getAppVersionName() = 0;
+    virtual void share(int score) = 0;
+    virtual void submitScoreToLeaderBoard(int score) = 0;
+    virtual void showLeaderBoard() = 0;
+    virtual bool isInterstitialReady() = 0;
+    virtual bool isRewardedReady() = 0;
+    virtual void loadAllAds() = 0;
+    virtual void showBanner() = 0;
+    virtual void showLoadingAd() = 0;
+    virtual void showGameOverAd() = 0;
+    virtual void showBackgroundAd() = 0;
+    virtual void showRewarded() = 0;
+    virtual void logUmengEvent(const std::string& event) = 0;
+    virtual std::string getText(const std::string& key) = 0;
+};
+
+// The app installs its host once at start; without one, every call is answered as "no"
+// or empty.
+void setHost(std::shared_ptr<Host> host);
+Host* currentHost();
+// Tools and tests may watch every bridge call, by function name and argument.
+void setHostCallRecorder(std::function<void(const std::string& call)> recorder);
+
+extern "C" {
+// Calls into the host.
+char* getDeviceId();          // at most 99 characters; a new copy the caller frees with free()
+char* getIdfa();              // same
+const char* getAppVersionId();  // at most 49 characters, in one shared buffer
+void share(int score);
+void reportHighScoreToGameCenter(int score);
+void showLeaderBoard();
+bool isLoadingAdReady();
+bool isBackgroundAdReady();
+bool isGameOverAdReady();
+bool isRewardedReady();
+void loadAllAds();
+void showBanner();
+void showLoadingAd();
+void showGameOverAd();
+void showBackgroundAd();
+void showRewarded();
+void logUmengEvent(const char* event);
+const char* getRateContent();  // the host's "rateText", in one shared buffer
+void reloadAds();
+void rate();
+
+// Callbacks from the host (natively linked hosts call these directly).
+void interstitialLoaded();
+void interstitialClosed();
+void interstitialShowed();
+void interstitialClicked();
+void rewardedShowed();
+void rewardedClicked();
+void rewardedClosed(bool earned);
+}

@@ -1,0 +1,363 @@
+// The runner's commands: settings and saved boards before start, the launch, touches and
+// drags, virtual time, and one-line JSON dumps of what happened.
+#include "scenario_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "Classes/rules/row_pattern.h"
+#include "Classes/rules/settings_keys.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/recording_services.h"
+#include "engine/settings_store.h"
+#include "engine/wall_clock.h"
+#include "host/ScriptedHost.h"
+#include "json.h"
+
+using namespace engine;
+
+namespace {
+
+bool parseInt(const std::string& s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+constexpr int64_t kScenarioEpoch = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err) : out_(out), err_(err) {
+    Director::instance().reset();
+    Services& services = Services::instance();
+    services.reset();
+    settings_ = std::make_shared<SettingsStore>(dataDir);
+    audio_ = std::make_shared<RecordingAudio>();
+    http_ = std::make_shared<RecordingHttp>();
+    platform_ = std::make_shared<FixedPlatform>(Platform::Android);
+    services.setSettings(settings_);
+    services.setAudio(audio_);
+    services.setHttp(http_);
+    services.setPlatform(platform_);
+    clock_ = std::make_shared<ManualWallClock>(kScenarioEpoch);
+    setWallClock(clock_);
+    host_ = std::make_shared<ScriptedHost>();
+    setHost(host_);
+    setHostCallRecorder([this](const std::string& call) { hostCalls_.push_back(call); });
+    setLogSink([this](const std::string& line) { logLines_.push_back(line); });
+}
+
+ScenarioRunner::~ScenarioRunner() {
+    scene_.reset();
+    Director::instance().reset();
+    setLogSink(nullptr);
+    setHostCallRecorder(nullptr);
+    setHost(nullptr);
+    setWallClock(nullptr);
+    if (settings_) settings_->flush();
+    Services::instance().reset();
+}
+
+ScenarioRunner::Status ScenarioRunner::run(std::istream& script) {
+    std::string line;
+    int number = 0;
+    while (std::getline(script, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const std::vector<std::string> words = splitWords(line);
+        if (words.empty()) continue;
+        LineError error{Ok, {}};
+        const Status status = execute(words, error);
+        if (status != Ok) {
+            err_ << "tessary-sim: line " << number << ": " << error.message << "\n";
+            return status;
+        }
+    }
+    return Ok;
+}
+
+bool ScenarioRunner::requireStarted(const std::string& command, LineError& error) const {
+    if (scene_) return true;
+    error = {BadLine, "'" + command + "' needs the game to be started first (use 'start')"};
+    return false;
+}
+
+ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w, LineError& error) {
+    const std::string& command = w[0];
+    auto bad = [&](const std::string& message) {
+        error = {BadLine, message};
+        return BadLine;
+    };
+    auto arity = [&](size_t n, const char* usage) { return w.size() == n + 1 ? true : (bad(std::string("usage: ") + usage), false); };
+
+    if (command == "setting") {
+        if (!arity(2, "setting NAME true|false|INTEGER")) return BadLine;
+        int v = 0;
+        if (w[2] == "true" || w[2] == "false")
+            settings_->setBool(w[1], w[2] == "true");
+        else if (parseInt(w[2], v))
+            settings_->setInt(w[1], v);
+        else
+            return bad("setting value must be true, false or an integer, not '" + w[2] + "'");
+        return Ok;
+    }
+    if (command == "board") {
+        if (!arity(2, "board ROW PATTERN (ROW 0-9, PATTERN 8 digits)")) return BadLine;
+        int row = 0;
+        if (!parseInt(w[1], row) || row < 0 || row > 9) return bad("board row must be 0 to 9, not '" + w[1] + "'");
+        if (w[2].size() != 8 || w[2].find_first_not_of("0123456789") != std::string::npos)
+            return bad("board pattern must be 8 digits, not '" + w[2] + "'");
+        for (int c = 0; c < 8; ++c) settings_->setInt(rules::savedataKey(row, c), w[2][static_cast<size_t>(c)] - '0');
+        return Ok;
+    }
+    if (command == "preview") {
+        if (!arity(8, "preview V1 V2 V3 V4 V5 V6 V7 V8")) return BadLine;
+        if (!requireStarted(command, error)) return BadLine;
+        std::array<int, 8> cells{};
+        for (size_t i = 0; i < 8; ++i) {
+            int v = 0;
+            if (!parseInt(w[i + 1], v) || v < 0 || v > 199) return bad("preview cell must be 0 to 199, not '" + w[i + 1] + "'");
+            if (v != 0 && ((v / 10) % 10 < 1 || (v / 10) % 10 > 4 || v % 10 < 1 || v % 10 > 5))
+                return bad("preview cell '" + w[i + 1] + "' is not width*10+colour (+100)");
+            cells[i] = v;
+        }
+        rules::RowPattern widths{};
+        for (size_t i = 0; i < 8; ++i) widths[i] = (cells[i] / 10) % 10;
+        if (!rules::isWellFormedRow(widths)) return bad("preview widths do not form whole blocks");
+        scene_->preData = cells;
+        scene_->showPreview();
+        return Ok;
+    }
+    if (command == "host") {
+        if (!arity(2, "host NAME VALUE")) return BadLine;
+        const std::string& name = w[1];
+        const std::string& value = w[2];
+        if (name == "platform") {
+            if (value == "android") platform_->set(Platform::Android);
+            else if (value == "mac") platform_->set(Platform::Mac);
+            else if (value == "linux") platform_->set(Platform::Linux);
+            else if (value == "web") platform_->set(Platform::Web);
+            else return bad("host platform must be android, mac, linux or web");
+            return Ok;
+        }
+        if (value != "0" && value != "1") return bad("host " + name + " takes 0 or 1");
+        const bool on = value == "1";
+        if (name == "rewarded_ready") host_->rewardedReady = on;
+        else if (name == "interstitial_ready") host_->interstitialReady = on;
+        else if (name == "reward_earned") host_->rewardEarned = on;
+        else return bad("unknown host answer '" + name + "'");
+        return Ok;
+    }
+    if (command == "start") {
+        if (!arity(0, "start")) return BadLine;
+        if (scene_) return bad("'start' was already given");
+        start();
+        return Ok;
+    }
+    if (command == "wait") {
+        double s = 0;
+        if (!arity(1, "wait SECONDS") ) return BadLine;
+        if (!parseNumber(w[1], s) || s < 0 || s > 86400) return bad("wait takes seconds from 0 to 86400, not '" + w[1] + "'");
+        Director::instance().advance(s);
+        return Ok;
+    }
+    if (command == "drag" || command == "hold") {
+        const bool drag = command == "drag";
+        if (!arity(drag ? 3 : 2, drag ? "drag ROW COL DX" : "hold ROW COL")) return BadLine;
+        if (!requireStarted(command, error)) return BadLine;
+        int row = 0, col = 0;
+        if (!parseInt(w[1], row) || row < 0 || row > 9) return bad("row must be 0 to 9, not '" + w[1] + "'");
+        if (!parseInt(w[2], col) || col < 0 || col > 7) return bad("column must be 0 to 7, not '" + w[2] + "'");
+        double dx = 0;
+        if (drag && (!parseNumber(w[3], dx) || std::abs(dx) > 100)) return bad("drag distance must be a number of cells, not '" + w[3] + "'");
+        const Vec2 at = cellCentre(row, col);
+        fingerDown(at);
+        if (!drag) return Ok;
+        const double total = dx * rules::kCellSize;
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(dx) * 4 - 1e-9)));
+        Vec2 previous = at;
+        for (int k = 1; k <= steps; ++k) {
+            const Vec2 next(static_cast<float>(at.x + total * k / steps), at.y);
+            fingerMove(next - previous);
+            previous = next;
+        }
+        fingerUp();
+        return Ok;
+    }
+    if (command == "touch") {
+        if (!arity(2, "touch X Y")) return BadLine;
+        if (!requireStarted(command, error)) return BadLine;
+        double x = 0, y = 0;
+        if (!parseNumber(w[1], x) || !parseNumber(w[2], y)) return bad("touch takes two numbers");
+        fingerDown(Vec2(static_cast<float>(x), static_cast<float>(y)));
+        return Ok;
+    }
+    if (command == "move") {
+        if (!arity(2, "move DX DY")) return BadLine;
+        if (!requireStarted(command, error)) return BadLine;
+        if (fingers_.empty()) return bad("'move' needs a finger down ('touch' or 'hold')");
+        double dx = 0, dy = 0;
+        if (!parseNumber(w[1], dx) || !parseNumber(w[2], dy)) return bad("move takes two numbers");
+        fingerMove(Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+        return Ok;
+    }
+    if (command == "release") {
+        if (!arity(0, "release")) return BadLine;
+        if (!requireStarted(command, error)) return BadLine;
+        if (fingers_.empty()) return bad("'release' needs a finger down");
+        fingerUp();
+        return Ok;
+    }
+    if (command == "dump") {
+        if (!arity(0, "dump")) return BadLine;
+        dump();
+        return Ok;
+    }
+    if (command == "tap" || command == "background" || command == "net" || command == "shot")
+        return bad("'" + command + "' is not available in this build yet");
+    return bad("unknown command '" + command + "'");
+}
+
+void ScenarioRunner::start() {
+    Director& director = Director::instance();
+    director.setFrameInterval(1.0 / 60);
+    director.view().setFrameSize(Size(720, 1280));
+    director.view().setDesignResolution(Size(720, 1280), ResolutionPolicy::FixedHeight);
+    loadAllAds();
+    scene_ = GameScene::create();
+    if (!scene_->setUpScene()) {
+        log("tessary-sim: the play scene could not be set up");
+        return;
+    }
+    director.runWithScene(scene_.get());
+}
+
+Vec2 ScenarioRunner::cellCentre(int row, int col) const {
+    return scene_->geometry.cellPos[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+
+void ScenarioRunner::fingerDown(Vec2 at) {
+    const int id = nextTouchId_++;
+    fingers_.push_back({id, at});
+    Director::instance().touchDispatcher().touchBegan(id, at);
+}
+
+void ScenarioRunner::fingerMove(Vec2 delta) {
+    Finger& f = fingers_.back();
+    f.at = f.at + delta;
+    Director::instance().touchDispatcher().touchMoved(f.id, f.at);
+}
+
+void ScenarioRunner::fingerUp() {
+    const Finger f = fingers_.back();
+    fingers_.pop_back();
+    Director::instance().touchDispatcher().touchEnded(f.id, f.at);
+}
+
+void ScenarioRunner::dumpPretty() {
+    ++dumps_;
+    out_ << "--- dump " << dumps_ << " at " << Director::instance().getTime() << " s";
+    if (!scene_) {
+        out_ << " (not started)\n";
+        return;
+    }
+    GameScene& s = *scene_;
+    out_ << "  score " << s.score << "  best " << s.highScore << "  state " << static_cast<int>(s.gameState)
+         << (s.blocksIsRunningAction() ? "  (moving)" : "") << "\n";
+    for (int r = rules::kRows - 1; r >= 0; --r) {
+        out_ << "  " << r << " |";
+        for (int v : s.map[static_cast<size_t>(r)]) out_ << ' ' << (v ? static_cast<char>('0' + v) : '.');
+        out_ << " |\n";
+    }
+    out_ << "    +-----------------+\n  next ";
+    for (int v : s.preData) out_ << ' ' << (v ? static_cast<char>('0' + (v / 10) % 10) : '.');
+    out_ << "\n";
+    for (const std::string& sound : audio_->takeEffects()) out_ << "  sound " << sound << "\n";
+    for (const std::string& line : logLines_) out_ << "  log   " << line << "\n";
+    logLines_.clear();
+    hostCalls_.clear();
+    audio_->takeMusic();
+    out_.flush();
+}
+
+void ScenarioRunner::dump() {
+    if (pretty_) {
+        dumpPretty();
+        return;
+    }
+    JsonWriter j;
+    j.beginObject();
+    if (scene_) {
+        GameScene& s = *scene_;
+        j.key("state").value(static_cast<int>(s.gameState));
+        j.key("score").value(s.score);
+        j.key("highScore").value(s.highScore);
+        j.key("map").beginArray();
+        for (const auto& row : s.map) {
+            std::string digits;
+            for (int v : row) digits += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '?';
+            j.value(digits);
+        }
+        j.endArray();
+        j.key("preview").beginArray();
+        for (int v : s.preData) j.value(v);
+        j.endArray();
+        j.key("blocks").beginArray();
+        for (auto& b : s.blocks) {
+            const rules::CellIndex first = b->cellMarkers.empty() ? rules::kNoCell : s.markerCell(b.get(), 0);
+            j.beginObject();
+            j.key("row").value(b->row).key("col").value(first.col).key("width").value(b->width);
+            j.key("color").value(b->color).key("break").value(b->isBreakBlock);
+            j.endObject();
+        }
+        j.endArray();
+        j.key("combo").value(s.comboCount);
+        j.key("level").value(s.eliminateLevel);
+        j.key("fixed").value(s.isFixedMode);
+        j.key("paused").value(s.isPaused);
+        j.key("moving").value(s.blocksIsRunningAction());
+        j.key("labels").beginObject();
+        j.key("score").value(s.scoreLabel ? s.scoreLabel->getString() : std::string());
+        j.key("best").value(s.bestLabel ? s.bestLabel->getString() : std::string());
+        j.endObject();
+    }
+    j.key("settings").beginObject();
+    for (const auto& [name, v] : settings_->all()) {
+        j.key(name);
+        if (v.kind == SettingsStore::Kind::Bool)
+            j.value(v.value != 0);
+        else
+            j.value(v.value);
+    }
+    j.endObject();
+    j.key("sounds").strings(audio_->takeEffects());
+    j.key("music").strings(audio_->takeMusic());
+    j.key("host").strings(hostCalls_);
+    hostCalls_.clear();
+    j.key("log").strings(logLines_);
+    logLines_.clear();
+    j.endObject();
+    out_ << j.str() << "\n";
+    out_.flush();
+}

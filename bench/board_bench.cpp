@@ -1,0 +1,119 @@
+// Costs of the board rules on a full 80-cell board: a gravity pass, a clearing wave, a push,
+// and a whole turn from release to rest under the virtual clock.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/recording_services.h"
+#include "engine/settings_store.h"
+
+using namespace engine;
+
+namespace {
+
+struct Bench {
+    std::string folder;
+    Ref<GameScene> scene;
+    Bench() {
+        Director::instance().reset();
+        Services::instance().reset();
+        setLogSink([](const std::string&) {});
+        char pattern[] = "/tmp/tessary-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        auto store = std::make_shared<SettingsStore>(folder);
+        store->setInt("roundCount", 10);
+        Services::instance().setSettings(store);
+        seedRandom(1);
+        scene = GameScene::create();
+        scene->setUpScene();
+        Director::instance().runWithScene(scene.get());
+        scene->unschedule("stepTurn");
+    }
+    ~Bench() {
+        scene.reset();
+        Director::instance().reset();
+        Services::instance().reset();
+        setLogSink(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    // Every cell covered, no row full: width-1 blocks with column 7 empty.
+    void fill(const char* row, int rows = 10) {
+        // Also the blocks of earlier rounds still fading out: no frames run between rounds.
+        for (auto& n : std::vector<Ref<Node>>(scene->gameRoot->getChildren()))
+            if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
+        scene->blocks.clear();
+        scene->map = {};
+        Director::instance().step(1.0 / 60);  // lets the engine drop what the last round removed
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 8; ++c) scene->map[static_cast<size_t>(r)][static_cast<size_t>(c)] = row[c] - '0';
+        scene->initBlock();
+    }
+};
+
+}  // namespace
+
+static void BM_GravityPassFullBoard(benchmark::State& state) {
+    Bench b;
+    b.fill("11111111");
+    for (auto _ : state) benchmark::DoNotOptimize(b.scene->check());
+}
+BENCHMARK(BM_GravityPassFullBoard)->Unit(benchmark::kMicrosecond);
+
+static void BM_ClearingWaveFullBoard(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.fill("11111111");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(b.scene->checkElimination());
+    }
+}
+BENCHMARK(BM_ClearingWaveFullBoard)->Unit(benchmark::kMicrosecond);
+
+static void BM_PushRow(benchmark::State& state) {
+    Bench b;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.fill("11111110", 9);
+        state.ResumeTiming();
+        b.scene->addPreDataToBoard();
+    }
+}
+BENCHMARK(BM_PushRow)->Unit(benchmark::kMicrosecond);
+
+// From the release of a move to rest: falls, waves and pushes, frame by frame.
+static void BM_WholeTurn(benchmark::State& state) {
+    Bench b;
+    b.scene->schedule([s = b.scene.get()](float dt) { s->stepTurn(dt); }, 0.1f, "stepTurn");
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.fill("22033322", 8);
+        b.scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        b.scene->blocks.clear();
+        for (auto& n : std::vector<Ref<Node>>(b.scene->gameRoot->getChildren()))
+            if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
+        b.scene->initBlock();
+        b.scene->gameState = Playing;
+        auto& touch = Director::instance().touchDispatcher();
+        Vec2 at = b.scene->geometry.cellPos[8][0];
+        state.ResumeTiming();
+        touch.touchBegan(1, at);
+        at.x += 2 * 82.08f;
+        touch.touchMoved(1, at);
+        touch.touchEnded(1, at);
+        int n = 0;
+        do {
+            Director::instance().step(1.0 / 60);
+            ++n;
+        } while ((b.scene->blocksIsRunningAction() || b.scene->addRowPending || b.scene->isBreakingActionRunning) && n < 600);
+        frames += n;
+    }
+    state.counters["frames_per_turn"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,17 @@
+// The scripted host's answers.
+#include "host/ScriptedHost.h"
+
+#include "engine/director.h"
+
+void ScriptedHost::showRewarded() {
+    const bool earned = rewardEarned;
+    engine::Director::instance().postToMainThread([earned] {
+        rewardedShowed();
+        rewardedClosed(earned);
+    });
+}
+
+std::string ScriptedHost::getText(const std::string& key) {
+    if (key == "rateText") return "Enjoying Tessary? Give it five stars!";
+    return {};
+}

@@ -1,0 +1,86 @@
+// A play scene set up on recording services and a fresh data folder, under virtual time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "Classes/rules/settings_keys.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/recording_services.h"
+#include "engine/settings_store.h"
+#include "host/ScriptedHost.h"
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Director::instance().reset();
+        engine::Services::instance().reset();
+        char pattern[] = "/tmp/tessary-scene-XXXXXX";
+        folder = mkdtemp(pattern);
+        store = std::make_shared<engine::SettingsStore>(folder);
+        audio = std::make_shared<engine::RecordingAudio>();
+        engine::Services::instance().setSettings(store);
+        engine::Services::instance().setAudio(audio);
+        host = std::make_shared<ScriptedHost>();
+        setHost(host);
+        setHostCallRecorder([this](const std::string& c) { hostCalls.push_back(c); });
+        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+        engine::seedRandom(20261223);
+        store->setInt(rules::keys::roundCount, 4);
+    }
+    void TearDown() override {
+        scene.reset();
+        engine::Director::instance().reset();
+        engine::setLogSink(nullptr);
+        setHostCallRecorder(nullptr);
+        setHost(nullptr);
+        engine::Services::instance().reset();
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+    // Stored board rows, bottom first, before start().
+    void storeBoard(const std::vector<std::string>& rows) {
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 8; ++c) store->setInt(rules::savedataKey(static_cast<int>(r), c), rows[r][static_cast<size_t>(c)] - '0');
+    }
+    void start() {
+        scene = GameScene::create();
+        ASSERT_TRUE(scene->setUpScene());
+        engine::Director::instance().runWithScene(scene.get());
+    }
+    // Takes the turn driver out, for tests that call the rules one by one.
+    void stopTurnDriver() { scene->unschedule("stepTurn"); }
+    // Replaces the board: grid and blocks, bottom row first.
+    void placeBoard(const std::vector<std::string>& rows) {
+        for (auto& b : scene->blocks) b->removeFromParent();
+        scene->blocks.clear();
+        scene->map = {};
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 8; ++c) scene->map[r][static_cast<size_t>(c)] = rows[r][static_cast<size_t>(c)] - '0';
+        scene->initBlock();
+    }
+    std::string row(int r) const {
+        std::string s;
+        for (int v : scene->map[static_cast<size_t>(r)]) s += static_cast<char>('0' + v);
+        return s;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine::Director::instance().step(1.0 / 60);
+    }
+    std::vector<std::string> takeSounds() { return audio->takeEffects(); }
+
+    std::string folder;
+    std::shared_ptr<engine::SettingsStore> store;
+    std::shared_ptr<engine::RecordingAudio> audio;
+    std::shared_ptr<ScriptedHost> host;
+    std::vector<std::string> hostCalls;
+    std::vector<std::string> logLines;
+    engine::Ref<GameScene> scene;
+};

@@ -1,0 +1,115 @@
+// The turn driver on the real scene under virtual time: pushes due to moves, the low stack
+// and the score, the order of its tests, and the end of the game.
+#include "game_scene_fixture.h"
+
+using namespace engine;
+
+class TurnTest : public GameSceneTest {
+protected:
+    // Runs until the board is at rest with nothing due (or the time runs out).
+    void settle(double seconds = 5) { Director::instance().advance(seconds); }
+};
+
+TEST_F(TurnTest, AnEmptyBoardInNormalPlayFillsToThreeRows) {
+    start();
+    settle();
+    EXPECT_EQ(scene->getMaxRow(), 3);
+}
+
+TEST_F(TurnTest, TheScoreDemandsAHigherStack) {
+    struct Case {
+        int roundCount, score, height;
+    };
+    // roundCount as the game counts it (the stored value + 1 at start).
+    const Case cases[] = {{5, 250, 4}, {5, 301, 6}, {2, 500, 4}, {2, 501, 4}, {2, 1001, 5}, {2, 3001, 6}};
+    for (const Case& c : cases) {
+        store->setInt(rules::keys::roundCount, c.roundCount - 1);
+        store->setInt(rules::keys::savedScore, c.score);
+        store->setInt(rules::keys::highScore, 100000);
+        // Four rows that no incoming row can complete: column 7 stays empty.
+        storeBoard({"11111110", "11111110", "11111110", "11111110"});
+        start();
+        scene->fixedChance = 0;
+        scene->isFixedMode = false;
+        settle(20);
+        EXPECT_GE(scene->getMaxRow(), c.height) << c.roundCount << "/" << c.score;
+        if (c.height == 4) {
+            EXPECT_EQ(scene->getMaxRow(), 4) << c.roundCount << "/" << c.score << ": nothing is pushed until a move";
+        }
+        scene->removeFromParent();
+        Director::instance().reset();
+        scene.reset();
+    }
+}
+
+TEST_F(TurnTest, NothingHappensWhileABlockIsHeld) {
+    storeBoard({"22033322"});
+    start();
+    Director::instance().touchDispatcher().touchBegan(1, scene->geometry.cellPos[0][0]);
+    ASSERT_NE(scene->pressingBlock, nullptr);
+    settle(2);
+    EXPECT_EQ(scene->getMaxRow(), 1) << "the low-stack rule waits for the release";
+    Director::instance().touchDispatcher().touchEnded(1, scene->geometry.cellPos[0][0]);
+    settle(10);
+    EXPECT_GE(scene->getMaxRow(), 3);
+}
+
+TEST_F(TurnTest, AMoveThatClearsTheWholeBoardBringsThreeRowsTogether) {
+    storeBoard({"22033321", "10000000"});
+    start();
+    stopTurnDriver();
+    scene->fixedChance = 0;
+    scene->isFixedMode = false;
+    // Move the width-1 block of row 1 over the gap at column 2: it falls and completes row 0.
+    auto& d = Director::instance().touchDispatcher();
+    Vec2 at = scene->geometry.cellPos[1][0];
+    d.touchBegan(1, at);
+    for (int i = 0; i < 8; ++i) {
+        at.x += rules::kCellSize / 4;
+        d.touchMoved(1, at);
+    }
+    d.touchEnded(1, at);
+    ASSERT_TRUE(scene->addRowPending);
+    scene->stepTurn(0);  // the fall
+    frames(16);
+    scene->stepTurn(0);  // the wave: the board is empty
+    ASSERT_EQ(scene->getMaxRow(), 0);
+    scene->preData = {11, 0, 0, 0, 0, 0, 0, 0};
+    scene->stepTurn(0);  // due row (H = 1), a second one 0.01 s later, and the low-stack row now
+    EXPECT_EQ(scene->getMaxRow(), 2);
+    EXPECT_TRUE(scene->addingRow);
+    frames(1);
+    EXPECT_EQ(scene->getMaxRow(), 3);
+    EXPECT_FALSE(scene->addingRow);
+}
+
+TEST_F(TurnTest, AFullBoardAtRestEndsTheGameAndStoresTheBest) {
+    std::vector<std::string> rows(10, "11000000");
+    storeBoard(rows);
+    store->setInt(rules::keys::savedScore, 70);
+    store->setInt(rules::keys::highScore, 90);
+    start();
+    frames(6);
+    EXPECT_EQ(scene->gameState, Over);
+    EXPECT_EQ(store->getInt(rules::keys::highScore, 0), 90);
+    EXPECT_NE(std::find(hostCalls.begin(), hostCalls.end(), "reportHighScoreToGameCenter 90"), hostCalls.end());
+    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "GameScene::gameOver()"), logLines.end());
+    const size_t plays = logLines.size();
+    frames(60);
+    EXPECT_EQ(logLines.size(), plays) << "once over, the turn driver does nothing";
+}
+
+TEST_F(TurnTest, AFullTopRowThatClearsDoesNotEndTheGame) {
+    // Every row holds a block, but the top row's last block drops down the empty column
+    // and completes row 0: the clearing comes before the end-of-game test.
+    std::vector<std::string> rows(9, "11111110");
+    rows.push_back("11111111");
+    storeBoard(rows);
+    start();
+    stopTurnDriver();
+    ASSERT_EQ(scene->getEmptyRowCount(), 0);
+    frames(29);
+    scene->stepTurn(0);
+    EXPECT_EQ(scene->gameState, Playing);
+    EXPECT_EQ(scene->score, 8);
+}

@@ -1,0 +1,87 @@
+// The host bridge: calls reach the installed host and are recorded by name; answers from
+// the host reach the game on the main thread, at the next frame.
+#include <cstdlib>
+
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "host/ScriptedHost.h"
+#include "gtest/gtest.h"
+
+namespace {
+class LongNameHost : public ScriptedHost {
+public:
+    std::string getDeviceID() override { return std::string(150, 'd'); }
+    std::string getAppVersionName() override { return std::string(80, 'v'); }
+};
+}  // namespace
+
+class HostBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Director::instance().reset();
+        setHostCallRecorder([this](const std::string& c) { calls.push_back(c); });
+        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
+    }
+    void TearDown() override {
+        setHost(nullptr);
+        setHostCallRecorder(nullptr);
+        engine::setLogSink(nullptr);
+        engine::Director::instance().reset();
+    }
+    std::vector<std::string> calls, lines;
+};
+
+TEST_F(HostBridgeTest, CallsAreForwardedLoggedAndRecorded) {
+    auto host = std::make_shared<ScriptedHost>();
+    setHost(host);
+    host->rewardedReady = false;
+    EXPECT_FALSE(isRewardedReady());
+    EXPECT_TRUE(isGameOverAdReady());
+    host->interstitialReady = false;
+    EXPECT_FALSE(isLoadingAdReady());
+    logUmengEvent("inner_ad_show");
+    reportHighScoreToGameCenter(321);
+    showGameOverAd();
+    loadAllAds();
+    EXPECT_EQ(calls, (std::vector<std::string>{"isRewardedReady", "isGameOverAdReady", "isLoadingAdReady", "logUmengEvent inner_ad_show",
+                                               "reportHighScoreToGameCenter 321", "showGameOverAd", "loadAllAds"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"=== c++ showGameOverAd", "=== c++ loadAllAds"}));
+    EXPECT_STREQ(getRateContent(), "Enjoying Tessary? Give it five stars!");
+}
+
+TEST_F(HostBridgeTest, TextsAreCutToTheirLimitsAndOwnedCopiesAreFreeable) {
+    setHost(std::make_shared<LongNameHost>());
+    char* id = getDeviceId();
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(std::string(id).size(), 99u);
+    std::free(id);
+    EXPECT_EQ(std::string(getAppVersionId()).size(), 49u);
+}
+
+TEST_F(HostBridgeTest, WithoutAHostEverythingAnswersNo) {
+    setHost(nullptr);
+    EXPECT_FALSE(isRewardedReady());
+    char* id = getDeviceId();
+    EXPECT_STREQ(id, "");
+    std::free(id);
+    showRewarded();  // nothing to call, nothing breaks
+}
+
+TEST_F(HostBridgeTest, ARewardedVideoIsAnsweredInTheNextFrameOnTheMainThread) {
+    auto host = std::make_shared<ScriptedHost>();
+    setHost(host);
+    auto scene = GameScene::create();
+    pGameScene = scene.get();
+    showRewarded();
+    EXPECT_EQ(lines, std::vector<std::string>{"=== c++ showRewarded"});
+    engine::Director::instance().step(1.0 / 60);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "GameScene::rewardedClosed(true): rewards are not part of this build yet");
+    pGameScene = nullptr;
+    // A callback that arrives when there is no scene is dropped.
+    rewardedClosed(false);
+    engine::Director::instance().step(1.0 / 60);
+    EXPECT_EQ(lines.size(), 2u);
+}
