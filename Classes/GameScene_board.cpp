@@ -40,6 +40,7 @@ CellIndex GameScene::getMapPosition(Vec2 point) const {
     // cell) of an edge count as on it, so that float noise from drags and transforms never
     // moves a block's marker off the edge it was meant to reach.
     constexpr double kEdgeTolerance = 1e-4;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return rules::kNoCell;
     const Rect& board = geometry.boardRect;
     const double fx = (static_cast<double>(point.x) - board.minX()) / kCellSize;
     const double fy = (static_cast<double>(point.y) - board.minY()) / kCellSize;
@@ -190,7 +191,9 @@ void GameScene::calEdge() {
 void GameScene::onTouchMoved(Touch& touch) {
     Block* block = pressingBlock;
     if (!block) return;
-    const float x = std::clamp(block->getPositionX() + touch.getDelta().x, leftEdge, rightEdge);
+    const float dx = touch.getDelta().x;
+    if (!std::isfinite(dx)) return;  // a broken event must not carry the block off the board
+    const float x = std::clamp(block->getPositionX() + dx, leftEdge, rightEdge);
     block->setPositionX(x);
     const CellIndex first = markerCell(block, 0);
     if (columnHighlight && first.col >= 0) {

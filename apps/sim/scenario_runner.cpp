@@ -29,11 +29,12 @@ bool parseInt(const std::string& s, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Decimal numbers within a million either way: anything larger is no place on a screen.
 bool parseNumber(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
+    return end == s.c_str() + s.size() && std::isfinite(out) && std::abs(out) <= 1e6;
 }
 
 std::vector<std::string> splitWords(const std::string& line) {

@@ -1,0 +1,61 @@
+// The director: fixed steps from real time, pausing the frame loop, scene switching and the
+// main-thread queue.
+#include <thread>
+
+#include "engine_fixture.h"
+
+using namespace engine;
+
+class DirectorTest : public EngineTest {};
+
+TEST_F(DirectorTest, RealTimeRunsWholeFixedStepsAndCapsAStall) {
+    EXPECT_EQ(director().tickRealTime(0.010), 0);
+    EXPECT_EQ(director().tickRealTime(0.010), 1) << "the leftover adds up";
+    EXPECT_EQ(director().tickRealTime(5.0), 15) << "at most a quarter second after a stall";
+    EXPECT_EQ(director().advance(0.5), 30);
+    EXPECT_EQ(director().advance(0.0166667), 1) << "rounded to the nearest frame";
+}
+
+TEST_F(DirectorTest, APausedFrameLoopRunsNothing) {
+    auto node = addNode();
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0, "t");
+    director().pause();
+    EXPECT_EQ(director().advance(1.0), 0);
+    EXPECT_EQ(ticks, 0);
+    director().resume();
+    frames(2);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(DirectorTest, WorkPostedFromAnotherThreadRunsOnTheNextFrame) {
+    std::vector<int> order;
+    std::thread worker([&] {
+        director().postToMainThread([&] {
+            order.push_back(1);
+            // Work queued by queued work runs in the same frame.
+            director().postToMainThread([&] { order.push_back(2); });
+        });
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty());
+    frames(1);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(DirectorTest, ReplacingTheSceneHappensAtTheEndOfTheFrame) {
+    auto next = Scene::create();
+    auto node = addNode();
+    bool sawOld = false;
+    node->scheduleOnce(
+        [&](float) {
+            director().replaceScene(next.get());
+            sawOld = director().getRunningScene() == scene.get();
+        },
+        0, "switch");
+    frames(1);
+    EXPECT_TRUE(sawOld);
+    EXPECT_EQ(director().getRunningScene(), next.get());
+    EXPECT_FALSE(scene->isRunning());
+    EXPECT_TRUE(next->isRunning());
+}
