@@ -12,6 +12,8 @@
 namespace engine {
 
 class Action;
+class DrawList;
+struct DrawContext;
 
 inline constexpr int kInvalidTag = -1;
 
@@ -139,6 +141,12 @@ public:
     void unscheduleUpdate();
     void unscheduleAllCallbacks();
     virtual void update(float dt) { (void)dt; }
+
+    // Adds this node's own quads (not its children's) to a frame's draw list.
+    virtual void draw(DrawList& out, const DrawContext& context) const {
+        (void)out;
+        (void)context;
+    }
 
     // Walks the subtree depth-first, pre-order, in draw order; tree changes made by the
     // visitor are applied after the walk.

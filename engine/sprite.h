@@ -23,6 +23,8 @@ inline constexpr BlendFunc kBlendAdditive{BlendFactor::SrcAlpha, BlendFactor::On
 class Texture : public RefCounted {
 public:
     Texture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
+    // RGBA, 8 bits a channel, rows from the top; empty when only the GPU holds the image.
+    std::vector<uint8_t> pixels;
     const std::string& getPath() const { return path_; }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
@@ -111,6 +113,8 @@ public:
     void setTexture(Ref<Texture> texture, Rect region);
     Texture* getTexture() const { return frame_ ? frame_->getTexture() : texture_.get(); }
     const Rect& getTextureRect() const { return frame_ ? frame_->getRect() : textureRect_; }
+
+    void draw(DrawList& out, const DrawContext& context) const override;
 
     const BlendFunc& getBlendFunc() const { return blend_; }
     void setBlendFunc(BlendFunc b) { blend_ = b; }

@@ -1,0 +1,100 @@
+// The draw-order walk and the quad helper.
+#include "engine/draw_list.h"
+
+namespace engine {
+namespace {
+
+void walk(Node* node, const DrawContext& parent, bool isRoot, DrawList& out) {
+    if (!node->isVisible()) return;
+    DrawContext ctx;
+    ctx.world = isRoot ? node->nodeToWorldTransform() : parent.world * node->nodeToParentTransform();
+    ctx.opacity = node->getDisplayedOpacity();
+    ctx.color = node->getDisplayedColor();
+    const std::vector<Node*> kids = node->getChildrenInDrawOrder();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i], ctx, false, out);
+    node->draw(out, ctx);
+    for (; i < kids.size(); ++i) walk(kids[i], ctx, false, out);
+}
+
+}  // namespace
+
+void buildDrawList(Node* root, DrawList& out) {
+    if (!root) return;
+    TreeTraversal guard;
+    walk(root, DrawContext{}, true, out);
+}
+
+Quad makeQuad(const DrawContext& ctx, Rect rect, Texture* texture, Rect region, bool rotated, BlendFunc blend, bool premultiply) {
+    Quad q;
+    q.texture = texture;
+    q.blend = blend;
+    float r = ctx.color.r, g = ctx.color.g, b = ctx.color.b;
+    if (premultiply) {
+        r = r * ctx.opacity / 255;
+        g = g * ctx.opacity / 255;
+        b = b * ctx.opacity / 255;
+    }
+    const Vec2 pos[4] = {{rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
+    float tw = 1, th = 1;
+    if (texture && texture->getWidth() > 0 && texture->getHeight() > 0) {
+        tw = static_cast<float>(texture->getWidth());
+        th = static_cast<float>(texture->getHeight());
+    }
+    // Atlas regions count rows from the top of the image; a rotated frame is stored turned
+    // a quarter clockwise, so its width runs down the image.
+    const float u0 = region.minX() / tw, v0 = region.minY() / th;
+    const float uw = (rotated ? region.size.height : region.size.width) / tw;
+    const float vh = (rotated ? region.size.width : region.size.height) / th;
+    Vec2 uv[4];
+    if (!texture) {
+        uv[0] = uv[1] = uv[2] = uv[3] = Vec2(0, 0);
+    } else if (!rotated) {
+        uv[0] = {u0, v0 + vh};
+        uv[1] = {u0 + uw, v0 + vh};
+        uv[2] = {u0, v0};
+        uv[3] = {u0 + uw, v0};
+    } else {
+        uv[0] = {u0, v0};
+        uv[1] = {u0, v0 + vh};
+        uv[2] = {u0 + uw, v0};
+        uv[3] = {u0 + uw, v0 + vh};
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = ctx.world.apply(pos[i]);
+        Vertex& v = q.corners[static_cast<size_t>(i)];
+        v.x = p.x;
+        v.y = p.y;
+        v.u = uv[i].x;
+        v.v = uv[i].y;
+        v.r = static_cast<uint8_t>(r);
+        v.g = static_cast<uint8_t>(g);
+        v.b = static_cast<uint8_t>(b);
+        v.a = ctx.opacity;
+    }
+    return q;
+}
+
+void Sprite::draw(DrawList& out, const DrawContext& ctx) const {
+    Texture* texture = getTexture();
+    if (!texture) return;
+    const Size content = getContentSize();
+    Rect region = getTextureRect();
+    Rect rect(0, 0, content.width, content.height);
+    bool rotated = false;
+    if (SpriteFrame* f = getSpriteFrame()) {
+        rotated = f->isRotated();
+        // A trimmed frame sits inside its original size at its offset; the whole is
+        // stretched to the content size.
+        const Size original = f->getOriginalSize();
+        const Size trimmed = f->getRect().size;
+        const float sx = original.width > 0 ? content.width / original.width : 1;
+        const float sy = original.height > 0 ? content.height / original.height : 1;
+        const float x0 = (original.width - trimmed.width) / 2 + f->getOffset().x;
+        const float y0 = (original.height - trimmed.height) / 2 + f->getOffset().y;
+        rect = Rect(x0 * sx, y0 * sy, trimmed.width * sx, trimmed.height * sy);
+    }
+    out.add(makeQuad(ctx, rect, texture, region, rotated, getBlendFunc(), isOpacityModifyRGB()));
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// What a frame draws: the scene graph walked in draw order into textured, coloured quads.
+// Renderers (GLES2, recording) only ever see this list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+struct Vertex {
+    float x = 0, y = 0;  // design coordinates
+    float u = 0, v = 0;  // texture coordinates, 0..1, v = 0 at the top row of the image
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+struct Quad {
+    Texture* texture = nullptr;  // null: a flat-coloured quad
+    BlendFunc blend = kBlendAlpha;
+    // Corners in the order bottom-left, bottom-right, top-left, top-right.
+    std::array<Vertex, 4> corners;
+};
+
+class DrawList {
+public:
+    void add(const Quad& q) { quads_.push_back(q); }
+    const std::vector<Quad>& quads() const { return quads_; }
+    void clear() { quads_.clear(); }
+    size_t size() const { return quads_.size(); }
+
+private:
+    std::vector<Quad> quads_;
+};
+
+// What a node needs to draw itself.
+struct DrawContext {
+    Affine world;            // node space -> design coordinates
+    uint8_t opacity = 255;   // displayed opacity
+    Color3B color = kWhite;  // displayed colour
+};
+
+// Walks `root` in draw order (children below z 0, the node, then the rest), skipping hidden
+// subtrees, and lets every node add its quads.
+void buildDrawList(Node* root, DrawList& out);
+
+// A quad covering `rect` of node space with a region of a texture (flipped for rotated
+// atlas frames), in the context's colour.
+Quad makeQuad(const DrawContext& ctx, Rect rect, Texture* texture, Rect textureRegion, bool rotated, BlendFunc blend,
+              bool premultiply);
+
+}  // namespace engine
