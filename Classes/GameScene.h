@@ -86,6 +86,10 @@ public:
     void addParticle(int kind, engine::Vec2 position);
     void rewardedClosed(bool earned);
     void tip(float dt);
+    // The unfinished game, written when the app goes to the background.
+    void saveGame();
+    // Asked for when the app comes back after a long absence.
+    void showBackgroundAd();
 
     // Plays a sound effect unless effects are muted.
     void playEffect(const std::string& path);

@@ -77,3 +77,7 @@ void GameScene::rewardedClosed(bool earned) {
 }
 
 void GameScene::tip(float) {}
+
+void GameScene::saveGame() {}
+
+void GameScene::showBackgroundAd() {}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/row_pattern.h"
@@ -241,17 +242,8 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
 }
 
 void ScenarioRunner::start() {
-    Director& director = Director::instance();
-    director.setFrameInterval(1.0 / 60);
-    director.view().setFrameSize(Size(720, 1280));
-    director.view().setDesignResolution(Size(720, 1280), ResolutionPolicy::FixedHeight);
-    loadAllAds();
-    scene_ = GameScene::create();
-    if (!scene_->setUpScene()) {
-        log("tessary-sim: the play scene could not be set up");
-        return;
-    }
-    director.runWithScene(scene_.get());
+    if (!GameApp::getInstance()->applicationDidFinishLaunching(Size(GameApp::kDesignWidth, GameApp::kDesignHeight))) return;
+    scene_ = pGameScene;
 }
 
 Vec2 ScenarioRunner::cellCentre(int row, int col) const {

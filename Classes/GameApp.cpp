@@ -1,0 +1,49 @@
+// Launch and life cycle of the app.
+#include "Classes/GameApp.h"
+
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/services.h"
+#include "engine/settings_store.h"
+#include "engine/wall_clock.h"
+
+using namespace engine;
+
+GameApp* GameApp::getInstance() {
+    static GameApp* app = new GameApp();  // lives for the process
+    return app;
+}
+
+bool GameApp::applicationDidFinishLaunching(Size framePixels) {
+    Director& director = Director::instance();
+    director.setFrameInterval(1.0 / 60);
+    View& view = director.view();
+    view.setFrameSize(framePixels);
+    const PolicyChoice choice = choosePortraitPolicy(framePixels, Size(kDesignWidth, kDesignHeight));
+    view.setDesignResolution(choice.designSize, choice.policy);
+
+    loadAllAds();
+    Ref<GameScene> scene = GameScene::create();
+    if (!scene->setUpScene()) {
+        log("GameApp: the play scene could not be set up");
+        return false;
+    }
+    director.runWithScene(scene.get());
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    Director::instance().pause();
+    inBackground = true;
+    backgroundTime = wallClock().nowSeconds();
+    if (pGameScene) pGameScene->saveGame();
+    if (SettingsStore* store = Services::instance().settings()) store->flush();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    Director::instance().resume();
+    if (inBackground && wallClock().nowSeconds() - backgroundTime >= 11 && pGameScene) pGameScene->showBackgroundAd();
+    inBackground = false;
+}
