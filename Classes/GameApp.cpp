@@ -3,6 +3,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/NetLogTool.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/services.h"
@@ -24,6 +25,7 @@ bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     const PolicyChoice choice = choosePortraitPolicy(framePixels, Size(kDesignWidth, kDesignHeight));
     view.setDesignResolution(choice.designSize, choice.policy);
 
+    NetLogTool::getInstance()->init();
     loadAllAds();
     Ref<GameScene> scene = GameScene::create();
     if (!scene->setUpScene()) {

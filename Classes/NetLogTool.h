@@ -1,14 +1,18 @@
-// The logging client: usage records sent to the logging server. This is its entry for the
-// host's ad callbacks; the records themselves are built on top of it.
+// The logging client: usage records sent to the logging server as HTTP GET requests.
 #pragma once
 
 class NetLogTool {
 public:
     static NetLogTool* getInstance();
+    void init() {}
     void interstitialShowed() {}
     void interstitialClicked() {}
     void rewardedShowed() {}
     void rewardedClicked() {}
+    void logDie(int score, int gameSeconds) {
+        (void)score;
+        (void)gameSeconds;
+    }
 
 private:
     NetLogTool() = default;

@@ -5,6 +5,7 @@ set -u
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev libcpp-httplib-dev
 )
 
 missing=()
