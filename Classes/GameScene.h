@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,14 +84,55 @@ public:
     void gameOver();
     void changeGameState(GameState state);
 
-    // --- effects and host answers ---------------------------------------------------------
-    void addParticle(int kind, engine::Vec2 position);
-    void rewardedClosed(bool earned);
+    // --- state machine and tutorial ------------------------------------------------------
+    bool gameIsBusy() const;
+    void tutorialStep1();
+    void tutorialStep2();
+    void tutorialStep3();
+
+    // --- hints --------------------------------------------------------------------------
+    void copyedPickUpBlock(Block* block);
+    bool copyedCanDrop(Block* block, engine::Vec2 target);
+    void copyedDropBlock(Block* block);
+    bool copyedCheck();
+    int copyedGetCanMoveDownCount(Block* block);
+    int copyedCheckElimination() const;
+    bool tipUser();
+    bool canTipUser();
     void tip(float dt);
+    void tipsPressed();
+    void setTipsNum(int count);
+
+    // --- undo ---------------------------------------------------------------------------
+    void backPressed();
+    void returnToLastStep();
+    void setBackNum(int count);
+
+    // --- saved game -----------------------------------------------------------------------
     // The unfinished game, written when the app goes to the background.
     void saveGame();
-    // Asked for when the app comes back after a long absence.
+    int getGameOverCount() const;
+
+    // --- game over, continue, restart -------------------------------------------------------
+    void showContinueFirstTime();
+    void reLife();
+    void realOver(bool allowInterstitial);
+    void rewardedClosed(bool earned);
+    void restart();
+    void flushOverScore(float dt);
+
+    // --- ads ------------------------------------------------------------------------------------
     void showBackgroundAd();
+    void showBackgroundAd2();
+    void showGameOverAd();
+    void adBreakPlayOver();
+
+    // --- presentation ---------------------------------------------------------------------------
+    void addParticle(int kind, engine::Vec2 position);
+    void showAlertText(const std::string& text);
+    void rate();
+    // Tools watch the alerts shown (the scenario runner's dump).
+    std::function<void(const std::string&)> alertObserver;
 
     // Plays a sound effect unless effects are muted.
     void playEffect(const std::string& path);
@@ -150,6 +193,14 @@ public:
     bool lastStepUsed = false;
     int continueCount = 0;
     bool hasShowedRewarded = false;
+    int tipsNum = 0;
+    int backNum = 0;
+    int rewardPurpose = 0;
+    int adKind = 0;
+    int64_t gameStartTime = 0;
+    int64_t gameEndTime = 0;
+    float overRollTime = 0;
+    unsigned overRollSoundId = 0;
 
     // --- nodes (owned by the scene graph) ----------------------------------------------------
     engine::Node* rootNode = nullptr;
@@ -171,6 +222,24 @@ public:
     engine::Timeline* warningTimeline = nullptr;
     engine::Timeline* tipNudgeTimeline = nullptr;
     engine::Timeline* backNudgeTimeline = nullptr;
+    engine::Node* backBadge = nullptr;
+    engine::Node* tipsBadge = nullptr;
+    engine::Timeline* backBadgeTimeline = nullptr;
+    engine::Timeline* tipsBadgeTimeline = nullptr;
+    engine::Node* effectButton = nullptr;
+    engine::Node* musicButton = nullptr;
+    // Picture names of the two sound switches (their normal images).
+    std::string effectButtonImage, musicButtonImage;
+    engine::Node* resultLayer = nullptr;
+    engine::Timeline* resultTimeline = nullptr;
+    engine::Node* continueLayer = nullptr;
+    engine::Timeline* continueTimeline = nullptr;
+    engine::Node* rewardLayer = nullptr;
+    engine::Timeline* rewardTimeline = nullptr;
+    engine::Node* adBreakLayer = nullptr;
+    engine::Timeline* adBreakTimeline = nullptr;
+    engine::Node* rateLayer = nullptr;
+    engine::Timeline* rateTimeline = nullptr;
     std::vector<engine::Sprite*> previewSprites;
     // Particle pool: 7 kinds x 10 systems, one cursor per kind.
     std::array<std::array<engine::Node*, 10>, 7> particlePool{};
@@ -179,8 +248,13 @@ public:
     int particleBurstCount = 0;
 
 private:
-    void buildStandInLayout();
     void buildBoardOverlays();
+    void buildPopupLayers();
+    void bindButton(engine::Node* root, const std::string& name, std::function<void()> handler);
+    void onContinueFrameEvent(const std::string& name);
+    bool searchHint(bool show);
+    void showHint(Block* block, engine::Vec2 origin, int side, int distance);
+    bool storedBoardIsSound(rules::Grid& board);
     void initEmitterSettingMap();
     void pushPreviewRowIn();
     void removeReadyBlocks();

@@ -4,12 +4,15 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/StandInButton.h"
 #include "Classes/StandInLayouts.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/tutorial_data.h"
 #include "engine/director.h"
 #include "engine/services.h"
+#include "engine/log.h"
 #include "engine/settings_store.h"
+#include "engine/wall_clock.h"
 
 using namespace engine;
 using rules::kCellSize;
@@ -34,17 +37,38 @@ void GameScene::playEffect(const std::string& path) {
 bool GameScene::setUpScene() {
     hintShown = false;
     pGameScene = this;
+    gameStartTime = wallClock().nowSeconds();
+    const CalendarDate today = wallClock().localDate();
 
     SettingsStore* store = Services::instance().settings();
     auto readInt = [store](const char* key) { return store ? store->getInt(key, 0) : 0; };
     auto readFlag = [store](const char* key) { return store ? store->getBool(key, false) : false; };
+    if (store && !readFlag(rules::keys::hasOpen)) {
+        store->setInt(rules::keys::itemReturn, 3);
+        store->setInt(rules::keys::itemTip, 3);
+        store->setBool(rules::keys::hasOpen, true);
+        store->setBool(rules::keys::isMuteMusic, true);
+    }
     highScore = readInt(rules::keys::highScore);
     score = readInt(rules::keys::savedScore);
     isMuteMusic = readFlag(rules::keys::isMuteMusic);
     isMuteEffect = readFlag(rules::keys::isMuteEffect);
-    // Until the first-run tutorial exists, every start is normal play.
-    tutorialFinished = true;
+    tutorialFinished = readFlag(rules::keys::tutorialFinished);
+    if (!tutorialFinished) score = highScore = 0;  // the stored values stay
+    if (store && readInt(rules::keys::firstOpenDay) == 0)
+        store->setInt(rules::keys::firstOpenDay, rules::firstOpenDayNumber(today.year - 1900, today.dayOfYear));
     hasShowedRewarded = readFlag(rules::keys::hasShowedRewarded);
+
+    const View& view = Director::instance().view();
+    const Vec2 centre = view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2);
+    StandInLayouts::Layout pop = StandInLayouts::buildScorePop();
+    scorePopNode = pop.root.get();
+    scorePopNode->setPosition(centre);
+    scorePopNode->setOpacity(0);
+    addChild(scorePopNode, 300);
+    scorePopNode->runAction(pop.timeline);
+    scorePopTimeline = pop.timeline.get();
+    scorePopTimeline->play(0, 0, false);
 
     touchListener_ = TouchListener::create();
     touchListener_->onBegan = [this](Touch& t) { return onTouchBegan(t); };
@@ -58,68 +82,271 @@ bool GameScene::setUpScene() {
     flushRoundCount();
     buildBoardOverlays();
 
-    changeGameState(Playing);
-    showBanner();
-    initBlock();
+    if (tutorialFinished) {
+        changeGameState(Playing);
+        showBanner();
+        initBlock();
+    } else {
+        changeGameState(TutorialStep1);
+    }
     check();
 
     schedule([this](float dt) { stepTurn(dt); }, 0.1f, "stepTurn");
     return true;
 }
 
+void GameScene::bindButton(Node* root, const std::string& name, std::function<void()> handler) {
+    auto* button = dynamic_cast<StandInButton*>(findNode(root, name));
+    if (!button) {
+        log("GameScene: no button '%s' in the layout", name.c_str());
+        return;
+    }
+    button->onRelease = std::move(handler);
+}
+
+namespace {
+Timeline* parkTimeline(Node* node, int duration) {
+    if (!node) return nullptr;
+    auto timeline = Timeline::create(duration);
+    node->runAction(timeline);
+    timeline->play(0, 0, false);
+    return timeline.get();
+}
+}  // namespace
+
 void GameScene::initMap() {
-    StandInLayouts::Main main = StandInLayouts::buildMain();
+    StandInLayouts::Layout main = StandInLayouts::buildMain();
     rootNode = main.root.get();
     mainTimeline = main.timeline.get();
     const View& view = Director::instance().view();
     const Vec2 origin = view.getVisibleOrigin();
     const Size visible = view.getVisibleSize();
-    const Size size = rootNode->getContentSize();
-    rootNode->setPosition(origin.x + visible.width / 2 - size.width / 2, origin.y + visible.height / 2 - size.height / 2);
+    auto centred = [&](Node* n) {
+        const Size s = n->getContentSize();
+        n->setPosition(origin.x + visible.width / 2 - s.width / 2, origin.y + visible.height / 2 - s.height / 2);
+    };
+    const Vec2 centre = origin + Vec2(visible.width / 2, visible.height / 2);
+    centred(rootNode);
     rootNode->runAction(main.timeline);
     mainTimeline->play(0, 60, false);
-    addChild(rootNode, 0);
 
     scoreLabel = dynamic_cast<Label*>(findNode(findNode(rootNode, "pan_point_r"), "text_score"));
     bestLabel = dynamic_cast<Label*>(findNode(findNode(rootNode, "pan_point_l"), "text_best"));
+    addChild(rootNode, 0);
     Node* shade = findNode(rootNode, "Panel_shade");
     gameRoot = shade ? shade->getChildByName("game_root") : nullptr;
-    if (gameRoot && gameRoot->getParent())
-        gameRoot->setPosition(gameRoot->getParent()->convertToNodeSpace(origin));
+    if (gameRoot && gameRoot->getParent()) gameRoot->setPosition(gameRoot->getParent()->convertToNodeSpace(origin));
     if (scoreLabel) scoreLabel->setString(std::to_string(score));
     if (bestLabel) bestLabel->setString(std::to_string(highScore));
 
-    auto parkTimeline = [](Node* node, int duration) -> Timeline* {
-        if (!node) return nullptr;
-        auto timeline = Timeline::create(duration);
-        node->runAction(timeline);
-        timeline->play(0, 0, false);
-        return timeline.get();
-    };
-    tipNudgeTimeline = parkTimeline(findNode(rootNode, "nod_tip"), 120);
-    backNudgeTimeline = parkTimeline(findNode(rootNode, "FileNode_2"), 120);
+    bindButton(rootNode, "Button_head_pause", [this] {
+        log("btn_head_pause");
+        if (gameState != Playing && gameState != Over) return;
+        isPaused = true;
+        playEffect("res/sound/btn_pause.mp3");
+        if (mainTimeline) mainTimeline->play(60, 90, false);
+    });
+    bindButton(rootNode, "Button_head_play", [this] {
+        log("btn_head_play");
+        isPaused = false;
+        if (gameState != Playing && gameState != Over) return;
+        playEffect("res/sound/btn_play.mp3");
+        if (mainTimeline) mainTimeline->play(90, 120, false);
+    });
+
+    backBadge = findNode(findNode(rootNode, "Node_2"), "bat_back");
+    backBadgeTimeline = parkTimeline(backBadge, 33);
+    bindButton(rootNode, "btn_back", [this] { backPressed(); });
+    tipsBadge = findNode(findNode(rootNode, "Node_1"), "bat_tips");
+    tipsBadgeTimeline = parkTimeline(tipsBadge, 33);
+    bindButton(rootNode, "btn_tips", [this] { tipsPressed(); });
+
+    SettingsStore* store = Services::instance().settings();
+    backNum = store ? store->getInt(rules::keys::itemReturn, 0) : 0;
+    setBackNum(backNum);
+    tipsNum = store ? store->getInt(rules::keys::itemTip, 0) : 0;
+    setTipsNum(tipsNum);
+
+    tipNudgeTimeline = parkTimeline(findNode(findNode(rootNode, "Node_1"), "nod_tip"), 120);
+    backNudgeTimeline = parkTimeline(findNode(findNode(rootNode, "Node_2"), "FileNode_2"), 120);
     warningTimeline = parkTimeline(findNode(rootNode, "Node_warning"), 240);
 
-    const Vec2 centre = origin + Vec2(visible.width / 2, visible.height / 2);
-    auto scorePop = StandInLayouts::buildScorePop();
-    scorePopNode = scorePop.get();
-    scorePopNode->setPosition(centre);
-    scorePopNode->setOpacity(0);
-    addChild(scorePopNode, 300);
-    scorePopTimeline = parkTimeline(scorePopNode, 60);
+    bindButton(rootNode, "Button_15", [this] {
+        log("btn_restart");
+        playEffect("res/sound/btn_common.mp3");
+        if (mainTimeline) mainTimeline->play(90, 120, false);
+        restart();
+        showBackgroundAd2();
+    });
+    effectButton = findNode(rootNode, "Button_vo_without");
+    effectButtonImage = isMuteEffect ? "btn_head_voice_wo.png" : "btn_head_voice.png";
+    bindButton(rootNode, "Button_vo_without", [this] {
+        isMuteEffect = !isMuteEffect;
+        if (SettingsStore* s = Services::instance().settings()) s->setBool(rules::keys::isMuteEffect, isMuteEffect);
+        effectButtonImage = isMuteEffect ? "btn_head_voice_wo.png" : "btn_head_voice.png";
+        if (!isMuteEffect) Services::instance().audio().playEffect("res/sound/btn_common.mp3");
+    });
+    musicButton = findNode(rootNode, "Button_bgm_without");
+    musicButtonImage = isMuteMusic ? "btn_head_bgm_wo.png" : "btn_head_bgm.png";
+    bindButton(rootNode, "Button_bgm_without", [this] {
+        isMuteMusic = !isMuteMusic;
+        if (SettingsStore* s = Services::instance().settings()) s->setBool(rules::keys::isMuteMusic, isMuteMusic);
+        AudioService& audio = Services::instance().audio();
+        if (isMuteMusic) {
+            audio.stopMusic(true);
+            musicButtonImage = "btn_head_bgm_wo.png";
+        } else {
+            audio.playEffect("res/sound/btn_common.mp3");  // this click ignores the effects switch
+            audio.playMusic("res/sound/background.mp3", true);
+            musicButtonImage = "btn_head_bgm.png";
+        }
+    });
 
-    auto combo = Node::create();
-    combo->setName("combo");
-    comboNode = combo.get();
+    buildPopupLayers();
+
+    StandInLayouts::Layout record = StandInLayouts::buildPlain("new_re", 60);
+    record.root->setPosition(centre);
+    record.root->runAction(record.timeline);
+    newRecordTimeline = record.timeline.get();
+    newRecordTimeline->play(0, 0, false);
+    addChild(record.root.get(), 0);
+}
+
+void GameScene::buildPopupLayers() {
+    const View& view = Director::instance().view();
+    const Vec2 origin = view.getVisibleOrigin();
+    const Size visible = view.getVisibleSize();
+    const Vec2 centre = origin + Vec2(visible.width / 2, visible.height / 2);
+    auto centred = [&](Node* n) {
+        const Size s = n->getContentSize();
+        n->setPosition(origin.x + visible.width / 2 - s.width / 2, origin.y + visible.height / 2 - s.height / 2);
+    };
+    auto attach = [](StandInLayouts::Layout& layout) -> Timeline* {
+        layout.root->runAction(layout.timeline);
+        layout.timeline->play(0, 0, false);
+        return layout.timeline.get();
+    };
+
+    StandInLayouts::Layout result = StandInLayouts::buildResult();
+    resultLayer = result.root.get();
+    centred(resultLayer);
+    resultLayer->setVisible(false);
+    if (Node* replay = findNode(resultLayer, "_rerplay_")) {
+        auto loop = Timeline::create(90);
+        replay->runAction(loop);
+        loop->play(0, 90, true);
+    }
+    resultTimeline = attach(result);
+    if (auto* l = dynamic_cast<Label*>(findNode(resultLayer, "text_score"))) l->setString(std::to_string(score));
+    if (auto* l = dynamic_cast<Label*>(findNode(resultLayer, "text_best"))) l->setString(std::to_string(highScore));
+    bindButton(resultLayer, "Button_play", [this] {
+        reloadAds();
+        restart();
+        playEffect("res/sound/btn_play_over.mp3");
+    });
+    for (const char* name : {"Button_1", "Button_3", "Button_4"})
+        if (Node* b = findNode(resultLayer, name)) b->setVisible(true);
+    bindButton(resultLayer, "Button_1", [] { showLeaderBoard(); });
+    bindButton(resultLayer, "Button_3", [this] { rate(); });
+    bindButton(resultLayer, "Button_4", [this] { share(score); });
+    addChild(resultLayer, 1100);
+
+    StandInLayouts::Layout cont = StandInLayouts::buildContinue();
+    continueLayer = cont.root.get();
+    centred(continueLayer);
+    continueTimeline = attach(cont);
+    continueTimeline->setFrameEventCallback([this](const std::string& name) { onContinueFrameEvent(name); });
+    addChild(continueLayer, 1000);
+    bindButton(continueLayer, "Button_playad", [this] {
+        log("===: btn_rewarded");
+        rewardPurpose = 3;
+        showRewarded();
+        if (continueTimeline) continueTimeline->pause();
+        if (Services::instance().platform().platform() == Platform::Mac) {
+            if (continueTimeline) continueTimeline->play(390, 425, false);
+            reLife();
+        }
+    });
+    bindButton(continueLayer, "Button_close", [this] {
+        if (continueTimeline) continueTimeline->play(390, 425, false);
+    });
+
+    StandInLayouts::Layout reward = StandInLayouts::buildPlain("get", 300);
+    rewardLayer = reward.root.get();
+    rewardLayer->setVisible(false);
+    rewardTimeline = attach(reward);
+    rewardLayer->setPosition(centre);
+    addChild(rewardLayer, 1300);
+
+    StandInLayouts::Layout combo = StandInLayouts::buildPlain("combo", 240);
+    comboNode = combo.root.get();
     comboNode->setPosition(centre);
     addChild(comboNode, 300);
-    comboTimeline = parkTimeline(comboNode, 240);
+    comboTimeline = attach(combo);
 
-    auto record = Node::create();
-    record->setName("new_re");
-    record->setPosition(centre);
-    addChild(record.get(), 0);
-    newRecordTimeline = parkTimeline(record.get(), 60);
+    StandInLayouts::Layout ad = StandInLayouts::buildAdBreak();
+    adBreakLayer = ad.root.get();
+    adBreakLayer->setPosition(centre);
+    addChild(adBreakLayer, 1200);
+    if (auto* text = dynamic_cast<Label*>(findNode(findNode(adBreakLayer, "Node_ctrl_all"), "Text_1")))
+        text->setString("Great! This is the reward you won.");
+    adBreakTimeline = attach(ad);
+    adBreakTimeline->setFrameEventCallback([this](const std::string& name) {
+        log("%s", name.c_str());
+        if (name == "adBreakPlayOver") adBreakPlayOver();
+    });
+
+    StandInLayouts::Layout rating = StandInLayouts::buildRate();
+    rateLayer = rating.root.get();
+    const Size mainSize = rootNode ? rootNode->getContentSize() : Size();
+    rateLayer->setPosition(centre - Vec2(mainSize.width / 2, mainSize.height / 2));
+    if (auto* text = dynamic_cast<Label*>(findNode(rateLayer, "Text_1"))) text->setString(getRateContent());
+    addChild(rateLayer, 1400);
+    rateTimeline = attach(rating);
+    bindButton(rateLayer, "Button_close", [this] {
+        if (rateTimeline) rateTimeline->play(120, 160, false);
+    });
+    bindButton(rateLayer, "Button_support", [this] {
+        rate();
+        if (rateTimeline) rateTimeline->play(120, 160, false);
+    });
+}
+
+void GameScene::onContinueFrameEvent(const std::string& name) {
+    log("%s", name.c_str());
+    if (name == "time_count") {
+        playEffect("res/sound/time_count.mp3");
+    } else if (name == "countOver") {
+        if (continueTimeline) continueTimeline->play(390, 425, false);
+    } else if (name == "continue_popout") {
+        if (gameState == Over) realOver(true);
+    }
+}
+
+// A stored board that breaks the grid's rules (a cell outside 0..4, a row that does not
+// decode into whole blocks) is not built: the first bad key is named and play starts over.
+bool GameScene::storedBoardIsSound(rules::Grid& board) {
+    for (int r = 0; r < kRows; ++r) {
+        const auto& row = board[static_cast<size_t>(r)];
+        int c = 0;
+        while (c < kCols) {
+            const int v = row[static_cast<size_t>(c)];
+            if (v == 0) {
+                ++c;
+                continue;
+            }
+            bool whole = v >= 1 && v <= 4 && c + v <= kCols;
+            for (int i = 0; whole && i < v; ++i) whole = row[static_cast<size_t>(c + i)] == v;
+            if (!whole) {
+                log("GameScene: the saved game is damaged at \"%s\" (value %d); starting an empty board",
+                    rules::savedataKey(r, c).c_str(), v);
+                board = {};
+                return false;
+            }
+            c += v;
+        }
+    }
+    return true;
 }
 
 void GameScene::initData() {
@@ -128,6 +355,10 @@ void GameScene::initData() {
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c)
                 map[static_cast<size_t>(r)][static_cast<size_t>(c)] = store ? store->getInt(rules::savedataKey(r, c), 0) : 0;
+        if (!storedBoardIsSound(map)) {
+            score = 0;
+            if (scoreLabel) scoreLabel->setString("0");
+        }
     } else {
         map = rules::tutorialStartBoard;
     }

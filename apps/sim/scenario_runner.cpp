@@ -236,14 +236,45 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         dump();
         return Ok;
     }
-    if (command == "tap" || command == "background" || command == "net" || command == "shot")
-        return bad("'" + command + "' is not available in this build yet");
+    if (command == "tap") {
+        if (!arity(1, "tap NAME")) return BadLine;
+        if (!requireStarted(command, error)) return BadLine;
+        Scene* running = Director::instance().getRunningScene();
+        Node* node = running ? GameScene::findNode(running, w[1]) : nullptr;
+        if (!node) return bad("no node named '" + w[1] + "' in the running scene");
+        const Size size = node->getContentSize();
+        const Vec2 at = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+        fingerDown(at);
+        fingerUp();
+        return Ok;
+    }
+    if (command == "background") {
+        double s = 0;
+        if (!arity(1, "background SECONDS")) return BadLine;
+        if (!parseNumber(w[1], s) || s < 0) return bad("background takes seconds, not '" + w[1] + "'");
+        GameApp* app = GameApp::getInstance();
+        app->applicationDidEnterBackground();
+        clock_->advance(static_cast<int64_t>(std::llround(s)));
+        app->applicationWillEnterForeground();
+        return Ok;
+    }
+    if (command == "net") {
+        if (!arity(1, "net up|down")) return BadLine;
+        if (w[1] == "down") {
+            Services::instance().setHttp(http_);
+            return Ok;
+        }
+        if (w[1] != "up") return bad("net takes up or down");
+        return bad("'net up' is not available in this build yet");
+    }
+    if (command == "shot") return bad("'shot' is not available in this build yet");
     return bad("unknown command '" + command + "'");
 }
 
 void ScenarioRunner::start() {
     if (!GameApp::getInstance()->applicationDidFinishLaunching(Size(GameApp::kDesignWidth, GameApp::kDesignHeight))) return;
     scene_ = pGameScene;
+    if (scene_) scene_->alertObserver = [this](const std::string& text) { alerts_.push_back(text); };
 }
 
 Vec2 ScenarioRunner::cellCentre(int row, int col) const {
@@ -328,7 +359,11 @@ void ScenarioRunner::dump() {
         j.key("combo").value(s.comboCount);
         j.key("level").value(s.eliminateLevel);
         j.key("fixed").value(s.isFixedMode);
+        j.key("tips").value(s.tipsNum);
+        j.key("backs").value(s.backNum);
+        j.key("continues").value(s.continueCount);
         j.key("paused").value(s.isPaused);
+        j.key("busy").value(s.gameIsBusy());
         j.key("moving").value(s.blocksIsRunningAction());
         j.key("labels").beginObject();
         j.key("score").value(s.scoreLabel ? s.scoreLabel->getString() : std::string());
@@ -348,6 +383,9 @@ void ScenarioRunner::dump() {
     j.key("music").strings(audio_->takeMusic());
     j.key("host").strings(hostCalls_);
     hostCalls_.clear();
+    j.key("http").strings(http_->takeUrls());
+    j.key("alerts").strings(alerts_);
+    alerts_.clear();
     j.key("log").strings(logLines_);
     logLines_.clear();
     j.endObject();

@@ -58,6 +58,7 @@ private:
     engine::Ref<GameScene> scene_;
     std::vector<std::string> hostCalls_;
     std::vector<std::string> logLines_;
+    std::vector<std::string> alerts_;
     struct Finger {
         int id;
         engine::Vec2 at;

@@ -34,6 +34,7 @@ protected:
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         engine::seedRandom(20261223);
         store->setInt(rules::keys::roundCount, 4);
+        store->setBool(rules::keys::tutorialFinished, true);
     }
     void TearDown() override {
         scene.reset();

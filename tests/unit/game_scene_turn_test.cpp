@@ -55,7 +55,7 @@ TEST_F(TurnTest, NothingHappensWhileABlockIsHeld) {
 }
 
 TEST_F(TurnTest, AMoveThatClearsTheWholeBoardBringsThreeRowsTogether) {
-    storeBoard({"22033321", "10000000"});
+    storeBoard({"22033311", "10000000"});
     start();
     stopTurnDriver();
     scene->fixedChance = 0;

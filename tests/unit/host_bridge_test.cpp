@@ -78,7 +78,7 @@ TEST_F(HostBridgeTest, ARewardedVideoIsAnsweredInTheNextFrameOnTheMainThread) {
     EXPECT_EQ(lines, std::vector<std::string>{"=== c++ showRewarded"});
     engine::Director::instance().step(1.0 / 60);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "GameScene::rewardedClosed(true): rewards are not part of this build yet");
+    EXPECT_EQ(lines[1], "===: GameScene::rewardedClosed true 奖励玩家钱");
     pGameScene = nullptr;
     // A callback that arrives when there is no scene is dropped.
     rewardedClosed(false);

@@ -1,0 +1,416 @@
+// Game flow: the state machine with the tutorial steps, the saved game, the end of a game
+// with its continue offer, the host's answers to rewarded videos, and a new game.
+#include <algorithm>
+
+#include "Classes/GameApp.h"
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "Classes/NetLogTool.h"
+#include "Classes/StandInLayouts.h"
+#include "Classes/rules/settings_keys.h"
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/services.h"
+#include "engine/settings_store.h"
+#include "engine/wall_clock.h"
+
+using namespace engine;
+using rules::kCellSize;
+using rules::kHalfCell;
+
+namespace {
+constexpr int kFingerTag = 1000;
+
+SettingsStore* settings() { return Services::instance().settings(); }
+
+void storeInt(const char* key, int value) {
+    if (SettingsStore* s = settings()) s->setInt(key, value);
+}
+void storeFlag(const char* key, bool value) {
+    if (SettingsStore* s = settings()) s->setBool(key, value);
+}
+int readInt(const char* key) { return settings() ? settings()->getInt(key, 0) : 0; }
+
+void showNode(Node* root, const char* name, bool visible) {
+    if (Node* n = GameScene::findNode(root, name)) n->setVisible(visible);
+}
+
+Ref<Action> fingerLoop(Vec2 by) {
+    return RepeatForever::create(sequence(MoveBy::create(1.0f, by), MoveBy::create(0.01f, Vec2() - by)));
+}
+}  // namespace
+
+// --- state machine ------------------------------------------------------------------------
+
+bool GameScene::gameIsBusy() const {
+    return blocksIsRunningAction() || addRowPending || addTwoRowsPending || isBreakingActionRunning || isRelifing;
+}
+
+void GameScene::changeGameState(GameState state) {
+    gameState = state;
+    addRowPending = false;
+    addTwoRowsPending = false;
+    addingRow = false;
+    unschedule("addPreDataToBoard1620_3");
+    unschedule("1864");
+    unschedule("addPreDataToBoard1888");
+    if (hintArrow) {
+        hintArrow->setVisible(false);
+        hintArrow->stopAllActions();
+    }
+    Node* finger = getChildByTag(kFingerTag);
+    switch (state) {
+        case TutorialStep1:
+            gameState = Waiting;
+            scheduleOnce([this](float) { tutorialStep1(); }, 1.8f, "3591");
+            break;
+        case TutorialStep2:
+            gameState = Waiting;
+            pendingRows = 5;
+            if (finger) {
+                finger->stopAllActions();
+                finger->setVisible(false);
+                showNode(rootNode, "mask_2h_1", false);
+                scheduleOnce([this](float) { tutorialStep2(); }, 2.2f, "GAME_TUTORIAL_02");
+            }
+            break;
+        case TutorialStep3:
+            pendingRows = 1;
+            if (finger) {
+                gameState = Waiting;
+                finger->stopAllActions();
+                finger->setVisible(false);
+                showNode(rootNode, "mask_3h_2", false);
+                scheduleOnce([this](float) { tutorialStep3(); }, 2.6f, "GAME_TUTORIAL_03");
+            }
+            break;
+        case Playing:
+            if (finger) {
+                finger->stopAllActions();
+                finger->removeFromParent();
+                showNode(rootNode, "mask_2h_1", false);
+                showNode(rootNode, "mask_3h_2", false);
+            }
+            if (!tutorialFinished) {
+                tutorialFinished = true;
+                storeFlag(rules::keys::tutorialFinished, true);
+                showBanner();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameScene::tutorialStep1() {
+    initBlock();
+    auto finger = Sprite::createWithSpriteFrameName("res/csb/finger.png");
+    finger->setAnchorPoint(Vec2(0, 1));
+    finger->setPosition(geometry.cellPos[1][1]);
+    addChild(finger.get(), 600, kFingerTag);
+    finger->runAction(fingerLoop(geometry.cellPos[1][3] - geometry.cellPos[1][1]));
+    showNode(rootNode, "mask_2h_1", true);
+    showNode(rootNode, "mask_3h_2", false);
+    if (Node* mask = findNode(rootNode, "mask_2h_1")) mask->setScaleX(-1);
+    gameState = TutorialStep1;
+    tipUser();
+}
+
+void GameScene::tutorialStep2() {
+    if (Node* finger = getChildByTag(kFingerTag)) {
+        finger->setVisible(true);
+        finger->setPosition(geometry.cellPos[4][4] + Vec2(kHalfCell, 0));
+        finger->runAction(fingerLoop(Vec2(-kCellSize, 0)));
+    }
+    showNode(rootNode, "mask_3h_2", true);
+    gameState = TutorialStep2;
+    tipUser();
+}
+
+void GameScene::tutorialStep3() {
+    if (Node* finger = getChildByTag(kFingerTag)) {
+        finger->setVisible(true);
+        finger->setPosition(geometry.cellPos[0][0]);
+        finger->runAction(fingerLoop(Vec2(2 * kCellSize, 0)));
+        showNode(rootNode, "mask_2h_1", true);
+    }
+    gameState = TutorialStep3;
+    tipUser();
+}
+
+// --- saved game ------------------------------------------------------------------------------
+
+void GameScene::saveGame() {
+    if (gameState == Playing) {
+        // A block held by the finger is out of the grid; it is saved where it was picked up,
+        // so going to the background mid-drag loses no block.
+        rules::Grid board = map;
+        if (pressingBlock && pickRow >= 0 && pickCol >= 0)
+            for (int i = 0; i < pressingBlock->width && pickCol + i < rules::kCols; ++i)
+                board[static_cast<size_t>(pickRow)][static_cast<size_t>(pickCol + i)] = pressingBlock->width;
+        for (int r = 0; r < rules::kRows; ++r)
+            for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+        storeInt(rules::keys::savedScore, score);
+        storeInt(rules::keys::highScore, highScore);
+    } else if (gameState == Over) {
+        for (int r = 0; r < rules::kRows; ++r)
+            for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), 0);
+        storeInt(rules::keys::savedScore, 0);
+        storeInt(rules::keys::highScore, highScore);
+    }
+}
+
+int GameScene::getGameOverCount() const { return readInt(rules::keys::gameoverCount); }
+
+// --- the end of a game ---------------------------------------------------------------------------
+
+void GameScene::gameOver() {
+    log("GameScene::gameOver()");
+    gameState = Over;
+    reportHighScoreToGameCenter(highScore);
+    storeInt(rules::keys::highScore, highScore);
+    if (continueCount > 2 || !isRewardedReady()) {
+        realOver(true);
+    } else if (hasShowedRewarded) {
+        if (continueTimeline) continueTimeline->play(0, 425, false);
+        playEffect("res/sound/continue_show.mp3");
+    } else {
+        hasShowedRewarded = true;
+        storeFlag(rules::keys::hasShowedRewarded, true);
+        showContinueFirstTime();
+    }
+}
+
+void GameScene::showContinueFirstTime() {
+    StandInLayouts::Layout popup = StandInLayouts::buildContinueFirstTime();
+    Node* node = popup.root.get();
+    node->setContentSize(Director::instance().view().getVisibleSize());
+    addChild(node, 0);
+    Timeline* timeline = popup.timeline.get();
+    node->runAction(popup.timeline);
+    timeline->playAnimation("in", false);
+    bindButton(node, "Button_playad", [this, timeline] {
+        log("btn_continue_first");
+        timeline->playAnimation("out", false);
+        rewardPurpose = 4;
+        showRewarded();
+        if (Services::instance().platform().platform() == Platform::Mac) reLife();
+    });
+    bindButton(node, "Button_close", [this, timeline] {
+        log("btn_close_first");
+        timeline->playAnimation("out", false);
+        realOver(true);
+    });
+}
+
+void GameScene::reLife() {
+    const int n = continueCount;
+    continueCount = n + 1;
+    isRelifing = true;
+    gameState = Playing;
+    const int rows = n == 1 ? 3 : n == 2 ? 2 : 4;
+    for (int r = 0; r < rows; ++r) {
+        map[static_cast<size_t>(r)].fill(0);
+        std::vector<Ref<Block>> going;
+        for (auto& b : blocks)
+            if (b->row == r) going.push_back(b);
+        for (auto& b : going) {
+            b->runAction(RepeatForever::create(Blink::create(2.0f, 1)));
+            Block* raw = b.get();
+            raw->scheduleOnce([raw](float) { raw->eliminate(); }, 1.0f, "blinking");
+            removeBlock(raw);
+        }
+    }
+    if (!isMuteEffect) scheduleOnce([this](float) { playEffect("res/sound/block_eliminate_1.mp3"); }, 1.0f, "block_eliminate");
+    scheduleOnce([this](float) { isRelifing = false; }, 1.01f, "ressestisRelifing");
+}
+
+void GameScene::realOver(bool allowInterstitial) {
+    gameEndTime = wallClock().nowSeconds();
+    const int finished = readInt(rules::keys::gameoverCount) + 1;
+    storeInt(rules::keys::gameoverCount, finished);
+    NetLogTool::getInstance()->logDie(score, static_cast<int>(gameEndTime - gameStartTime));
+    logUmengEvent("inner_ad_show");
+
+    if (resultLayer) {
+        resultLayer->setVisible(true);
+        if (auto* l = dynamic_cast<Label*>(findNode(resultLayer, "text_score"))) l->setString(std::to_string(score));
+        if (auto* l = dynamic_cast<Label*>(findNode(resultLayer, "text_best"))) l->setString(std::to_string(highScore));
+    }
+    for (auto& ref : blocks) {
+        Block* b = ref.get();
+        b->removeAllChildren();
+        b->cellMarkers.clear();
+        b->crackSprite = nullptr;
+        const float wait = static_cast<float>(b->row) * 0.1f;
+        b->turnGray(wait + 0.1f);
+        b->scheduleOnce(
+            [b](float) {
+                b->spin = static_cast<float>(randomInt(-240, 240));
+                b->scheduleUpdate();
+            },
+            wait + 1.2f, "fallAway");
+    }
+    for (Sprite* s : previewSprites) s->setVisible(false);
+    if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
+    if (tipNudgeTimeline) tipNudgeTimeline->play(0, 0, false);
+    unschedule("tip");
+
+    scheduleOnce([this](float) { if (mainTimeline) mainTimeline->play(120, 150, false); }, 3.5f, "timeLine_gameScene_80_140");
+    scheduleOnce(
+        [this](float) {
+            Node* record = resultLayer ? findNode(resultLayer, "record") : nullptr;
+            if (record) record->setVisible(score == highScore);
+            if (resultTimeline) resultTimeline->play(0, 270, false);
+            overRollTime = 0;
+            schedule([this](float dt) { flushOverScore(dt); }, 1.0f / 60, "flushOverScore");
+            if (!isMuteEffect) overRollSoundId = Services::instance().audio().playEffect("res/sound/score.mp3", true);
+        },
+        4.5f, "show_game_over_timeline");
+
+    if (score == highScore) {
+        const int count = readInt(rules::keys::highScoreCount) + 1;
+        storeInt(rules::keys::highScoreCount, count);
+        if (count == 3) {
+            if (rateTimeline) rateTimeline->play(0, 119, false);
+            return;
+        }
+    }
+    scheduleOnce(
+        [this, allowInterstitial](float) {
+            if (allowInterstitial) showGameOverAd();
+        },
+        2.3f, "show_game_over_ad");
+    Services::instance().audio().stopMusic(true);
+    if (!isMuteEffect) {
+        playEffect("res/sound/gameover.mp3");
+        if (score == highScore)
+            scheduleOnce([this](float) { playEffect("res/sound/gameover_high_score.mp3"); }, 5.0f, "high_score_sound");
+    }
+}
+
+void GameScene::flushOverScore(float dt) {
+    overRollTime += dt;
+    int shown;
+    if (overRollTime >= 1.5f) {
+        unschedule("flushOverScore");
+        if (!isMuteEffect) Services::instance().audio().stopEffect(overRollSoundId);
+        shown = score;
+    } else {
+        shown = static_cast<int>(static_cast<float>(score) * (overRollTime / 1.5f));
+    }
+    if (auto* l = resultLayer ? dynamic_cast<Label*>(findNode(resultLayer, "text_score")) : nullptr)
+        l->setString(std::to_string(shown));
+}
+
+void GameScene::rewardedClosed(bool earned) {
+    log(earned ? "===: GameScene::rewardedClosed true 奖励玩家钱" : "===: GameScene::rewardedClosed false 不用奖励玩家");
+    switch (rewardPurpose) {
+        case 1:
+            if (!earned) break;
+            backNum = std::min(backNum + 3, 5);
+            storeInt(rules::keys::itemReturn, backNum);
+            setBackNum(backNum);
+            if (rewardTimeline) rewardTimeline->play(0, 150, false);
+            break;
+        case 2:
+            if (!earned) break;
+            tipsNum = std::min(tipsNum + 3, 5);
+            storeInt(rules::keys::itemTip, tipsNum);
+            setTipsNum(tipsNum);
+            if (rewardTimeline) rewardTimeline->play(150, 300, false);
+            break;
+        case 3:
+            if (continueTimeline) continueTimeline->play(390, 425, false);
+            if (earned) reLife();
+            break;
+        case 4:
+            if (earned)
+                reLife();
+            else
+                realOver(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void GameScene::restart() {
+    isPaused = false;
+    gameStartTime = wallClock().nowSeconds();
+    if (mainTimeline) mainTimeline->play(0, 60, false);
+    canPlayAlarm = true;
+    unschedule("resetCanPlayAlarm");
+    map = {};
+    while (!blocks.empty()) {
+        Ref<Block> first = blocks.front();
+        first->removeFromParent(true);
+        blocks.erase(blocks.begin());
+    }
+    for (Sprite* s : previewSprites) s->setVisible(true);
+    showPreview();  // only the first cell of each block carries a picture
+    score = 0;
+    if (scoreLabel) scoreLabel->setString("0");
+    comboCount = 0;
+    eliminateLevel = 0;
+    scoreToRoll = 0;
+    hasLastStep = false;
+    continueCount = 0;
+    fixedChance = 10;
+    flushRoundCount();
+    if (gameState == Over) {
+        gameState = Playing;
+        if (resultTimeline) resultTimeline->play(270, 300, false);
+    }
+}
+
+// --- ads ---------------------------------------------------------------------------------------------
+
+void GameScene::showGameOverAd() {
+    if (!isGameOverAdReady()) return;
+    if (readInt(rules::keys::gameoverCount) < 2) return;
+    adKind = 2;
+    ::showGameOverAd();
+}
+
+void GameScene::showBackgroundAd() {
+    if (readInt(rules::keys::gameoverCount) < 3) return;
+    showBackgroundAd2();
+}
+
+void GameScene::showBackgroundAd2() {
+    if (!isBackgroundAdReady()) return;
+    adKind = 3;
+    if (adBreakTimeline) adBreakTimeline->play(201, 275, false);
+    scheduleOnce([](float) { ::showBackgroundAd(); }, 1.2f, "showBackgroundAd");
+}
+
+void GameScene::adBreakPlayOver() {
+    switch (adKind) {
+        case 1: ::showLoadingAd(); break;
+        case 2: ::showGameOverAd(); break;
+        case 3: ::showBackgroundAd(); break;
+        default: break;
+    }
+}
+
+// --- alerts and rating ----------------------------------------------------------------------------
+
+void GameScene::showAlertText(const std::string& text) {
+    auto alert = Label::create(text);
+    const View& view = Director::instance().view();
+    alert->setPosition(view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2));
+    addChild(alert.get(), 1000);
+    alert->runAction(sequence(MoveBy::create(0.6f, Vec2(0, 100)), RemoveSelf::create(true)));
+    if (alertObserver) alertObserver(text);
+}
+
+void GameScene::rate() {
+    if (Services::instance().platform().platform() == Platform::Android)
+        Services::instance().urlOpener().openUrl(TESSARY_STORE_PAGE);
+    else
+        ::rate();
+}
