@@ -5,19 +5,26 @@ set -u
 sim=$1
 runs=${2:-150}
 RANDOM=20261223
-words=(setting board preview host start wait drag hold touch move release dump tap net shot jump "" "#")
+words=(setting board preview host start wait drag hold touch move release dump tap tap tap tap background net shot jump "" "#")
 args=(0 1 2 3 7 8 9 10 -1 -3 0.5 -0.5 2.75 100 -100 1e5 abc 33302211 22033322 44444444 true false 1.5e300
       nan inf 131 999 rewarded_ready platform android 0.0166667 -0 9999999)
+# Every button of the scene, pressed in whatever state the game is in.
+buttons=(Button_head_pause Button_head_play Button_15 Button_vo_without Button_bgm_without btn_back btn_tips
+         Button_play Button_1 Button_3 Button_4 Button_playad Button_close Button_support nothing_here)
 crashes=0
 for ((run = 0; run < runs; run++)); do
     script=$(mktemp)
     echo "start" >"$script"
+    ((run % 3 == 0)) && echo "setting tutorialFinished true" >"$script" && echo "start" >>"$script"
+    ((run % 5 == 1)) && printf 'setting tutorialFinished true\n%s\nstart\n' "$(for r in 0 1 2 3 4 5 6 7 8 9; do echo "board $r 11000000"; done)" >"$script"
     for ((line = 0; line < 30; line++)); do
         w=${words[RANDOM % ${#words[@]}]}
         n=$((RANDOM % 9))
         l="$w"
         for ((k = 0; k < n; k++)); do l+=" ${args[RANDOM % ${#args[@]}]}"; done
         [[ $w == wait ]] && l="wait 0.$((RANDOM % 10))"
+        [[ $w == tap ]] && l="tap ${buttons[RANDOM % ${#buttons[@]}]}"
+        [[ $w == background ]] && l="background $((RANDOM % 20))"
         echo "$l" >>"$script"
     done
     "$sim" --seed "$run" "$script" >/dev/null 2>"$script.err"
