@@ -1,0 +1,107 @@
+// The hint search's choice order and display, the idle nudge, and the background ad rule.
+#include "Classes/GameApp.h"
+#include "engine/wall_clock.h"
+#include "game_scene_fixture.h"
+
+using namespace engine;
+
+class HintTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        store->setBool(rules::keys::hasOpen, true);
+        start();
+        stopTurnDriver();
+    }
+    std::string lastLog() const { return logLines.empty() ? "" : logLines.back(); }
+};
+
+TEST_F(HintTest, TheSmallestDistanceThatCompletesARowWins) {
+    // The width-1 block of row 1 drops into the gap of row 0 three cells to its left; one
+    // and two cells left it would still rest on row 0.
+    placeBoard({"11101111", "00000010"});
+    logLines.clear();
+    ASSERT_TRUE(scene->tipUser());
+    EXPECT_EQ(lastLog(), "这个块移动向左后可以");
+    EXPECT_EQ(scene->hintArrow->getScaleX(), -1.0f);
+    Block* hinted = nullptr;
+    for (auto& b : scene->blocks)
+        if (b->isHinting) hinted = b.get();
+    ASSERT_NE(hinted, nullptr);
+    EXPECT_EQ(hinted->row, 1);
+    EXPECT_NE(hinted->getActionByTag(326), nullptr) << "the wiggle carries the tag the drag stops";
+    EXPECT_EQ(scene->hintTarget->getSpriteFrameName(), "cube_1_0.png");
+    EXPECT_NEAR(scene->hintTarget->getPositionX(), hinted->hintOrigin.x - 3 * rules::kCellSize, 1e-3);
+    EXPECT_EQ(hinted->getPosition(), hinted->hintOrigin) << "shown from where it rests";
+    EXPECT_EQ(scene->map[1][6], 1) << "the search leaves the board as it was";
+}
+
+TEST_F(HintTest, ASideIsAbandonedAtItsFirstObstacle) {
+    // The only gap lies beyond the width-2 block: jumping over it is never suggested.
+    placeBoard({"01111111", "00220001"});
+    EXPECT_FALSE(scene->tipUser());
+    EXPECT_FALSE(scene->hintArrow->isVisible());
+}
+
+TEST_F(HintTest, AMoveThatLetsAnotherBlockFallIntoTheGapCounts) {
+    // Sliding the width-2 block off its perch lets the block on top of it drop into the gap.
+    placeBoard({"11101111", "00220000", "00010000"});
+    logLines.clear();
+    ASSERT_TRUE(scene->tipUser());
+    EXPECT_EQ(lastLog(), "这个块移动向左后可以");
+    Block* hinted = nullptr;
+    for (auto& b : scene->blocks)
+        if (b->isHinting) hinted = b.get();
+    ASSERT_NE(hinted, nullptr);
+    EXPECT_EQ(hinted->width, 2);
+}
+
+TEST_F(HintTest, TheIdleNudgePointsAtAnAidAfterTenSeconds) {
+    placeBoard({"11101111", "10000010", "10000000"});
+    scene->schedule([s = scene.get()](float dt) { s->stepTurn(dt); }, 0.1f, "stepTurn");
+    auto& touch = Director::instance().touchDispatcher();
+    touch.touchBegan(1, Vec2(5, 5));  // any touch restarts the idle timer
+    touch.touchEnded(1, Vec2(5, 5));
+    const size_t before = scene->tipNudgeTimeline->getPlayLog().size();
+    frames(599);
+    EXPECT_EQ(scene->tipNudgeTimeline->getPlayLog().size(), before);
+    frames(1);
+    EXPECT_EQ(scene->tipNudgeTimeline->getPlayLog().back(), "0-120 loop");
+    touch.touchBegan(1, Vec2(5, 5));
+    EXPECT_EQ(scene->tipNudgeTimeline->getPlayLog().back(), "0-0") << "the next touch stops it";
+    touch.touchEnded(1, Vec2(5, 5));
+}
+
+TEST_F(HintTest, WithNoHintNoUndoAndNoVideoTheNudgeStaysQuiet) {
+    placeBoard({"10000000", "10000000", "10000000"});
+    scene->tipsNum = 0;
+    scene->backNum = 0;
+    host->rewardedReady = false;
+    const size_t tips = scene->tipNudgeTimeline->getPlayLog().size();
+    const size_t backs = scene->backNudgeTimeline->getPlayLog().size();
+    scene->tip(0);
+    EXPECT_EQ(scene->tipNudgeTimeline->getPlayLog().size(), tips);
+    EXPECT_EQ(scene->backNudgeTimeline->getPlayLog().size(), backs);
+    scene->backNum = 1;
+    scene->tip(0);
+    EXPECT_EQ(scene->backNudgeTimeline->getPlayLog().back(), "0-120 loop") << "no hint: the undo is suggested";
+}
+
+TEST_F(HintTest, TheBackgroundAdNeedsElevenSecondsAwayAndThreeFinishedGames) {
+    auto clock = std::make_shared<ManualWallClock>(1'800'000'000);
+    setWallClock(clock);
+    store->setInt(rules::keys::gameoverCount, 3);
+    auto away = [&](int seconds) {
+        hostCalls.clear();
+        GameApp::getInstance()->applicationDidEnterBackground();
+        clock->advance(seconds);
+        GameApp::getInstance()->applicationWillEnterForeground();
+        frames(90);
+        return std::find(hostCalls.begin(), hostCalls.end(), "showBackgroundAd") != hostCalls.end();
+    };
+    EXPECT_FALSE(away(10));
+    EXPECT_TRUE(away(11));
+    store->setInt(rules::keys::gameoverCount, 2);
+    EXPECT_FALSE(away(30));
+    setWallClock(nullptr);
+}
