@@ -77,11 +77,12 @@ TEST_F(HostBridgeTest, ARewardedVideoIsAnsweredInTheNextFrameOnTheMainThread) {
     showRewarded();
     EXPECT_EQ(lines, std::vector<std::string>{"=== c++ showRewarded"});
     engine::Director::instance().step(1.0 / 60);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "===: GameScene::rewardedClosed true 奖励玩家钱");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "NetLogTool::rewardedShowed()...");
+    EXPECT_EQ(lines[2], "===: GameScene::rewardedClosed true 奖励玩家钱");
     pGameScene = nullptr;
     // A callback that arrives when there is no scene is dropped.
     rewardedClosed(false);
     engine::Director::instance().step(1.0 / 60);
-    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.size(), 3u);
 }

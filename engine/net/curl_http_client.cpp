@@ -1,0 +1,264 @@
+// The libcurl backend of the HTTP client. Each worker owns one easy handle (kept between
+// requests so connections are reused) driven through its own multi handle, so that the
+// destructor can wake a worker out of a slow transfer at once instead of waiting for it.
+#include "engine/net/curl_http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/net/url_text.h"
+
+namespace engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kDefaultTimeoutSeconds = 10;
+constexpr double kLongestTimeoutSeconds = 300;
+constexpr long kMaxRedirects = 5;
+
+struct Job {
+    std::string url;
+    HttpClient::Handler handler;
+    Clock::time_point deadline;
+};
+
+HttpResponse failed(std::string error) {
+    HttpResponse r;
+    r.error = std::move(error);
+    return r;
+}
+
+void deliver(HttpClient::Handler handler, HttpResponse response) {
+    if (!handler) return;
+    Director::instance().postToMainThread(
+        [handler = std::move(handler), response = std::move(response)] { handler(response); });
+}
+
+// A timeout that is not a positive number means the default; a huge one is capped so a
+// request can never hold a worker for good.
+double usableTimeout(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return kDefaultTimeoutSeconds;
+    return std::min(seconds, kLongestTimeoutSeconds);
+}
+
+void initCurlOnce() {
+    static std::once_flag once;
+    // Never cleaned up: other parts of the process (TLS) may still use what it set up.
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct BodySink {
+    std::string body;
+    size_t cap = 0;
+    bool cut = false;
+};
+
+size_t keepBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t n = size * count;
+    const size_t room = sink->cap - sink->body.size();
+    if (n > room) {
+        sink->body.append(data, room);
+        sink->cut = true;
+        return 0;  // less than given: curl ends the transfer, nothing more is downloaded
+    }
+    sink->body.append(data, n);
+    return n;
+}
+
+}  // namespace
+
+struct CurlHttpClient::Impl {
+    struct Worker {
+        CURL* easy = nullptr;
+        CURLM* multi = nullptr;
+        char errorText[CURL_ERROR_SIZE] = {};
+        std::thread thread;
+    };
+
+    CurlHttpOptions options;
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    std::atomic<bool> stopping{false};
+    std::vector<std::unique_ptr<Worker>> workers;
+
+    void run(Worker& w);
+    HttpResponse perform(Worker& w, const Job& job);
+};
+
+CurlHttpClient::CurlHttpClient(CurlHttpOptions options) : impl_(std::make_unique<Impl>()) {
+    initCurlOnce();
+    options.workers = std::clamp(options.workers, 1, 8);
+    options.queueCapacity = std::max<size_t>(options.queueCapacity, 1);
+    options.maxBodyBytes = std::max<size_t>(options.maxBodyBytes, 1);
+    impl_->options = options;
+    for (int i = 0; i < options.workers; ++i) {
+        auto w = std::make_unique<Impl::Worker>();
+        w->easy = curl_easy_init();
+        w->multi = curl_multi_init();
+        if (!w->easy || !w->multi) {
+            log("CurlHttpClient: libcurl could not make a transfer handle; %d of %d workers run", i, options.workers);
+            if (w->easy) curl_easy_cleanup(w->easy);
+            if (w->multi) curl_multi_cleanup(w->multi);
+            break;
+        }
+        impl_->workers.push_back(std::move(w));
+    }
+    // Threads start once every worker exists, so none sees the vector change.
+    for (auto& w : impl_->workers) {
+        Impl* impl = impl_.get();
+        Impl::Worker* worker = w.get();
+        worker->thread = std::thread([impl, worker] { impl->run(*worker); });
+    }
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    // The multi handles live until after the joins, so waking one cannot race its cleanup.
+    for (auto& w : impl_->workers) curl_multi_wakeup(w->multi);
+    for (auto& w : impl_->workers)
+        if (w->thread.joinable()) w->thread.join();
+    for (Job& job : impl_->queue) deliver(std::move(job.handler), failed("not sent: the HTTP client shut down"));
+    impl_->queue.clear();
+    for (auto& w : impl_->workers) {
+        curl_multi_cleanup(w->multi);
+        curl_easy_cleanup(w->easy);
+    }
+}
+
+void CurlHttpClient::get(const std::string& url, Handler handler, double timeoutSeconds) {
+    if (!isHttpUrl(url)) {
+        deliver(std::move(handler), failed("not sent: only http and https addresses are sent"));
+        return;
+    }
+    const auto timeout = std::chrono::duration<double>(usableTimeout(timeoutSeconds));
+    Job job{url, std::move(handler), Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout)};
+    size_t waiting = 0;
+    bool accepted = false;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        waiting = impl_->queue.size();
+        accepted = !impl_->stopping && !impl_->workers.empty() && waiting < impl_->options.queueCapacity;
+        if (accepted) impl_->queue.push_back(std::move(job));
+    }
+    if (!accepted) {
+        const std::string shown(urlWithoutQuery(url));
+        log("CurlHttpClient: %zu requests already wait for %zu workers; %s answered failed at once", waiting,
+            impl_->workers.size(), shown.c_str());
+        deliver(std::move(job.handler), failed("not sent: too many requests waiting"));
+        return;
+    }
+    impl_->wake.notify_one();
+}
+
+size_t CurlHttpClient::queuedCount() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->queue.size();
+}
+
+const CurlHttpOptions& CurlHttpClient::options() const { return impl_->options; }
+
+void CurlHttpClient::Impl::run(Worker& w) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return stopping.load() || !queue.empty(); });
+            if (stopping) return;  // what is left in the queue is answered by the destructor
+            job = std::move(queue.front());
+            queue.pop_front();
+        }
+        HttpResponse response = perform(w, job);
+        deliver(std::move(job.handler), std::move(response));
+    }
+}
+
+HttpResponse CurlHttpClient::Impl::perform(Worker& w, const Job& job) {
+    const auto now = Clock::now();
+    if (now >= job.deadline) return failed("timed out waiting for a free worker");
+    const long ms = std::max<long>(
+        1, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now).count()));
+
+    CURL* easy = w.easy;
+    curl_easy_reset(easy);
+    w.errorText[0] = '\0';
+    BodySink sink;
+    sink.cap = options.maxBodyBytes;
+    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    // Signals would reach whichever thread; timeouts work without them.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, w.errorText);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tessary");
+    // A proxy from the environment cannot reach this machine's loopback; go direct there.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+
+    if (curl_multi_add_handle(w.multi, easy) != CURLM_OK) return failed("libcurl did not take the request");
+    bool stopped = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(w.multi, &running) != CURLM_OK || running == 0) break;
+        if (stopping) {
+            stopped = true;
+            break;
+        }
+        // Returns on socket activity, on curl's own timers, or when the destructor wakes it.
+        curl_multi_poll(w.multi, nullptr, 0, 1000, nullptr);
+    }
+    bool done = false;
+    CURLcode result = CURLE_OK;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(w.multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            done = true;
+            result = message->data.result;
+        }
+    }
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(w.multi, easy);
+
+    HttpResponse r;
+    r.status = static_cast<int>(status);
+    if (stopped || !done) {
+        r.error = "not finished: the HTTP client shut down";
+        return r;
+    }
+    const bool finished = result == CURLE_OK || (result == CURLE_WRITE_ERROR && sink.cut);
+    if (!finished) {
+        r.error = w.errorText[0] ? w.errorText : curl_easy_strerror(result);
+        return r;
+    }
+    r.ok = status >= 200 && status < 300;
+    r.body = std::move(sink.body);
+    if (sink.cut) r.error = "body cut at " + std::to_string(options.maxBodyBytes) + " bytes";
+    else if (!r.ok) r.error = "HTTP status " + std::to_string(status);
+    return r;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// The engine's HTTP client on libcurl: GET requests sent by a small pool of worker threads,
+// answers handed to the main thread through the director's queue.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/services.h"
+
+namespace engine {
+
+struct CurlHttpOptions {
+    // Threads sending at once (kept within 1..8). Requests start in the order given; with
+    // one worker they also finish in that order.
+    int workers = 2;
+    // Requests waiting for a free worker. One more is answered failed at once, so a dead
+    // server costs neither threads nor memory beyond this.
+    size_t queueCapacity = 32;
+    // Body bytes kept per answer; a longer body is cut there and the transfer ends.
+    size_t maxBodyBytes = 64 * 1024;
+};
+
+// Only http and https addresses are sent, redirects are followed to those schemes only
+// (at most 5), and every request ends within its timeout counted from get(), time spent
+// waiting for a worker included. `ok` means the transfer finished with a 2xx status.
+// Every request is answered exactly once, also when the client is destroyed first (then
+// as failed); handlers never refer back to the client.
+class CurlHttpClient : public HttpClient {
+public:
+    explicit CurlHttpClient(CurlHttpOptions options = {});
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    void get(const std::string& url, Handler handler, double timeoutSeconds = 10) override;
+
+    // Requests waiting for a worker, those being sent not counted.
+    size_t queuedCount() const;
+    const CurlHttpOptions& options() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
