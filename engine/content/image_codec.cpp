@@ -71,10 +71,15 @@ namespace {
 
 // Inflates into a buffer of fixed size; stb refuses to write past it, which is our bound.
 std::optional<std::string> inflateInto(size_t capacity, const char* in, size_t inLen, bool zlibHeader) {
-    if (capacity == 0 || capacity > kMaxInflatedBytes || inLen > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+    if (capacity == 0 || capacity > kMaxInflatedBytes || inLen > static_cast<size_t>(INT32_MAX) - 8) return std::nullopt;
+    // This stb_image refuses the last codes of a stream that ends right after them, so the
+    // input gets a few bytes of slack (the final block marker stops it before those).
+    std::string padded(in, inLen);
+    padded.append(8, '\0');
+    const int len = static_cast<int>(padded.size());
     std::string out(capacity, '\0');
-    const int n = zlibHeader ? stbi_zlib_decode_buffer(out.data(), static_cast<int>(capacity), in, static_cast<int>(inLen))
-                             : stbi_zlib_decode_noheader_buffer(out.data(), static_cast<int>(capacity), in, static_cast<int>(inLen));
+    const int n = zlibHeader ? stbi_zlib_decode_buffer(out.data(), static_cast<int>(capacity), padded.data(), len)
+                             : stbi_zlib_decode_noheader_buffer(out.data(), static_cast<int>(capacity), padded.data(), len);
     if (n < 0) return std::nullopt;
     out.resize(static_cast<size_t>(n));
     return out;
@@ -116,7 +121,8 @@ std::optional<std::string> inflateGzipOrZlib(const std::string& bytes) {
         auto out = inflateInto(capacity, bytes.data(), bytes.size(), true);
         if (out && out->size() < capacity) return out;
         // Only a full buffer is worth a bigger try; corrupt data stays corrupt.
-        if (!out && std::strcmp(stbi_failure_reason(), "output buffer limit") != 0) return std::nullopt;
+        const char* reason = stbi_failure_reason();
+        if (!out && (!reason || std::strcmp(reason, "output buffer limit") != 0)) return std::nullopt;
     }
     return std::nullopt;
 }

@@ -1,0 +1,31 @@
+// Textures loaded from image files, shared by full path.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/sprite.h"
+
+namespace engine {
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+
+    // The texture of an image file found through FileUtils, decoded once and then shared.
+    // A missing or undecodable file logs one line naming it and gives null.
+    Ref<Texture> load(const std::string& path);
+    // A texture made elsewhere (an embedded image, a generated one), kept under `key`.
+    void add(const std::string& key, Ref<Texture> texture);
+    // Looks up by full path or key; no loading.
+    Texture* find(const std::string& key) const;
+    void remove(const std::string& key);
+    void clear() { textures_.clear(); }
+    size_t size() const { return textures_.size(); }
+
+private:
+    TextureCache() = default;
+    std::map<std::string, Ref<Texture>> textures_;
+};
+
+}  // namespace engine

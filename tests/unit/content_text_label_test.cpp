@@ -1,0 +1,151 @@
+// TrueType labels: glyphs from an atlas texture with pixels, one quad per visible glyph,
+// set through the base Label, laid out by line and alignment, tinted by the node colour.
+#include <algorithm>
+
+#include "content_fixture.h"
+#include "engine/content/text_label.h"
+
+using namespace engine;
+
+class ContentTextLabelTest : public ContentTest {
+protected:
+    std::vector<Quad> quadsOf(Node* n) {
+        DrawList list;
+        buildDrawList(n, list);
+        return list.quads();
+    }
+    static float minX(const Quad& q) {
+        float m = q.corners[0].x;
+        for (auto& c : q.corners) m = std::min(m, c.x);
+        return m;
+    }
+    static float maxX(const Quad& q) {
+        float m = q.corners[0].x;
+        for (auto& c : q.corners) m = std::max(m, c.x);
+        return m;
+    }
+};
+
+TEST_F(ContentTextLabelTest, SetStringThroughTheBaseLabelRedrawsTheGlyphs) {
+    Ref<TextLabel> label = TextLabel::create("", "", 32);
+    Label* base = label.get();
+    base->setString("AB C");
+    EXPECT_EQ(label->getString(), "AB C");
+    const auto quads = quadsOf(label.get());
+    ASSERT_EQ(quads.size(), 3u);  // the space draws nothing
+    for (auto& q : quads) {
+        ASSERT_NE(q.texture, nullptr);
+        EXPECT_FALSE(q.texture->pixels.empty());
+    }
+    // Glyphs run left to right.
+    EXPECT_LT(maxX(quads[0]), minX(quads[2]));
+    base->setString("1");
+    EXPECT_EQ(quadsOf(label.get()).size(), 1u);
+    EXPECT_TRUE(logLines.empty()) << logText();
+}
+
+TEST_F(ContentTextLabelTest, TheGlyphPicturesAreInTheAtlasPixels) {
+    Ref<TextLabel> label = TextLabel::create("W", "res/fonts/DejaVuSans.ttf", 40);
+    const auto quads = quadsOf(label.get());
+    ASSERT_EQ(quads.size(), 1u);
+    const Texture* page = quads[0].texture;
+    // Sum the coverage under the glyph's texture region: a W covers a good part of it.
+    const int u0 = static_cast<int>(quads[0].corners[2].u * static_cast<float>(page->getWidth()));
+    const int v0 = static_cast<int>(quads[0].corners[2].v * static_cast<float>(page->getHeight()));
+    const int u1 = static_cast<int>(quads[0].corners[1].u * static_cast<float>(page->getWidth()));
+    const int v1 = static_cast<int>(quads[0].corners[1].v * static_cast<float>(page->getHeight()));
+    ASSERT_GT(u1, u0);
+    ASSERT_GT(v1, v0);
+    long covered = 0;
+    for (int y = v0; y < v1; ++y)
+        for (int x = u0; x < u1; ++x) covered += page->pixels[static_cast<size_t>((y * page->getWidth() + x) * 4 + 3)] > 128;
+    EXPECT_GT(covered, (u1 - u0) * (v1 - v0) / 5);
+    // White glyphs: colour comes from the vertices.
+    EXPECT_EQ(page->pixels[0], 255);
+}
+
+TEST_F(ContentTextLabelTest, ContentSizeIsTheTextsBox) {
+    Ref<TextLabel> one = TextLabel::create("Hello", "", 24);
+    Ref<TextLabel> longer = TextLabel::create("Hello, world", "", 24);
+    Ref<TextLabel> two = TextLabel::create("Hello\nworld", "", 24);
+    EXPECT_GT(one->getContentSize().width, 0);
+    EXPECT_GT(longer->getContentSize().width, one->getContentSize().width);
+    EXPECT_FLOAT_EQ(two->getContentSize().height, 2 * one->getContentSize().height);
+    Ref<TextLabel> bigger = TextLabel::create("Hello", "", 48);
+    EXPECT_NEAR(bigger->getContentSize().width, 2 * one->getContentSize().width, 2);
+    EXPECT_EQ(TextLabel::create("", "", 24)->getContentSize(), Size(0, 0));
+}
+
+TEST_F(ContentTextLabelTest, LinesAlignInsideTheBox) {
+    struct Case {
+        TextAlignment align;
+        const char* name;
+    } cases[] = {{TextAlignment::Left, "left"}, {TextAlignment::Center, "center"}, {TextAlignment::Right, "right"}};
+    for (auto& c : cases) {
+        Ref<TextLabel> label = TextLabel::create("", "", 30);
+        label->setAnchorPoint({0, 0});
+        label->setAlignment(c.align);
+        label->setString("WWWW\ni");
+        const float width = label->getContentSize().width;
+        const auto quads = quadsOf(label.get());
+        ASSERT_EQ(quads.size(), 5u) << c.name;
+        const Quad& i = quads[4];  // the short second line
+        const float middle = (minX(i) + maxX(i)) / 2;
+        const float expected = c.align == TextAlignment::Left ? 0.1f : c.align == TextAlignment::Center ? 0.5f : 0.9f;
+        EXPECT_NEAR(middle / width, expected, 0.1f) << c.name;
+        // The second line sits below the first.
+        EXPECT_LT(i.corners[2].y, quads[0].corners[2].y) << c.name;
+    }
+}
+
+TEST_F(ContentTextLabelTest, TheNodeColourTintsTheText) {
+    Ref<TextLabel> label = TextLabel::create("A", "", 24);
+    label->setColor({255, 200, 0});
+    label->setOpacity(128);
+    const auto quads = quadsOf(label.get());
+    ASSERT_EQ(quads.size(), 1u);
+    for (auto& v : quads[0].corners) {
+        EXPECT_EQ(v.r, 255);
+        EXPECT_EQ(v.g, 200);
+        EXPECT_EQ(v.b, 0);
+        EXPECT_EQ(v.a, 128);
+    }
+}
+
+TEST_F(ContentTextLabelTest, ANameThatIsNoFontFallsBackToTheDefaultAndSaysSoOnce) {
+    Ref<TextLabel> a = TextLabel::create("x", "Helvetica Neue", 24);
+    Ref<TextLabel> b = TextLabel::create("y", "Helvetica Neue", 24);
+    EXPECT_EQ(quadsOf(a.get()).size(), 1u);
+    EXPECT_EQ(quadsOf(b.get()).size(), 1u);
+    EXPECT_EQ(logged({"Helvetica Neue", "DejaVuSans.ttf"}), 1) << logText();
+}
+
+TEST_F(ContentTextLabelTest, ABrokenDefaultFontLeavesTheLabelEmptyAndIsSaidOnce) {
+    const std::string saved = TextLabel::getDefaultFontFile();
+    put("broken.ttf", content_test::readFile(std::string(TESSARY_SOURCE_DIR) + "/res/fonts/DejaVuSans.ttf").substr(0, 5000));
+    TextLabel::setDefaultFontFile("broken.ttf");
+    Ref<TextLabel> label = TextLabel::create("score", "", 24);
+    label->setString("1");
+    label->setString("2");
+    TextLabel::setDefaultFontFile(saved);
+    EXPECT_EQ(label->getString(), "2");
+    EXPECT_TRUE(quadsOf(label.get()).empty());
+    EXPECT_EQ(logged({"broken.ttf", "truncated"}), 1) << logText();
+}
+
+TEST_F(ContentTextLabelTest, APageNeverChangesOnceMadeNewGlyphsGoToANewPage) {
+    Ref<GlyphAtlas> atlas = GlyphAtlas::get("res/fonts/DejaVuSans.ttf", 20);
+    ASSERT_TRUE(atlas);
+    ASSERT_EQ(atlas->getPages().size(), 1u);  // printable ASCII, made at once
+    const std::vector<uint8_t> before = atlas->getPages()[0]->pixels;
+    Ref<TextLabel> label = TextLabel::create("a\xc3\xa9\xe2\x82\xac", "res/fonts/DejaVuSans.ttf", 20);  // a, e-acute, euro
+    EXPECT_EQ(atlas->getPages().size(), 2u);
+    EXPECT_EQ(atlas->getPages()[0]->pixels, before);
+    const auto quads = quadsOf(label.get());
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(quads[0].texture, atlas->getPages()[0].get());
+    EXPECT_EQ(quads[1].texture, atlas->getPages()[1].get());
+    // Asking again for known glyphs makes no page.
+    label->setString("\xe2\x82\xac a");
+    EXPECT_EQ(atlas->getPages().size(), 2u);
+}

@@ -1,0 +1,95 @@
+// Textures from image files: pixels in RGBA rows from the top, shared by full path, and a
+// single log line (and no texture) for a missing or bad file. Inflating embedded data.
+#include "content_fixture.h"
+#include "engine/content/image_codec.h"
+
+using namespace engine;
+using content_test::Rgba;
+
+class ContentTextureTest : public ContentTest {};
+
+TEST_F(ContentTextureTest, PixelsAreRgbaRowsFromTheTop) {
+    // Left column red, right column green; the top row half transparent.
+    put("img/two.png", content_test::pngBytes(2, 2, [](int x, int y) {
+            return Rgba{static_cast<uint8_t>(x == 0 ? 255 : 0), static_cast<uint8_t>(x == 1 ? 255 : 0), 0, static_cast<uint8_t>(y == 0 ? 128 : 255)};
+        }));
+    Ref<Texture> t = TextureCache::instance().load("img/two.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getWidth(), 2);
+    EXPECT_EQ(t->getHeight(), 2);
+    ASSERT_EQ(t->pixels.size(), 16u);
+    const std::vector<uint8_t> expected = {255, 0, 0, 128, 0, 255, 0, 128, 255, 0, 0, 255, 0, 255, 0, 255};
+    EXPECT_EQ(t->pixels, expected);
+    EXPECT_EQ(t->getPath(), dir + "/img/two.png");
+}
+
+TEST_F(ContentTextureTest, OneTexturePerFullPathHoweverItIsNamed) {
+    put("res/a.png", content_test::solidPng(4, 4));
+    FileUtils::instance().addSearchPath("res");
+    Ref<Texture> byRoot = TextureCache::instance().load("res/a.png");
+    Ref<Texture> bySearchPath = TextureCache::instance().load("a.png");
+    Ref<Texture> byAbsolute = TextureCache::instance().load(dir + "/res/a.png");
+    ASSERT_TRUE(byRoot);
+    EXPECT_EQ(byRoot.get(), bySearchPath.get());
+    EXPECT_EQ(byRoot.get(), byAbsolute.get());
+    EXPECT_EQ(TextureCache::instance().size(), 1u);
+}
+
+TEST_F(ContentTextureTest, MissingOrBadFilesLogOneLineNamingThemAndGiveNull) {
+    const std::string png = content_test::solidPng(8, 8);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool write;
+    } cases[] = {
+        {"missing.png", "", false},
+        {"empty.png", "", true},
+        {"garbage.png", "this is no picture at all", true},
+        {"truncated.png", png.substr(0, png.size() / 2), true},
+        {"header-only.png", png.substr(0, 33), true},
+    };
+    for (auto& c : cases) {
+        if (c.write) put(c.name, c.bytes);
+        logLines.clear();
+        EXPECT_FALSE(TextureCache::instance().load(c.name)) << c.name;
+        EXPECT_EQ(logLines.size(), 1u) << c.name << "\n" << logText();
+        EXPECT_EQ(logged({c.name}), 1) << c.name << "\n" << logText();
+    }
+    EXPECT_EQ(TextureCache::instance().size(), 0u);
+}
+
+TEST_F(ContentTextureTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
+    std::string png = content_test::solidPng(1, 1);
+    // IHDR width at bytes 16..19: claim 100000 pixels wide.
+    png[16] = 0, png[17] = 1, png[18] = static_cast<char>(0x86), png[19] = static_cast<char>(0xa0);
+    std::string error;
+    EXPECT_FALSE(decodeImage(png, "wide.png", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ContentInflate, GzipAndZlibRoundTripAndCorruptDataIsRefused) {
+    std::string raw;
+    for (int i = 0; i < 5000; ++i) raw += static_cast<char>(i * 7 % 251);
+    const std::string gz = content_test::gzipBytes(raw);
+    const std::string z = content_test::zlibBytes(raw);
+    EXPECT_TRUE(looksGzip(gz));
+    EXPECT_TRUE(looksZlib(z));
+    EXPECT_FALSE(looksGzip(raw));
+    // Compared as booleans: a failure must not print five thousand bytes.
+    EXPECT_TRUE(inflateGzipOrZlib(gz) == raw);
+    EXPECT_TRUE(inflateGzipOrZlib(z) == raw);
+
+    std::string lying = gz;
+    lying[lying.size() - 4] = static_cast<char>(lying[lying.size() - 4] + 1);  // size field one too many
+    EXPECT_FALSE(inflateGzipOrZlib(lying));
+    EXPECT_FALSE(inflateGzipOrZlib(gz.substr(0, gz.size() / 2)));
+    std::string mangled = z;
+    for (size_t i = 2; i < mangled.size(); i += 3) mangled[i] = static_cast<char>(0xff);
+    EXPECT_FALSE(inflateGzipOrZlib(mangled));
+    EXPECT_FALSE(inflateGzipOrZlib("plain text"));
+
+    // A zlib stream says nothing of its size: one bigger than the first buffer still inflates.
+    std::string big;
+    for (int i = 0; i < 300000; ++i) big += static_cast<char>((i * 31) ^ (i >> 7));
+    EXPECT_TRUE(inflateGzipOrZlib(content_test::zlibBytes(big)) == big);
+}
