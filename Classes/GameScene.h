@@ -120,6 +120,8 @@ public:
     void rewardedClosed(bool earned);
     void restart();
     void flushOverScore(float dt);
+    // One roll-up step of the score label (every 0.05 s).
+    void scheduleScoreShow(float dt);
 
     // --- ads ------------------------------------------------------------------------------------
     void showBackgroundAd();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/GameScene.h"
+#include "Classes/rules/score_roll.h"
 #include "Classes/rules/scoring.h"
 #include "engine/action.h"
 #include "engine/log.h"
@@ -170,4 +171,10 @@ void GameScene::addScore(int points) {
     }
     if (scorePopTimeline) scorePopTimeline->play(0, 60, false);
     scoreToRoll += points;
+}
+
+void GameScene::scheduleScoreShow(float) {
+    if (scoreToRoll <= 0) return;
+    scoreToRoll = rules::rollUpStep(scoreToRoll);
+    if (scoreLabel) scoreLabel->setString(std::to_string(score - scoreToRoll));
 }

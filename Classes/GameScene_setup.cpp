@@ -92,6 +92,7 @@ bool GameScene::setUpScene() {
     check();
 
     schedule([this](float dt) { stepTurn(dt); }, 0.1f, "stepTurn");
+    schedule([this](float dt) { scheduleScoreShow(dt); }, 0.05f, "scheduleScoreShow");
     return true;
 }
 

@@ -164,3 +164,16 @@ TEST_F(ClearingTest, ACombosRefillDependsOnTheStackHeight) {
     scene->checkElimination();
     EXPECT_FALSE(scene->addRowPending) << "H = 7";
 }
+
+TEST_F(ClearingTest, TheScoreLabelShowsTheTotalThenRollsUpInDecimalSteps) {
+    scene->score = 100;
+    scene->highScore = 100000;
+    scene->scoreLabel->setString("100");
+    scene->addScore(35);
+    std::vector<std::string> shown{scene->scoreLabel->getString()};
+    for (int step = 0; step < 8; ++step) {
+        frames(3);  // 0.05 s
+        shown.push_back(scene->scoreLabel->getString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"135", "110", "120", "131", "132", "133", "134", "135", "135"}));
+}
