@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export SDL_AUDIODRIVER ?= dummy
 
-.PHONY: all deps build asan run test test-fast bench clean
+.PHONY: all deps build asan run run-headless screens test test-fast bench clean
 
 all: build
 
@@ -21,9 +21,17 @@ asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Until the desktop window exists, "play" is the headless game driven by a demo script.
+# Play in a window. Sound is heard unless the caller chose an SDL audio driver themselves.
 run: build
+	@$(if $(filter environment command line,$(origin SDL_AUDIODRIVER)),,env -u SDL_AUDIODRIVER) ./$(BUILD)/tessary
+
+# The game headless, driven by a demo script, each step drawn as a picture of the board.
+run-headless: build
 	@./$(BUILD)/tessary-sim --seed 5 --pretty demo/first-turn.txt
+
+# Screenshots of the scripts in tests/screens, rendered offscreen into docs/screens.
+screens: build
+	@tests/screens/run-screens.sh render ./$(BUILD)/tessary-sim ./$(BUILD)/tests/tessary-compare-png tests/screens docs/screens
 
 # Every test once as built, then once more under AddressSanitizer + UndefinedBehaviorSanitizer.
 test: build asan
@@ -31,6 +39,7 @@ test: build asan
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer =="
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/engine/backends/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 test-fast: build

@@ -47,6 +47,7 @@ void Block::setAsBreakBlock() {
     setSpriteFrame(pictureName(width, 9));
     setContentSize(Size(static_cast<float>(width) * kCellSize, kCellSize));
     auto crack = Sprite::createWithSpriteFrameName(pictureName(width, 9));
+    if (!crack->getSpriteFrame()) crack->setContentSize(Size(static_cast<float>(width) * kCellSize / 1.5f, kCellSize / 1.5f));
     crack->setNormalizedPosition(Vec2(0.5f, 0.5f));
     crack->setScale(1.5f);
     addChild(crack.get());
@@ -82,6 +83,8 @@ void Block::eliminateWithDelay(float delay) {
 
 void Block::turnGray() {
     auto gray = Sprite::createWithSpriteFrameName(pictureName(width, 8));
+    // Pictures are drawn at 114 units a cell and shown at 0.72; keep that size without one.
+    if (!gray->getSpriteFrame()) gray->setContentSize(Size(static_cast<float>(width) * 114.0f, 114.0f));
     gray->setOpacity(0);
     gray->setNormalizedPosition(Vec2(0.5f, 0.5f));
     gray->setScale(0.72f);

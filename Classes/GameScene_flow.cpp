@@ -9,6 +9,7 @@
 #include "Classes/StandInLayouts.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/action.h"
+#include "engine/content/text_label.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -400,7 +401,7 @@ void GameScene::adBreakPlayOver() {
 // --- alerts and rating ----------------------------------------------------------------------------
 
 void GameScene::showAlertText(const std::string& text) {
-    auto alert = Label::create(text);
+    auto alert = TextLabel::create(text, "", 40);
     const View& view = Director::instance().view();
     alert->setPosition(view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2));
     addChild(alert.get(), 1000);

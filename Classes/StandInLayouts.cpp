@@ -2,6 +2,7 @@
 #include "Classes/StandInLayouts.h"
 
 #include "Classes/StandInButton.h"
+#include "engine/content/text_label.h"
 #include "engine/label.h"
 
 using namespace engine;
@@ -18,7 +19,7 @@ Node* child(Node* parent, const char* name, Vec2 position = {}) {
 }
 
 Label* label(Node* parent, const char* name, Vec2 position, const char* text = "0") {
-    auto l = Label::create(text);
+    auto l = TextLabel::create(text, "", 40);
     l->setName(name);
     l->setPosition(position);
     parent->addChild(l.get());
@@ -94,7 +95,11 @@ Layout buildScorePop() {
     Layout out;
     out.root = Node::create();
     out.root->setName("score");
-    label(child(out.root.get(), "Node_1"), "BitmapFontLabel_1", {0, 0});
+    // The pop-up fades as a whole: its opacity reaches the number inside.
+    out.root->setCascadeOpacityEnabled(true);
+    Node* holder = child(out.root.get(), "Node_1");
+    holder->setCascadeOpacityEnabled(true);
+    label(holder, "BitmapFontLabel_1", {0, 0});
     out.timeline = Timeline::create(60);
     return out;
 }

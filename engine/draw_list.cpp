@@ -1,6 +1,8 @@
 // The draw-order walk and the quad helper.
 #include "engine/draw_list.h"
 
+#include "engine/render/stand_in_look.h"
+
 namespace engine {
 namespace {
 
@@ -77,7 +79,12 @@ Quad makeQuad(const DrawContext& ctx, Rect rect, Texture* texture, Rect region, 
 
 void Sprite::draw(DrawList& out, const DrawContext& ctx) const {
     Texture* texture = getTexture();
-    if (!texture) return;
+    if (!texture) {
+        // A picture that is not loaded yet: a flat stand-in when the app asks for one.
+        if (drawMissingPicturesAsColour())
+            addStandInQuads(out, ctx, getSpriteFrameName(), getContentSize(), getBlendFunc(), isOpacityModifyRGB());
+        return;
+    }
     const Size content = getContentSize();
     Rect region = getTextureRect();
     Rect rect(0, 0, content.width, content.height);

@@ -2,7 +2,7 @@
 # Feeds tessary-sim many random scripts, well formed and not, and checks that every run ends
 # with a status of its own (0, 1 or 2), never a crash or a sanitizer abort.
 set -u
-sim=$1
+sim=$(readlink -f "$1")
 runs=${2:-150}
 RANDOM=20261223
 words=(setting board preview host start wait drag hold touch move release dump tap tap tap tap background net shot jump "" "#")
@@ -11,6 +11,9 @@ args=(0 1 2 3 7 8 9 10 -1 -3 0.5 -0.5 2.75 100 -100 1e5 abc 33302211 22033322 44
 # Every button of the scene, pressed in whatever state the game is in.
 buttons=(Button_head_pause Button_head_play Button_15 Button_vo_without Button_bgm_without btn_back btn_tips
          Button_play Button_1 Button_3 Button_4 Button_playad Button_close Button_support nothing_here)
+# Scripts may write screenshots: run them in a folder of their own.
+workdir=$(mktemp -d)
+trap 'rm -rf "$workdir"' EXIT
 crashes=0
 for ((run = 0; run < runs; run++)); do
     script=$(mktemp)
@@ -27,7 +30,7 @@ for ((run = 0; run < runs; run++)); do
         [[ $w == background ]] && l="background $((RANDOM % 20))"
         echo "$l" >>"$script"
     done
-    "$sim" --seed "$run" "$script" >/dev/null 2>"$script.err"
+    (cd "$workdir" && "$sim" --seed "$run" "$script" >/dev/null 2>"$script.err")
     status=$?
     if ((status > 2)); then
         echo "FAIL: exit $status on this script:"

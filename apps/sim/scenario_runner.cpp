@@ -5,20 +5,25 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/NetLogTool.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
+#include "engine/content/file_utils.h"
 #include "engine/director.h"
+#include "engine/net/curl_http_client.h"
 #include "engine/log.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
 #include "engine/wall_clock.h"
 #include "host/ScriptedHost.h"
 #include "json.h"
+#include "shot.h"
 
 using namespace engine;
 
@@ -48,9 +53,25 @@ std::vector<std::string> splitWords(const std::string& line) {
 
 constexpr int64_t kScenarioEpoch = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
 
+// The addresses the logging client uses, fixed so that every run prints the same URLs; a
+// variable already set in the environment wins.
+void fixLoggingAddresses() {
+    setenv("TESSARY_LOG_SERVER", "http://127.0.0.1:8080", 0);
+    setenv("TESSARY_PROBE_URL1", "https://www.wikipedia.org/", 0);
+    setenv("TESSARY_PROBE_URL2", "https://www.debian.org/", 0);
+}
+
 }  // namespace
 
+void RecordedHttp::get(const std::string& url, Handler handler, double timeoutSeconds) {
+    record_.urls.push_back(url);
+    real_->get(url, std::move(handler), timeoutSeconds);
+}
+
 ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err) : out_(out), err_(err) {
+    // Content (fonts, pictures) from the working folder when it has one, else the sources.
+    std::error_code ec;
+    if (!std::filesystem::is_directory("res", ec)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
     Director::instance().reset();
     Services& services = Services::instance();
     services.reset();
@@ -62,6 +83,8 @@ ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostr
     services.setAudio(audio_);
     services.setHttp(http_);
     services.setPlatform(platform_);
+    fixLoggingAddresses();
+    NetLogTool::resetInstance();
     clock_ = std::make_shared<ManualWallClock>(kScenarioEpoch);
     setWallClock(clock_);
     host_ = std::make_shared<ScriptedHost>();
@@ -265,9 +288,16 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
             return Ok;
         }
         if (w[1] != "up") return bad("net takes up or down");
-        return bad("'net up' is not available in this build yet");
+        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *http_);
+        Services::instance().setHttp(realHttp_);
+        return Ok;
     }
-    if (command == "shot") return bad("'shot' is not available in this build yet");
+    if (command == "shot") {
+        if (!arity(1, "shot FILE")) return BadLine;
+        if (writeShot(w[1], error.message)) return Ok;
+        error.status = Failure;
+        return Failure;
+    }
     return bad("unknown command '" + command + "'");
 }
 

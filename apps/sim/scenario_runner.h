@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/recording_services.h"
 #include "engine/ref.h"
 
 class GameScene;
@@ -19,6 +20,17 @@ class FixedPlatform;
 class ManualWallClock;
 class SettingsStore;
 }  // namespace engine
+
+// With the network up, requests go out through the real client and are still listed.
+class RecordedHttp : public engine::HttpClient {
+public:
+    RecordedHttp(std::shared_ptr<engine::HttpClient> real, engine::RecordingHttp& record) : real_(std::move(real)), record_(record) {}
+    void get(const std::string& url, Handler handler, double timeoutSeconds) override;
+
+private:
+    std::shared_ptr<engine::HttpClient> real_;
+    engine::RecordingHttp& record_;
+};
 
 class ScenarioRunner {
 public:
@@ -52,6 +64,7 @@ private:
     std::shared_ptr<engine::SettingsStore> settings_;
     std::shared_ptr<engine::RecordingAudio> audio_;
     std::shared_ptr<engine::RecordingHttp> http_;
+    std::shared_ptr<RecordedHttp> realHttp_;
     std::shared_ptr<engine::FixedPlatform> platform_;
     std::shared_ptr<engine::ManualWallClock> clock_;
     std::shared_ptr<ScriptedHost> host_;

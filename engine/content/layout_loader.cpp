@@ -23,6 +23,13 @@
 namespace engine {
 namespace {
 
+// A frame number from a JSON value: the integer, or -1 when it is missing or not an integer.
+int frameOrMissing(const JsonValue* v) {
+    if (!v) return -1;
+    const std::optional<int> n = v->asInt();
+    return n.has_value() ? n.value() : -1;
+}
+
 const std::set<std::string> kCommonKeys = {"type", "name", "position", "anchor", "size", "scale", "rotation", "opacity", "color",
                                            "visible", "z", "tag", "cascadeOpacity", "cascadeColor", "children"};
 const std::set<std::string> kTypeKeys[] = {
@@ -475,24 +482,25 @@ Ref<LayoutTimeline> buildTimeline(const JsonValue& t, const std::string& file, N
             const JsonValue* name = a.find("name");
             const JsonValue* start = a.find("start");
             const JsonValue* end = a.find("end");
-            auto s = start ? start->asInt() : std::nullopt, e = end ? end->asInt() : std::nullopt;
-            if (!name || !name->isString() || name->text.empty() || !s || !e || *s < 0 || *e < *s) {
+            // Plain ints with -1 for "missing": gcc 12 misreads optionals built in a ?: at -O2.
+            const int s = frameOrMissing(start), e = frameOrMissing(end);
+            if (!name || !name->isString() || name->text.empty() || s < 0 || e < s) {
                 reportFile(file, "timeline: animation " + std::to_string(i) + " needs a name and frames 0 <= start <= end; skipped");
                 continue;
             }
-            tl->addNamedAnimation(name->text, *s, *e);
+            tl->addNamedAnimation(name->text, s, e);
         }
     if (auto* events = list("events"))
         for (size_t i = 0; i < events->size(); ++i) {
             const JsonValue& ev = (*events)[i];
             const JsonValue* name = ev.find("name");
             const JsonValue* frame = ev.find("frame");
-            auto fr = frame ? frame->asInt() : std::nullopt;
-            if (!name || !name->isString() || name->text.empty() || !fr || *fr < 0) {
+            const int fr = frameOrMissing(frame);
+            if (!name || !name->isString() || name->text.empty() || fr < 0) {
                 reportFile(file, "timeline: event " + std::to_string(i) + " needs a name and a frame of 0 or more; skipped");
                 continue;
             }
-            tl->addNamedFrameEvent(*fr, name->text);
+            tl->addNamedFrameEvent(fr, name->text);
         }
     if (auto* tracks = list("tracks"))
         for (size_t i = 0; i < tracks->size(); ++i) {
@@ -501,7 +509,8 @@ Ref<LayoutTimeline> buildTimeline(const JsonValue& t, const std::string& file, N
             const JsonValue* prop = tr.find("property");
             const JsonValue* keys = tr.find("keyframes");
             const std::string label = "timeline: track " + std::to_string(i) + (node && node->isString() ? " (node '" + node->text + "')" : "");
-            auto property = prop && prop->isString() ? trackPropertyFromName(prop->text) : std::nullopt;
+            std::optional<TrackProperty> property;
+            if (prop && prop->isString()) property = trackPropertyFromName(prop->text);
             if (!node || !node->isString() || !property || !keys || !keys->isArray() || keys->items.empty()) {
                 reportFile(file, label + " needs a node path, a known property and keyframes; skipped");
                 continue;
@@ -525,15 +534,16 @@ Ref<LayoutTimeline> buildTimeline(const JsonValue& t, const std::string& file, N
                 const JsonValue* frame = kv.find("frame");
                 const JsonValue* value = kv.find("value");
                 const JsonValue* easing = kv.find("easing");
-                auto fr = frame ? frame->asInt() : std::nullopt;
-                if (!kv.isObject() || !fr || *fr < 0) {
+                const int fr = frameOrMissing(frame);
+                if (!kv.isObject() || fr < 0) {
                     error = "keyframe " + std::to_string(k) + " needs a frame of 0 or more";
                 } else if (!value) {
                     error = "keyframe " + std::to_string(k) + " has no value";
                 } else if (readKeyValue(*value, *property, key, error)) {
-                    key.frame = *fr;
+                    key.frame = fr;
                     if (easing) {
-                        auto e = easing->isString() ? easingFromName(easing->text) : std::nullopt;
+                        std::optional<Easing> e;
+                        if (easing->isString()) e = easingFromName(easing->text);
                         if (!e) error = "keyframe " + std::to_string(k) + " has an unknown easing";
                         else key.easing = *e;
                     }

@@ -1,0 +1,108 @@
+// The self test's steps and checks.
+#include "selftest.h"
+
+#include <cstdio>
+
+#include "Classes/GameApp.h"
+#include "Classes/GameScene.h"
+#include "Classes/rules/board_geometry.h"
+#include "engine/director.h"
+
+using namespace engine;
+
+namespace {
+// A bound, not a timing: a game that never settles must end the test rather than hang it.
+constexpr int kMaxFramesToSettle = 1200;
+}  // namespace
+
+SelfTest::SelfTest(DesktopWindow& window, std::function<Vec2(Vec2)> designToWindow)
+    : window_(window), designToWindow_(std::move(designToWindow)) {}
+
+void SelfTest::fail(const std::string& why) {
+    failure_ = why;
+    stage_ = Stage::Done;
+    window_.inject(WindowEvent::Kind::Quit);
+}
+
+bool SelfTest::queueDrag() {
+    GameScene* scene = pGameScene;
+    if (!scene || scene->gameState != Playing || scene->gameIsBusy() || scene->blocksIsRunningAction() || scene->blocks.empty())
+        return false;
+    // The first block with a free cell on its right.
+    for (int r = 0; r < rules::kRows; ++r) {
+        const auto& row = scene->map[static_cast<size_t>(r)];
+        for (int c = 0; c < rules::kCols;) {
+            const int w = row[static_cast<size_t>(c)];
+            if (w <= 0) {
+                ++c;
+                continue;
+            }
+            if (c + w < rules::kCols && row[static_cast<size_t>(c + w)] == 0) {
+                row_ = r;
+                col_ = c;
+                width_ = w;
+                const Vec2 from = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
+                window_.inject(WindowEvent::Kind::PointerDown, designToWindow_(from));
+                for (int step = 1; step <= 4; ++step)
+                    window_.inject(WindowEvent::Kind::PointerMove, designToWindow_(from + Vec2(rules::kCellSize * static_cast<float>(step) / 4, 0)));
+                window_.inject(WindowEvent::Kind::PointerUp, designToWindow_(from + Vec2(rules::kCellSize, 0)));
+                return true;
+            }
+            c += w;
+        }
+    }
+    fail("no block on the board has a free cell on its right");
+    return true;
+}
+
+void SelfTest::afterEvents() {
+    ++frames_;
+    Director& director = Director::instance();
+    switch (stage_) {
+        case Stage::WaitForBoard:
+            if (frames_ > kMaxFramesToSettle) return fail("the board never became ready for a move");
+            if (frames_ >= 10 && queueDrag() && stage_ != Stage::Done) stage_ = Stage::CheckDrag;
+            return;
+        case Stage::CheckDrag: {
+            const auto& row = pGameScene->map[static_cast<size_t>(row_)];
+            if (row[static_cast<size_t>(col_)] != 0 || row[static_cast<size_t>(col_ + width_)] != width_)
+                return fail("the mouse drag did not move the block at row " + std::to_string(row_) + ", column " + std::to_string(col_) +
+                            (drags_ ? " after the window was widened" : ""));
+            std::printf("selftest: a mouse drag moved the width-%d block at row %d, column %d one cell right%s\n", width_, row_, col_,
+                        drags_ ? " in the widened window" : "");
+            if (++drags_ == 1) {
+                // Wider than the game: the picture keeps its shape between bars, and the
+                // mouse must still land on the same cells.
+                drawableBefore_ = window_.drawableSize();
+                const Size units = window_.windowSize();
+                window_.resize(Size(units.width * 2, units.height));
+                frames_ = 0;
+                stage_ = Stage::WaitForResize;
+                return;
+            }
+            window_.inject(WindowEvent::Kind::Minimised);
+            stage_ = Stage::CheckBackground;
+            return;
+        }
+        case Stage::WaitForResize:
+            if (frames_ > kMaxFramesToSettle) return fail("the window did not take its new size");
+            if (window_.drawableSize() == drawableBefore_) return;
+            frames_ = 0;
+            stage_ = Stage::WaitForBoard;
+            return;
+        case Stage::CheckBackground:
+            if (!director.isPaused() || !GameApp::getInstance()->inBackground) return fail("minimising did not send the game to the background");
+            std::printf("selftest: minimising paused the game\n");
+            window_.inject(WindowEvent::Kind::Restored);
+            stage_ = Stage::CheckForeground;
+            return;
+        case Stage::CheckForeground:
+            if (director.isPaused() || GameApp::getInstance()->inBackground) return fail("restoring did not bring the game back");
+            std::printf("selftest: restoring resumed the game\n");
+            window_.inject(WindowEvent::Kind::Quit);
+            stage_ = Stage::Done;
+            return;
+        case Stage::Done:
+            return;
+    }
+}

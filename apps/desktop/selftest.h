@@ -1,0 +1,35 @@
+// The desktop app's --selftest: drags a block with synthetic mouse events, widens the window
+// and drags again (through the bars), minimises and restores it, then closes it, checking
+// after each step that the game saw it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/backends/desktop_window.h"
+
+class SelfTest {
+public:
+    // `designToWindow` maps a design point to the window point the mouse would be at.
+    SelfTest(engine::DesktopWindow& window, std::function<engine::Vec2(engine::Vec2)> designToWindow);
+    // Once a loop turn, after the window's events were handled and before time moves on, so
+    // each check sees exactly what its events did; the events it queues arrive next turn.
+    void afterEvents();
+    bool finished() const { return stage_ == Stage::Done; }
+    bool passed() const { return finished() && failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+
+private:
+    enum class Stage { WaitForBoard, CheckDrag, WaitForResize, CheckBackground, CheckForeground, Done };
+    void fail(const std::string& why);
+    bool queueDrag();
+
+    engine::DesktopWindow& window_;
+    std::function<engine::Vec2(engine::Vec2)> designToWindow_;
+    Stage stage_ = Stage::WaitForBoard;
+    int frames_ = 0;
+    int drags_ = 0;
+    engine::Size drawableBefore_;
+    int row_ = 0, col_ = 0, width_ = 0;
+    std::string failure_;
+};

@@ -1,0 +1,209 @@
+// The SDL2 desktop window and its event translation.
+#include "engine/backends/desktop_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/backends/keep_drivers_loaded.h"
+#include "engine/render/viewport_fit.h"
+
+namespace engine {
+namespace {
+// Room left for the title bar, which the usable area does not count.
+constexpr int kTitleBarAllowance = 48;
+}  // namespace
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Size shape, std::string& error) {
+    auto set = [](const char* name) { const char* v = SDL_getenv(name); return v && *v; };
+    // Probing display servers that are not there makes their client libraries print to the
+    // terminal; one line of our own says it better.
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // With no display SDL falls back to drivers that show nothing; a window there is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "evdev") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        error = std::string("no display to open a window on (SDL found only its '") + driver + "' video driver; is DISPLAY or WAYLAND_DISPLAY set?)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    SDL_Rect usable{0, 0, static_cast<int>(shape.width), static_cast<int>(shape.height)};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const double scale = std::min({1.0, (usable.h - kTitleBarAllowance) / static_cast<double>(shape.height), usable.w / static_cast<double>(shape.width)});
+    const int height = std::max(160, static_cast<int>(std::lround(shape.height * scale)));
+    const int width = std::max(90, static_cast<int>(std::lround(height * shape.width / shape.height)));
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = std::string("cannot open a window (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    w->window_ = window;
+    SDL_SetWindowMinimumSize(window, 90, 160);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("no OpenGL ES 2 context for the window (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    w->context_ = context;
+    keepGlDriversLoaded();
+    w->vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Size DesktopWindow::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+Size DesktopWindow::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    auto pointer = [&](WindowEvent::Kind kind, int x, int y) {
+        out.kind = kind;
+        out.pixel = windowToDrawable(Vec2(static_cast<float>(x), static_cast<float>(y)), windowSize(), drawableSize());
+        lastPointer_ = out.pixel;
+        return true;
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            out.kind = WindowEvent::Kind::Quit;
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT || pointerDown_) return false;
+            pointerDown_ = true;
+            return pointer(WindowEvent::Kind::PointerDown, e.button.x, e.button.y);
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !pointerDown_) return false;
+            pointerDown_ = false;
+            return pointer(WindowEvent::Kind::PointerUp, e.button.x, e.button.y);
+        case SDL_MOUSEMOTION:
+            // Hovering is no touch: only moves with the button held reach the game.
+            if (!pointerDown_ || !(e.motion.state & SDL_BUTTON_LMASK)) return false;
+            return pointer(WindowEvent::Kind::PointerMove, e.motion.x, e.motion.y);
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    out.kind = WindowEvent::Kind::Minimised;
+                    return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    out.kind = WindowEvent::Kind::Restored;
+                    return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out.kind = WindowEvent::Kind::Resized;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A release the window will never see (focus taken mid-drag) ends the touch.
+                    if (!pointerDown_) return false;
+                    pointerDown_ = false;
+                    out.kind = WindowEvent::Kind::PointerUp;
+                    out.pixel = lastPointer_;
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+bool DesktopWindow::pollEvent(WindowEvent& out, double waitSeconds) {
+    SDL_Event e;
+    const int waitMs = static_cast<int>(std::lround(std::max(0.0, waitSeconds) * 1000));
+    bool first = true;
+    for (;;) {
+        const int got = (first && waitMs > 0) ? SDL_WaitEventTimeout(&e, waitMs) : SDL_PollEvent(&e);
+        first = false;
+        if (!got) return false;
+        if (translate(&e, out)) return true;
+    }
+}
+
+void DesktopWindow::resize(Size units) {
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window_), static_cast<int>(units.width), static_cast<int>(units.height));
+}
+
+void DesktopWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+double DesktopWindow::seconds() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void DesktopWindow::sleep(double seconds) { SDL_Delay(static_cast<Uint32>(std::max(0.0, seconds) * 1000)); }
+
+void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
+    SDL_Event e;
+    SDL_zero(e);
+    const int x = static_cast<int>(std::lround(at.x)), y = static_cast<int>(std::lround(at.y));
+    const Uint32 id = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
+    auto windowEvent = [&](Uint8 what) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = id;
+        e.window.event = what;
+    };
+    switch (kind) {
+        case WindowEvent::Kind::PointerMove:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.state = SDL_BUTTON_LMASK;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.xrel = x - static_cast<int>(std::lround(lastInjected_.x));
+            e.motion.yrel = y - static_cast<int>(std::lround(lastInjected_.y));
+            lastInjected_ = at;
+            break;
+        case WindowEvent::Kind::PointerDown:
+        case WindowEvent::Kind::PointerUp: {
+            const bool down = kind == WindowEvent::Kind::PointerDown;
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = id;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            lastInjected_ = at;
+            break;
+        }
+        case WindowEvent::Kind::Minimised: windowEvent(SDL_WINDOWEVENT_MINIMIZED); break;
+        case WindowEvent::Kind::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
+        case WindowEvent::Kind::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;
+        case WindowEvent::Kind::Quit: e.type = SDL_QUIT; break;
+    }
+    SDL_PushEvent(&e);
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// The desktop window: an SDL2 window with a GLES2 context, its events translated into
+// pointer, life-cycle and size events in drawable pixels.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/math.h"
+
+namespace engine {
+
+struct WindowEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit };
+    Kind kind = Kind::Quit;
+    // Pointer events: drawable pixels, top-left origin, y down (HiDPI scaling already applied).
+    Vec2 pixel;
+};
+
+class DesktopWindow {
+public:
+    // A resizable window of `shape`'s proportions, as large as fits the display's usable
+    // area up to `shape` itself, with a GLES2 context current. Null with `error` set when
+    // there is no display or no GL.
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, Size shape, std::string& error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    Size drawableSize() const;
+    Size windowSize() const;
+    // The next waiting event, translated; false when none is waiting. Blocks up to
+    // `waitSeconds` for one (0: never), so a minimised window need not spin.
+    bool pollEvent(WindowEvent& out, double waitSeconds = 0);
+    void present();
+    // Whether present() waits for the display; when not, the app paces itself.
+    bool hasVsync() const { return vsync_; }
+    // Monotonic seconds.
+    double seconds() const;
+    static void sleep(double seconds);
+
+    // Asks for a new window size in window units; a Resized event follows once it took.
+    void resize(Size windowUnits);
+    // Queues the SDL event that makes `kind` (pointer kinds: the left button at a window
+    // point), so the self test drives the app through the same path as a person.
+    void inject(WindowEvent::Kind kind, Vec2 windowPoint = {});
+
+private:
+    DesktopWindow() = default;
+    bool translate(const void* sdlEvent, WindowEvent& out);
+
+    void* window_ = nullptr;
+    void* context_ = nullptr;
+    bool vsync_ = false;
+    bool pointerDown_ = false;
+    Vec2 lastPointer_;
+    Vec2 lastInjected_;
+};
+
+}  // namespace engine

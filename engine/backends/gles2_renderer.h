@@ -1,0 +1,46 @@
+// The GLES2 renderer: draws a draw list with one draw call per run of texture and blend.
+// Works on any current OpenGL ES 2 (or later) context; WebGL1 takes the same calls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Gles2Renderer : public Renderer {
+public:
+    // Needs the context current; null with `error` set when the shaders cannot be built.
+    static std::unique_ptr<Gles2Renderer> create(std::string& error);
+    // Frees its GL objects, so the context must still be current.
+    ~Gles2Renderer() override;
+    Gles2Renderer(const Gles2Renderer&) = delete;
+    Gles2Renderer& operator=(const Gles2Renderer&) = delete;
+
+    // Clears the whole target, bars around the viewport included, to black.
+    void clearTarget(int width, int height);
+    void render(const DrawList& list, const Viewport& viewport) override;
+    size_t drawCallsLastFrame() const override { return drawCalls_; }
+    // Textures on the GPU now; one is let go once nothing but the renderer holds it.
+    size_t residentTextures() const { return resident_.size(); }
+
+private:
+    Gles2Renderer() = default;
+    bool build(std::string& error);
+    unsigned textureFor(Texture* texture);
+    void releaseUnused();
+
+    unsigned textured_ = 0, flat_ = 0;  // programs
+    int texturedProjection_ = -1, flatProjection_ = -1, sampler_ = -1;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    std::vector<unsigned char> vertices_;
+    // The renderer keeps each uploaded texture alive, so a handle never outlives its pixels.
+    std::unordered_map<Texture*, Ref<Texture>> resident_;
+    size_t drawCalls_ = 0;
+    bool warnedBadTexture_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+// Pictures in memory for screenshots: PNG files in and out, and comparison with a tolerance.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // 8 bits a channel, rows from the top
+};
+
+// Writes an opaque RGB PNG (a screenshot's alpha means nothing); false with `error` set.
+bool writePng(const std::string& path, const Image& image, std::string& error);
+bool readPng(const std::string& path, Image& out, std::string& error);
+
+struct ImageDiff {
+    bool sameSize = true;
+    size_t differing = 0;  // pixels with a colour channel further apart than the tolerance
+    int maxDelta = 0;      // largest channel difference anywhere
+    // Bounding box of the differing pixels, inclusive, top-left origin; valid when differing > 0.
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+};
+
+// Compares colour only (alpha is ignored, as writePng drops it).
+ImageDiff compareImages(const Image& a, const Image& b, int channelTolerance);
+// One line for a failure message: how many pixels, how far apart, and where.
+std::string describeDiff(const ImageDiff& diff);
+
+}  // namespace engine

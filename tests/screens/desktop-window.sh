@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The desktop window under a virtual X server: it starts, a mouse drag moves a block (also
+# after the window is widened, through its bars), minimise and restore reach the game, closing quits cleanly with the game saved. Without a display it
+# must fail with one line. Skipped (exit 77) when xvfb-run is not installed.
+#   desktop-window.sh TESSARY SIM
+set -u
+app=$1 sim=$2
+skip=77
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# No display: one line saying so, and a failing status.
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$app" --data-dir "$work/none" >"$work/out" 2>"$work/err"
+status=$?
+if ((status == 0)) || [[ $(wc -l <"$work/err") -ne 1 ]] || ! grep -q "display" "$work/err"; then
+    echo "FAIL: without a display, expected one line about it and a failing status; got status $status:"
+    cat "$work/err"
+    exit 1
+fi
+
+if ! command -v xvfb-run >/dev/null 2>&1; then
+    echo "SKIP: xvfb-run is not installed (Debian package xvfb)"
+    exit $skip
+fi
+
+# A saved board past the tutorial, so the first move is an ordinary one.
+printf 'setting tutorialFinished true\nboard 0 22033322\nboard 1 10000010\n' | "$sim" --data-dir "$work/data" >/dev/null || exit 1
+unset SDL_VIDEODRIVER
+xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" --selftest >"$work/out" 2>"$work/err"
+status=$?
+cat "$work/out"
+if ((status != 0)); then
+    echo "FAIL: the window's self test ended with status $status"
+    cat "$work/err"
+    exit 1
+fi
+for line in "mouse drag moved" "in the widened window" "minimising paused" "restoring resumed" "quit cleanly"; do
+    grep -q "$line" "$work/out" || { echo "FAIL: the self test did not report '$line'"; exit 1; }
+done
+echo "desktop window: passed"

@@ -1,0 +1,135 @@
+// The GLES2 renderer drawing offscreen on Mesa: pixels where quads are, texture orientation,
+// the custom blend, the projection onto a viewport, batching and texture release.
+// Skipped where no GL context can be made.
+#include <gtest/gtest.h>
+
+#include "engine/backends/gl_offscreen.h"
+#include "engine/backends/gles2_renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSide = 64;
+
+class RenderGles2Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        gl = OffscreenGl::create(kSide, kSide, error);
+        if (!gl) GTEST_SKIP() << error;
+        gl->bind();
+        renderer = Gles2Renderer::create(error);
+        ASSERT_TRUE(renderer) << error;
+    }
+    void TearDown() override {
+        if (!gl) return;
+        gl->bind();
+        renderer.reset();
+    }
+    // A quad over design rect [x0, x1] x [y0, y1].
+    static Quad quad(float x0, float y0, float x1, float y1, Rgba c, Texture* t = nullptr, BlendFunc blend = kBlendAlpha) {
+        Quad q;
+        q.texture = t;
+        q.blend = blend;
+        const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1}, us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
+        for (size_t i = 0; i < 4; ++i) q.corners[i] = Vertex{xs[i], ys[i], us[i], vs[i], c.r, c.g, c.b, c.a};
+        return q;
+    }
+    // The whole target shows design area 0..64 in both directions, one unit a pixel.
+    Image draw(const DrawList& list, Viewport vp = {0, 0, kSide, kSide, Rect(0, 0, kSide, kSide)}) {
+        gl->bind();
+        renderer->clearTarget(kSide, kSide);
+        renderer->render(list, vp);
+        return gl->readPixels();
+    }
+    // Pixel from the top-left of the picture.
+    static Rgba at(const Image& image, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
+        return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
+    }
+    static void expectNear(Rgba got, Rgba want, int tolerance = 1) {
+        EXPECT_NEAR(got.r, want.r, tolerance);
+        EXPECT_NEAR(got.g, want.g, tolerance);
+        EXPECT_NEAR(got.b, want.b, tolerance);
+    }
+    std::unique_ptr<OffscreenGl> gl;
+    std::unique_ptr<Gles2Renderer> renderer;
+};
+
+TEST_F(RenderGles2Test, AFlatQuadFillsItsRectangleAndNothingElse) {
+    DrawList list;
+    list.add(quad(16, 8, 48, 24, {255, 0, 0, 255}));  // design y up: the lower part of the picture
+    const Image image = draw(list);
+    expectNear(at(image, 32, 64 - 16), {255, 0, 0, 255});
+    expectNear(at(image, 17, 64 - 9), {255, 0, 0, 255});
+    expectNear(at(image, 32, 64 - 40), kBackground);
+    expectNear(at(image, 8, 64 - 16), kBackground);
+}
+
+TEST_F(RenderGles2Test, TexturesShowTheirTopRowAtTheTop) {
+    // 2 x 2: red, green on the top row; blue, white below.
+    auto texture = make<Texture>("quadrants", 2, 2);
+    texture->pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    DrawList list;
+    list.add(quad(0, 0, 64, 64, {255, 255, 255, 255}, texture.get()));
+    const Image image = draw(list);
+    // Linear filtering mixes in a little of the neighbours off the texel centres.
+    expectNear(at(image, 16, 16), {255, 0, 0, 255}, 16);
+    expectNear(at(image, 48, 16), {0, 255, 0, 255}, 16);
+    expectNear(at(image, 16, 48), {0, 0, 255, 255}, 16);
+    expectNear(at(image, 48, 48), {255, 255, 255, 255}, 16);
+}
+
+TEST_F(RenderGles2Test, BlendFunctionsMixWithWhatIsBelow) {
+    struct Case {
+        const char* what;
+        BlendFunc blend;
+        Rgba source, expected;
+    };
+    const Rgba below{200, 40, 0, 255};
+    const Case cases[] = {
+        {"alpha at half", kBlendAlpha, {0, 0, 255, 128}, {100, 20, 128, 255}},
+        {"additive", kBlendAdditive, {100, 100, 100, 255}, {255, 140, 100, 255}},
+        // src * (1 - dst) + dst: the glow of a cracked block.
+        {"one minus destination colour, one", {BlendFactor::OneMinusDstColor, BlendFactor::One}, {128, 128, 128, 255}, {228, 148, 128, 255}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DrawList list;
+        list.add(quad(0, 0, 64, 64, below));
+        list.add(quad(0, 0, 64, 64, k.source, nullptr, k.blend));
+        expectNear(at(draw(list), 32, 32), k.expected, 2);
+    }
+}
+
+TEST_F(RenderGles2Test, TheDesignAreaMapsOntoTheViewport) {
+    // Design area 100..200 shown in the bottom-left quarter of the target.
+    DrawList list;
+    list.add(quad(100, 100, 150, 150, {0, 255, 0, 255}));  // the area's lower-left quarter
+    const Image image = draw(list, Viewport{0, 0, 32, 32, Rect(100, 100, 100, 100)});
+    expectNear(at(image, 8, 64 - 8), {0, 255, 0, 255});
+    expectNear(at(image, 24, 64 - 24), kBackground);   // the rest of the viewport
+    expectNear(at(image, 48, 16), {0, 0, 0, 255});     // outside the viewport: cleared to black
+}
+
+TEST_F(RenderGles2Test, OneDrawCallPerRunAndTexturesGoWhenNothingElseHoldsThem) {
+    auto a = make<Texture>("a", 1, 1), b = make<Texture>("b", 1, 1);
+    a->pixels = {255, 255, 255, 255};
+    b->pixels = {255, 255, 255, 255};
+    DrawList list;
+    for (int i = 0; i < 40; ++i) list.add(quad(0, 0, 8, 8, {255, 255, 255, 255}, a.get()));
+    list.add(quad(0, 0, 8, 8, {255, 255, 255, 255}, b.get()));
+    list.add(quad(0, 0, 8, 8, {255, 255, 255, 255}));
+    list.add(quad(0, 0, 8, 8, {255, 255, 255, 255}));
+    list.add(quad(0, 0, 8, 8, {255, 255, 255, 255}, a.get()));
+    draw(list);
+    EXPECT_EQ(renderer->drawCallsLastFrame(), 4u);
+    EXPECT_EQ(renderer->residentTextures(), 2u);
+    EXPECT_NE(a->backendHandle, 0u);
+    b.reset();  // the renderer's reference keeps it until the frame ends
+    draw(DrawList());
+    EXPECT_EQ(renderer->residentTextures(), 1u);
+}
+
+}  // namespace
