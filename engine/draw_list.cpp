@@ -1,10 +1,32 @@
 // The draw-order walk and the quad helper.
 #include "engine/draw_list.h"
 
+#include <algorithm>
+
 #include "engine/render/stand_in_look.h"
 
 namespace engine {
 namespace {
+
+// The axis-aligned hull of a node's content rectangle in design coordinates.
+Rect contentHull(const Affine& world, Size size) {
+    const Vec2 c[4] = {world.apply({0, 0}), world.apply({size.width, 0}), world.apply({0, size.height}),
+                       world.apply({size.width, size.height})};
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const Vec2& p : c) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
 
 void walk(Node* node, const DrawContext& parent, bool isRoot, DrawList& out) {
     if (!node->isVisible()) return;
@@ -12,11 +34,19 @@ void walk(Node* node, const DrawContext& parent, bool isRoot, DrawList& out) {
     ctx.world = isRoot ? node->nodeToWorldTransform() : parent.world * node->nodeToParentTransform();
     ctx.opacity = node->getDisplayedOpacity();
     ctx.color = node->getDisplayedColor();
+    ctx.clipped = parent.clipped;
+    ctx.clip = parent.clip;
+    DrawContext inside = ctx;
+    if (node->clipsChildren()) {
+        const Rect own = contentHull(ctx.world, node->getContentSize());
+        inside.clip = ctx.clipped ? intersect(ctx.clip, own) : own;
+        inside.clipped = true;
+    }
     const std::vector<Node*> kids = node->getChildrenInDrawOrder();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i], ctx, false, out);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i], inside, false, out);
     node->draw(out, ctx);
-    for (; i < kids.size(); ++i) walk(kids[i], ctx, false, out);
+    for (; i < kids.size(); ++i) walk(kids[i], inside, false, out);
 }
 
 }  // namespace
@@ -31,6 +61,8 @@ Quad makeQuad(const DrawContext& ctx, Rect rect, Texture* texture, Rect region, 
     Quad q;
     q.texture = texture;
     q.blend = blend;
+    q.clipped = ctx.clipped;
+    q.clip = ctx.clip;
     float r = ctx.color.r, g = ctx.color.g, b = ctx.color.b;
     if (premultiply) {
         r = r * ctx.opacity / 255;

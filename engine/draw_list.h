@@ -22,6 +22,9 @@ struct Quad {
     BlendFunc blend = kBlendAlpha;
     // Corners in the order bottom-left, bottom-right, top-left, top-right.
     std::array<Vertex, 4> corners;
+    // Drawn only inside `clip` (design coordinates) when set: under a clipping panel.
+    bool clipped = false;
+    Rect clip;
 };
 
 class DrawList {
@@ -40,10 +43,13 @@ struct DrawContext {
     Affine world;            // node space -> design coordinates
     uint8_t opacity = 255;   // displayed opacity
     Color3B color = kWhite;  // displayed colour
+    bool clipped = false;    // inside a clipping ancestor: quads are cut to `clip`
+    Rect clip;
 };
 
 // Walks `root` in draw order (children below z 0, the node, then the rest), skipping hidden
-// subtrees, and lets every node add its quads.
+// subtrees, and lets every node add its quads. A node that clips its children cuts their
+// quads to its own rectangle (intersected with any clip above it).
 void buildDrawList(Node* root, DrawList& out);
 
 // A quad covering `rect` of node space with a region of a texture (flipped for rotated

@@ -142,6 +142,9 @@ public:
     void unscheduleAllCallbacks();
     virtual void update(float dt) { (void)dt; }
 
+    // Whether the children are drawn only inside this node's content rectangle.
+    virtual bool clipsChildren() const { return false; }
+
     // Adds this node's own quads (not its children's) to a frame's draw list.
     virtual void draw(DrawList& out, const DrawContext& context) const {
         (void)out;

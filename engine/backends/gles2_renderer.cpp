@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -250,7 +251,23 @@ void Gles2Renderer::render(const DrawList& list, const Viewport& vp) {
     BlendFunc blend = kBlendAlpha;
     glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
 
+    bool scissor = false;
     for (const DrawRun& run : drawRuns(list)) {
+        if (run.clipped) {
+            // Design rectangle -> target pixels, as the projection maps the design area.
+            const float px = vp.area.size.width > 0 ? static_cast<float>(vp.width) / vp.area.size.width : 1;
+            const float py = vp.area.size.height > 0 ? static_cast<float>(vp.height) / vp.area.size.height : 1;
+            const auto x0 = static_cast<GLint>(std::lround(vp.x + (run.clip.minX() - vp.area.origin.x) * px));
+            const auto y0 = static_cast<GLint>(std::lround(vp.y + (run.clip.minY() - vp.area.origin.y) * py));
+            const auto x1 = static_cast<GLint>(std::lround(vp.x + (run.clip.maxX() - vp.area.origin.x) * px));
+            const auto y1 = static_cast<GLint>(std::lround(vp.y + (run.clip.maxY() - vp.area.origin.y) * py));
+            if (!scissor) glEnable(GL_SCISSOR_TEST);
+            scissor = true;
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else if (scissor) {
+            glDisable(GL_SCISSOR_TEST);
+            scissor = false;
+        }
         GLuint textureName = 0;
         if (run.texture) {
             textureName = textureFor(run.texture);
@@ -275,6 +292,7 @@ void Gles2Renderer::render(const DrawList& list, const Viewport& vp) {
             ++drawCalls_;
         }
     }
+    if (scissor) glDisable(GL_SCISSOR_TEST);
     releaseUnused();
 }
 

@@ -14,6 +14,7 @@ public:
     // rectangles yet, so this is recorded for renderers and layouts, not applied.
     bool isClippingEnabled() const { return clipping_; }
     void setClippingEnabled(bool on) { clipping_ = on; }
+    bool clipsChildren() const override { return clipping_; }
 
     // A flat rectangle over the content size, under the children.
     void setBackgroundColor(Color3B c) {

@@ -3,7 +3,10 @@
 
 namespace engine {
 namespace {
-bool sameState(const Quad& a, const DrawRun& run) { return a.texture == run.texture && a.blend == run.blend; }
+bool sameClip(const Quad& a, bool clipped, const Rect& clip) { return a.clipped == clipped && (!clipped || a.clip == clip); }
+bool sameState(const Quad& a, const DrawRun& run) {
+    return a.texture == run.texture && a.blend == run.blend && sameClip(a, run.clipped, run.clip);
+}
 }  // namespace
 
 std::vector<DrawRun> drawRuns(const DrawList& list) {
@@ -14,7 +17,7 @@ std::vector<DrawRun> drawRuns(const DrawList& list) {
             ++runs.back().count;
             continue;
         }
-        runs.push_back({i, 1, quads[i].texture, quads[i].blend});
+        runs.push_back({i, 1, quads[i].texture, quads[i].blend, quads[i].clipped, quads[i].clip});
     }
     return runs;
 }
@@ -23,7 +26,9 @@ size_t countDrawRuns(const DrawList& list) {
     size_t n = 0;
     const std::vector<Quad>& quads = list.quads();
     for (size_t i = 0; i < quads.size(); ++i)
-        if (i == 0 || quads[i].texture != quads[i - 1].texture || !(quads[i].blend == quads[i - 1].blend)) ++n;
+        if (i == 0 || quads[i].texture != quads[i - 1].texture || !(quads[i].blend == quads[i - 1].blend) ||
+            !sameClip(quads[i], quads[i - 1].clipped, quads[i - 1].clip))
+            ++n;
     return n;
 }
 

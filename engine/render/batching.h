@@ -1,4 +1,5 @@
-// How a draw list splits into draw calls: runs of consecutive quads with one texture and blend.
+// How a draw list splits into draw calls: runs of consecutive quads with one texture, blend
+// and clip rectangle.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@ struct DrawRun {
     size_t count = 0;
     Texture* texture = nullptr;
     BlendFunc blend;
+    bool clipped = false;
+    Rect clip;
 };
 
 // Order is kept: a run never takes a quad from later in the list, since that would change

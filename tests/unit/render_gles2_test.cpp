@@ -133,3 +133,17 @@ TEST_F(RenderGles2Test, OneDrawCallPerRunAndTexturesGoWhenNothingElseHoldsThem) 
 }
 
 }  // namespace
+
+TEST_F(RenderGles2Test, ClippedQuadsShowOnlyInsideTheirClipRectangle) {
+    DrawList list;
+    Quad q = quad(8, 8, 56, 56, {0, 255, 0, 255});
+    q.clipped = true;
+    q.clip = Rect(16, 16, 16, 16);
+    list.add(q);
+    list.add(quad(40, 40, 48, 48, {0, 0, 255, 255}));  // after the clipped run: drawn whole
+    const Image image = draw(list);
+    expectNear(at(image, 24, 64 - 24), {0, 255, 0, 255});
+    expectNear(at(image, 12, 64 - 12), kBackground);
+    expectNear(at(image, 50, 64 - 50), kBackground);
+    expectNear(at(image, 44, 64 - 44), {0, 0, 255, 255});
+}
