@@ -89,6 +89,8 @@ void Block::turnGray() {
     gray->setNormalizedPosition(Vec2(0.5f, 0.5f));
     gray->setScale(0.72f);
     addChild(gray.get());
+    // A break block passes its opacity down; the grey look must not fade out with it.
+    setCascadeOpacityEnabled(false);
     runAction(FadeOut(0.55f));
     gray->runAction(FadeIn(0.55f));
 }

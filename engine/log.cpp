@@ -34,9 +34,17 @@ void log(const char* format, ...) {
     va_end(args);
     while (!line.empty() && line.back() == '\n') line.pop_back();
 
+    // A sink that logs itself would take the lock twice: its own lines go to stderr.
+    static thread_local bool inSink = false;
+    if (inSink) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return;
+    }
     std::lock_guard<std::mutex> lock(logMutex());
     if (currentSink()) {
+        inSink = true;
         currentSink()(line);
+        inSink = false;
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }

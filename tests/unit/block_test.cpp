@@ -105,3 +105,16 @@ TEST_F(BlockTest, TurningGreyCrossFades) {
     EXPECT_EQ(b->getOpacity(), 0);
     EXPECT_EQ(gray->getOpacity(), 255);
 }
+
+TEST_F(BlockTest, ABreakBlockTurnsGreyToo) {
+    auto b = addBlock(3, 2);
+    b->setAsBreakBlock();
+    b->removeAllChildren();  // as at the end of a game
+    b->cellMarkers.clear();
+    b->crackSprite = nullptr;
+    b->turnGray();
+    frames(40);
+    auto* gray = dynamic_cast<Sprite*>(b->getChildren().back().get());
+    ASSERT_NE(gray, nullptr);
+    EXPECT_EQ(gray->getDisplayedOpacity(), 255) << "the grey look shows although the block faded";
+}
