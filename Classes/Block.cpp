@@ -48,9 +48,9 @@ void Block::setAsBreakBlock() {
     setContentSize(Size(static_cast<float>(width) * kCellSize, kCellSize));
     auto crack = Sprite::createWithSpriteFrameName(pictureName(width, 9));
     if (!crack->getSpriteFrame()) crack->setContentSize(Size(static_cast<float>(width) * kCellSize / 1.5f, kCellSize / 1.5f));
-    crack->setNormalizedPosition(Vec2(0.5f, 0.5f));
     crack->setScale(1.5f);
     addChild(crack.get());
+    crack->setNormalizedPosition(Vec2(0.5f, 0.5f));  // a fraction of the parent: after adding
     crackSprite = crack.get();
     crackSprite->runAction(RepeatForever::create(crackLoopStep(width, 1, 1.5f)));
     setCascadeOpacityEnabled(true);  // fading the block fades its crack too
@@ -86,9 +86,9 @@ void Block::turnGray() {
     // Pictures are drawn at 114 units a cell and shown at 0.72; keep that size without one.
     if (!gray->getSpriteFrame()) gray->setContentSize(Size(static_cast<float>(width) * 114.0f, 114.0f));
     gray->setOpacity(0);
-    gray->setNormalizedPosition(Vec2(0.5f, 0.5f));
     gray->setScale(0.72f);
     addChild(gray.get());
+    gray->setNormalizedPosition(Vec2(0.5f, 0.5f));
     // A break block passes its opacity down; the grey look must not fade out with it.
     setCascadeOpacityEnabled(false);
     runAction(FadeOut(0.55f));

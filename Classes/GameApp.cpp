@@ -1,6 +1,7 @@
 // Launch and life cycle of the app.
 #include "Classes/GameApp.h"
 
+#include "Classes/GameContent.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
@@ -25,6 +26,10 @@ bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     const PolicyChoice choice = choosePortraitPolicy(framePixels, Size(kDesignWidth, kDesignHeight));
     view.setDesignResolution(choice.designSize, choice.policy);
 
+    if (loadPictures) {
+        GameContent::loadAtlases();
+        GameContent::loadCrackAnimations();
+    }
     NetLogTool::getInstance()->init();
     loadAllAds();
     Ref<GameScene> scene = GameScene::create();

@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
         auto host = std::make_shared<ScriptedHost>();
         setHost(host);
         setLogSink([](const std::string&) {});
+        GameApp::getInstance()->loadPictures = false;  // the bot never draws
         if (!GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280)) || !pGameScene) {
             std::cerr << "tessary-bot: the play scene could not be set up\n";
             return 1;

@@ -104,7 +104,12 @@ ScenarioRunner::~ScenarioRunner() {
     Services::instance().reset();
 }
 
-ScenarioRunner::Status ScenarioRunner::run(std::istream& script) {
+ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
+    // Pictures are loaded only for scripts that take screenshots: decoding them would slow
+    // every other run for nothing.
+    std::stringstream script;
+    script << input.rdbuf();
+    GameApp::getInstance()->loadPictures = script.str().find("shot ") != std::string::npos;
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {

@@ -42,7 +42,7 @@ public:
     // Dumps as a picture of the board for people, instead of JSON.
     void setPretty(bool on) { pretty_ = on; }
     ~ScenarioRunner();
-    Status run(std::istream& script);
+    Status run(std::istream& input);
 
 private:
     struct LineError {

@@ -118,3 +118,15 @@ TEST_F(BlockTest, ABreakBlockTurnsGreyToo) {
     ASSERT_NE(gray, nullptr);
     EXPECT_EQ(gray->getDisplayedOpacity(), 255) << "the grey look shows although the block faded";
 }
+
+TEST_F(BlockTest, TheCrackAndTheGreyLookSitAtTheBlocksCentre) {
+    auto b = addBlock(3, 2);
+    b->setAsBreakBlock();
+    ASSERT_NE(b->crackSprite, nullptr);
+    EXPECT_NEAR(b->crackSprite->getPositionX(), 1.5f * 82.08f, 1e-3);
+    EXPECT_NEAR(b->crackSprite->getPositionY(), 41.04f, 1e-3);
+    b->turnGray();
+    Node* gray = b->getChildren().back().get();
+    EXPECT_NEAR(gray->getPositionX(), 1.5f * 82.08f, 1e-3);
+    EXPECT_NEAR(gray->getPositionY(), 41.04f, 1e-3);
+}
