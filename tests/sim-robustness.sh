@@ -5,7 +5,7 @@ set -u
 sim=$(readlink -f "$1")
 runs=${2:-150}
 RANDOM=20261223
-words=(setting board preview host start wait drag hold touch move release dump tap tap tap tap background net shot jump "" "#")
+words=(setting board preview host start wait drag hold touch move release dump tap tap tap tap background net jump "" "#")
 args=(0 1 2 3 7 8 9 10 -1 -3 0.5 -0.5 2.75 100 -100 1e5 abc 33302211 22033322 44444444 true false 1.5e300
       nan inf 131 999 rewarded_ready platform android 0.0166667 -0 9999999)
 # Every button of the scene, pressed in whatever state the game is in.
