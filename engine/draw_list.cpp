@@ -8,20 +8,6 @@
 namespace engine {
 namespace {
 
-// The axis-aligned hull of a node's content rectangle in design coordinates.
-Rect contentHull(const Affine& world, Size size) {
-    const Vec2 c[4] = {world.apply({0, 0}), world.apply({size.width, 0}), world.apply({0, size.height}),
-                       world.apply({size.width, size.height})};
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const Vec2& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 Rect intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
     const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
@@ -38,7 +24,7 @@ void walk(Node* node, const DrawContext& parent, bool isRoot, DrawList& out) {
     ctx.clip = parent.clip;
     DrawContext inside = ctx;
     if (node->clipsChildren()) {
-        const Rect own = contentHull(ctx.world, node->getContentSize());
+        const Rect own = transformedHull(ctx.world, node->getContentSize());
         inside.clip = ctx.clipped ? intersect(ctx.clip, own) : own;
         inside.clipped = true;
     }

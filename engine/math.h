@@ -70,4 +70,17 @@ struct Affine {
     }
 };
 
+// The axis-aligned rectangle covering the rectangle (0, 0, size) after the transform.
+inline Rect transformedHull(const Affine& t, Size size) {
+    const Vec2 c[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}), t.apply({size.width, size.height})};
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const Vec2& p : c) {
+        minX = p.x < minX ? p.x : minX;
+        maxX = p.x > maxX ? p.x : maxX;
+        minY = p.y < minY ? p.y : minY;
+        maxY = p.y > maxY ? p.y : maxY;
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 }  // namespace engine

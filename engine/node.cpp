@@ -204,19 +204,7 @@ Affine Node::nodeToWorldTransform() const {
     return t;
 }
 
-Rect Node::getBoundingBox() const {
-    const Affine t = nodeToParentTransform();
-    const Vec2 corners[4] = {t.apply({0, 0}), t.apply({size_.width, 0}), t.apply({0, size_.height}),
-                             t.apply({size_.width, size_.height})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& p : corners) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
-}
+Rect Node::getBoundingBox() const { return transformedHull(nodeToParentTransform(), size_); }
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
