@@ -119,6 +119,7 @@ public:
     void realOver(bool allowInterstitial);
     void rewardedClosed(bool earned);
     void restart();
+    void showRewardNotice(int fromFrame, int toFrame);
     void flushOverScore(float dt);
     // One roll-up step of the score label (every 0.05 s).
     void scheduleScoreShow(float dt);

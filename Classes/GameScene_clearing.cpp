@@ -58,8 +58,10 @@ int GameScene::checkElimination() {
                 timeline->play(0, 65, false);
                 effect->runAction(sequence(DelayTime::create(1.0f), Hide::create()));
             };
+            // Each row's flash waits under a key of its own: with one shared key only the
+            // first row of an explosion wave would flash and the others would stay on screen.
             if (isBreakingActionRunning)
-                scheduleOnce([start](float) { start(); }, 0.75f, "runtimeLine_csbEffectNode");
+                scheduleOnce([start](float) { start(); }, 0.75f, "runtimeLine_csbEffectNode_" + std::to_string(k));
             else
                 start();
         }

@@ -315,14 +315,14 @@ void GameScene::rewardedClosed(bool earned) {
             backNum = std::min(backNum + 3, 5);
             storeInt(rules::keys::itemReturn, backNum);
             setBackNum(backNum);
-            if (rewardTimeline) rewardTimeline->play(0, 150, false);
+            showRewardNotice(0, 150);
             break;
         case 2:
             if (!earned) break;
             tipsNum = std::min(tipsNum + 3, 5);
             storeInt(rules::keys::itemTip, tipsNum);
             setTipsNum(tipsNum);
-            if (rewardTimeline) rewardTimeline->play(150, 300, false);
+            showRewardNotice(150, 300);
             break;
         case 3:
             if (continueTimeline) continueTimeline->play(390, 425, false);
@@ -337,6 +337,17 @@ void GameScene::rewardedClosed(bool earned) {
         default:
             break;
     }
+}
+
+// The notice is shown for as long as its frames play: a reward the player never sees is
+// no reward.
+void GameScene::showRewardNotice(int from, int to) {
+    if (!rewardTimeline) return;
+    if (rewardLayer) {
+        rewardLayer->setVisible(true);
+        scheduleOnce([this](float) { rewardLayer->setVisible(false); }, static_cast<float>(to - from) / 60.0f, "hide_reward_notice");
+    }
+    rewardTimeline->play(from, to, false);
 }
 
 void GameScene::restart() {
@@ -362,6 +373,8 @@ void GameScene::restart() {
     continueCount = 0;
     fixedChance = 10;
     flushRoundCount();
+    // The end of the game stopped the music; a new game brings it back unless it is off.
+    if (!isMuteMusic) Services::instance().audio().playMusic("res/sound/background.mp3", true);
     if (gameState == Over) {
         gameState = Playing;
         if (resultTimeline) resultTimeline->play(270, 300, false);

@@ -271,3 +271,24 @@ TEST_F(FlowTest, TheFirstLaunchWritesItsDefaults) {
     EXPECT_TRUE(scene->blocks.empty());
     EXPECT_FALSE(called("showBanner"));
 }
+
+TEST_F(FlowTest, AGrantedRewardShowsItsNoticeForItsFrames) {
+    start();
+    scene->rewardPurpose = 2;
+    scene->rewardedClosed(true);
+    EXPECT_TRUE(scene->rewardLayer->isVisible());
+    EXPECT_EQ(scene->rewardTimeline->getPlayLog().back(), "150-300");
+    frames(150);
+    EXPECT_FALSE(scene->rewardLayer->isVisible());
+}
+
+TEST_F(FlowTest, ANewGameBringsTheMusicBackUnlessItIsOff) {
+    start();
+    scene->isMuteMusic = false;
+    audio->takeMusic();
+    scene->restart();
+    EXPECT_EQ(audio->takeMusic(), std::vector<std::string>{"play res/sound/background.mp3"});
+    scene->isMuteMusic = true;
+    scene->restart();
+    EXPECT_TRUE(audio->takeMusic().empty());
+}

@@ -177,3 +177,17 @@ TEST_F(ClearingTest, TheScoreLabelShowsTheTotalThenRollsUpInDecimalSteps) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"135", "110", "120", "131", "132", "133", "134", "135", "135"}));
 }
+
+TEST_F(ClearingTest, EveryRowClearedDuringAnExplosionGetsItsOwnFlash) {
+    // Row 1 holds the break block, so the whole wave waits; row 0 is cleared first.
+    placeBoard({"11111111", "33311111", "10000000"});
+    for (auto& b : scene->blocks)
+        if (b->row == 1 && b->width == 3) b->setAsBreakBlock();
+    const int first = scene->eliminateEffectIndex;
+    ASSERT_EQ(scene->checkElimination(), 2);
+    frames(46);  // 0.75 s later
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(scene->eliminateTimelines[static_cast<size_t>((first + k) % 10)]->getPlayLog().back(), "0-65") << "row " << k;
+    frames(60);
+    for (int k = 0; k < 2; ++k) EXPECT_FALSE(scene->eliminateEffects[static_cast<size_t>((first + k) % 10)]->isVisible()) << "row " << k;
+}
