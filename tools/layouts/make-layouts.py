@@ -1,0 +1,581 @@
+#!/usr/bin/env python3
+"""Writes every layout file the game loads (our JSON at the res/csb/*.csb paths).
+
+Run from anywhere: python3 tools/layouts/make-layouts.py [--out DIR]
+The output is deterministic (sorted nothing, fixed numbers), so re-running gives the same bytes.
+"""
+import argparse
+import json
+import os
+
+W, H = 720, 1280
+CX, CY = 360, 640
+FONT = "res/fonts/DejaVuSans.ttf"
+CELL = 82.08
+BOARD_W, BOARD_H = 8 * CELL, 10 * CELL
+BOARD_C = (360, 620)
+
+WHITE = [255, 255, 255]
+INK = [40, 52, 78]          # dark slate for text on the light popup card
+SOFT = [176, 198, 226]      # captions on the dark head bar
+GOLD = [255, 214, 102]
+MINT = [120, 230, 200]
+
+
+# ---------------------------------------------------------------- node helpers
+def node(name, pos=(0, 0), children=None, **kw):
+    n = {"name": name}
+    if kw.get("type"):
+        n["type"] = kw.pop("type")
+    if pos != (0, 0):
+        n["position"] = [round(pos[0], 2), round(pos[1], 2)]
+    n.update(kw)
+    if children:
+        n["children"] = children
+    return n
+
+
+def sprite(name, picture, pos=(0, 0), **kw):
+    return node(name, pos, type="sprite", picture=picture, **kw)
+
+
+def panel(name, size, pos=(0, 0), bg=None, bg_opacity=None, children=None, **kw):
+    extra = {"size": [round(size[0], 2), round(size[1], 2)], "clip": False}
+    if bg is not None:
+        extra["background"] = bg
+    if bg_opacity is not None:
+        extra["backgroundOpacity"] = bg_opacity
+    extra.update(kw)
+    return node(name, pos, children, type="panel", **extra)
+
+
+def text(name, s, size, pos=(0, 0), color=WHITE, align="center", **kw):
+    return node(name, pos, type="text", text=s, font=FONT, fontSize=size, align=align, color=color, **kw)
+
+
+def button(name, picture, pos=(0, 0), title=None, title_size=34, title_color=WHITE, **kw):
+    extra = {"normal": picture}
+    if title is not None:
+        extra.update(title=title, titleFont=FONT, titleSize=title_size, titleColor=title_color)
+    extra.update(kw)
+    return node(name, pos, type="button", **extra)
+
+
+def nested(name, file, pos=(0, 0), **kw):
+    return node(name, pos, type="layout", file=file, **kw)
+
+
+def black(name="black", size=(W, H), pos=(CX, CY)):
+    # Full-screen dimmer; code fits it to the screen, the timeline fades it.
+    return panel(name, size, pos, bg=[0, 0, 0], bg_opacity=255, anchor=[0.5, 0.5], opacity=0)
+
+
+# ---------------------------------------------------------------- timeline helpers
+def kf(frame, value, easing=None):
+    k = {"frame": frame, "value": value}
+    if easing and easing != "linear":
+        k["easing"] = easing
+    return k
+
+
+def track(path, prop, *keys):
+    return {"node": path, "property": prop, "keyframes": sorted(keys, key=lambda k: k["frame"])}
+
+
+def P(x, y):
+    return [round(x, 2), round(y, 2)]
+
+
+def timeline(duration, tracks, animations=(), events=()):
+    t = {"duration": duration}
+    if animations:
+        t["animations"] = [{"name": n, "start": s, "end": e} for n, s, e in animations]
+    if events:
+        t["events"] = [{"frame": f, "name": n} for f, n in events]
+    t["tracks"] = tracks
+    return t
+
+
+def pop_in(path, start, length=18, rest=1.0, from_scale=0.0):
+    # A scale pop that settles without overshoot easings (the format has no back/elastic).
+    return track(path, "scale", kf(start, from_scale, "cubicOut"), kf(start + int(length * 0.65), round(rest * 1.12, 3), "sineInOut"),
+                 kf(start + length, rest))
+
+
+def layout(root, tl=None):
+    d = {"version": 1, "root": root}
+    if tl is not None:
+        d["timeline"] = tl
+    return d
+
+
+# ---------------------------------------------------------------- MainScene
+def main_scene():
+    bx, by = BOARD_C
+    head_y = 1168
+    head = node("node_head", (0, head_y), [
+        button("Button_head_pause", "btn_head_pause.png", (62, 0), scale=0.82),
+        button("Button_head_play", "btn_head_play.png", (62, 0), scale=0, visible=False),
+        panel("pan_point_l", (170, 100), (215, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
+            text("caption", "BEST", 20, (85, 78), SOFT),
+            text("text_best", "0", 40, (85, 36), GOLD),
+        ]),
+        panel("pan_point_r", (200, 100), (420, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
+            text("caption", "SCORE", 20, (100, 78), SOFT),
+            text("text_score", "0", 44, (100, 36), WHITE),
+        ]),
+        node("pan_voice_l", (0, 0), [
+            button("Button_vo_without", "btn_head_voice.png", (586, 0), scale=0.78),
+            button("Button_bgm_without", "btn_head_bgm.png", (670, 0), scale=0.78),
+        ]),
+        # The pause card lives in the head bar; its resting place is the middle of the screen.
+        node("pan_voice_r", (CX + W, CY - head_y), [
+            sprite("card", "popup_panel.png", scale=[0.8, 0.6]),
+            text("title", "Paused", 48, (0, 120), INK),
+            text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
+            button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=38, scale=0.9),
+        ], cascadeOpacity=True),
+    ])
+
+    def mask(name, row_from, rows):
+        # A dim veil with a window over whole board rows; symmetric in x, so mirroring keeps it.
+        lo = by - BOARD_H / 2 + row_from * CELL
+        hi = lo + rows * CELL
+        big = 2400
+        return node(name, (bx, 0), [
+            panel("veil_bottom", (big, big), (0, lo), bg=[4, 10, 24], bg_opacity=170, anchor=[0.5, 1]),
+            panel("veil_top", (big, big), (0, hi), bg=[4, 10, 24], bg_opacity=170, anchor=[0.5, 0]),
+            panel("edge_bottom", (BOARD_W + 8, 4), (0, lo), bg=[255, 240, 190], anchor=[0.5, 0.5]),
+            panel("edge_top", (BOARD_W + 8, 4), (0, hi), bg=[255, 240, 190], anchor=[0.5, 0.5]),
+        ], visible=False)
+
+    root = node("MainScene", (0, 0), [
+        sprite("bg", "res/csb/bg.png", (CX, CY)),
+        node("top_left", (0, H)), node("top_right", (W, H)), node("bottom_left", (0, 0)), node("bottom_right", (W, 0)),
+        sprite("board", "res/csb/board.png", (bx, by), cascadeOpacity=True),
+        node("board_center", (bx, by)),
+        node("pre_block_position", (bx, 160)),
+        panel("Panel_shade", (W, H), (0, 0), children=[node("game_root", (0, 0))]),
+        node("nod_fra", (bx, by), [node("node_fra_ctrl", (0, 0), [nested("Node_warning", "res/csb/warning.csb")])]),
+        node("nod_foot_btn", (0, 0), [
+            node("Node_2", (78, 60), [
+                nested("FileNode_2", "res/csb/_back.csb", z=-1),
+                button("btn_back", "btn_back.png", scale=0.8),
+                nested("bat_back", "res/csb/bat.csb", (36, 30), z=2),
+            ]),
+            node("Node_1", (W - 78, 60), [
+                nested("nod_tip", "res/csb/_tip.csb", z=-1),
+                button("btn_tips", "btn_tips.png", scale=0.8),
+                nested("bat_tips", "res/csb/bat.csb", (-36, 30), z=2),
+            ]),
+        ]),
+        mask("mask_2h_1", 0, 2),
+        mask("mask_3h_2", 3, 3),
+        head,
+    ], size=[W, H])
+
+    off_head, off_foot = 260, -180
+    tracks = [
+        # 0-60 entrance, 120-150 game-end exit: head and foot slide off and back, the board breathes.
+        track("node_head", "position", kf(0, P(0, head_y + off_head), "cubicOut"), kf(40, P(0, head_y)),
+              kf(120, P(0, head_y), "cubicIn"), kf(150, P(0, head_y + off_head))),
+        track("nod_foot_btn", "position", kf(10, P(0, off_foot), "cubicOut"), kf(50, P(0, 0)),
+              kf(120, P(0, 0), "cubicIn"), kf(150, P(0, off_foot))),
+        track("board", "opacity", kf(0, 0, "sineOut"), kf(36, 255), kf(120, 255, "sineIn"), kf(150, 110)),
+        track("board", "scale", kf(0, 0.94, "cubicOut"), kf(40, 1.0), kf(120, 1.0, "sineIn"), kf(150, 0.97)),
+        track("nod_foot_btn/Node_2", "scale", kf(30, 0.6, "cubicOut"), kf(60, 1.0)),
+        track("nod_foot_btn/Node_1", "scale", kf(34, 0.6, "cubicOut"), kf(60, 1.0)),
+        # 60-90 pause card in from the right, 90-120 out to the left; the head button swaps.
+        track("node_head/pan_voice_r", "position", kf(60, P(CX + W, CY - head_y), "cubicOut"), kf(88, P(CX, CY - head_y)),
+              kf(92, P(CX, CY - head_y), "cubicIn"), kf(118, P(CX - W, CY - head_y)), kf(119, P(CX + W, CY - head_y))),
+        track("node_head/pan_voice_r", "opacity", kf(60, 0, "sineOut"), kf(80, 255), kf(100, 255, "sineIn"), kf(118, 0)),
+        track("node_head/Button_head_pause", "scale", kf(60, 0.82, "quadIn"), kf(72, 0), kf(108, 0, "cubicOut"), kf(120, 0.82)),
+        track("node_head/Button_head_pause", "visible", kf(0, True), kf(72, False), kf(108, True)),
+        track("node_head/Button_head_play", "scale", kf(72, 0, "cubicOut"), kf(86, 0.82), kf(94, 0.82, "quadIn"), kf(106, 0)),
+        track("node_head/Button_head_play", "visible", kf(0, False), kf(72, True), kf(107, False)),
+    ]
+    return layout(root, timeline(150, tracks, [("entrance", 0, 60), ("pause_in", 60, 90), ("pause_out", 90, 120),
+                                               ("game_end", 120, 150)]))
+
+
+# ---------------------------------------------------------------- result
+def result_an():
+    cy = 660
+    off = cy + 1400
+    kids = [
+        sprite("card", "popup_panel.png"),
+        text("title", "Game over", 44, (0, 280), INK),
+        node("Node_score", (0, 170), [text("caption", "SCORE", 24, (0, 40), [110, 124, 150]),
+                                      text("text_score", "0", 72, (0, -10), INK)], cascadeOpacity=True),
+        node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), [110, 124, 150]),
+                                    text("text_best", "0", 38, (0, -16), [214, 150, 30])], cascadeOpacity=True),
+        sprite("record", "new_best.png", (0, 372), scale=0.72),
+        nested("_rerplay_", "res/csb/_replay_.csb", (0, -90)),
+        button("Button_play", "btn_wide_green.png", (0, -90), title="\u25b6  Play again", title_size=38),
+        node("Node_more", (0, -230), [
+            button("Button_1", "btn_wide_blue.png", (-180, 0), title="Ranks", title_size=50, scale=0.54),
+            button("Button_3", "btn_wide_blue.png", (0, 0), title="Rate", title_size=50, scale=0.54),
+            button("Button_4", "btn_wide_blue.png", (180, 0), title="Share", title_size=50, scale=0.54),
+        ], cascadeOpacity=True),
+        node("Node_ads", (0, -450), [sprite("aniad_%d" % i, "", (-225 + 150 * (i - 1), 0), size=[110, 110])
+                                     for i in range(1, 5)], cascadeOpacity=True),
+    ]
+    root = node("result_an", (0, 0), [black(), node("Node_panel", (CX, off), kids)], size=[W, H])
+    p = "Node_panel/"
+    tracks = [
+        track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(270, 160, "sineIn"), kf(300, 0)),
+        track("Node_panel", "position", kf(0, P(CX, off), "cubicOut"), kf(40, P(CX, cy)),
+              kf(270, P(CX, cy), "cubicIn"), kf(300, P(CX, cy - 1400))),
+        track(p + "title", "opacity", kf(24, 0), kf(48, 255)),
+        track(p + "Node_score", "opacity", kf(40, 0), kf(60, 255)),
+        pop_in(p + "Node_score", 40, 24, from_scale=0.4),
+        track(p + "Node_best", "opacity", kf(60, 0), kf(80, 255)),
+        pop_in(p + "Node_best", 60, 24, from_scale=0.4),
+        # The code shows or hides "record"; the timeline only stamps it down.
+        track(p + "record", "scale", kf(0, 0, "step"), kf(150, 2.2, "cubicIn"), kf(170, 0.64, "sineOut"), kf(182, 0.72)),
+        track(p + "record", "rotation", kf(150, -20, "cubicIn"), kf(170, -4, "sineOut"), kf(182, -6)),
+        pop_in(p + "Button_play", 90, 26),
+        pop_in(p + "_rerplay_", 96, 26),
+        track(p + "Node_more", "opacity", kf(110, 0), kf(136, 255)),
+        track(p + "Node_more", "position", kf(110, P(0, -270), "cubicOut"), kf(136, P(0, -230))),
+        track(p + "Node_ads", "opacity", kf(140, 0, "sineOut"), kf(180, 255)),
+        # A slow breath on the card keeps the long entrance alive until the exit.
+        track(p + "card", "scale", kf(180, 1.0, "sineInOut"), kf(225, 1.015, "sineInOut"), kf(270, 1.0)),
+    ]
+    return layout(root, timeline(300, tracks, [("entrance", 0, 270), ("exit", 270, 300)]))
+
+
+def replay():
+    root = node("_replay_", (0, 0), [
+        sprite("glow", "effect_glow.png", scale=[2.9, 1.2], blend="additive", color=[140, 255, 170], opacity=60),
+    ])
+    tracks = [
+        track("glow", "opacity", kf(0, 60, "sineInOut"), kf(45, 190, "sineInOut"), kf(90, 60)),
+        track("glow", "scale", kf(0, [2.9, 1.2], "sineInOut"), kf(45, [3.2, 1.4], "sineInOut"), kf(90, [2.9, 1.2])),
+    ]
+    return layout(root, timeline(90, tracks, [("loop", 0, 90)]))
+
+
+# ---------------------------------------------------------------- continue popups
+def card_parts(cy, title, body):
+    return [
+        sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.86]),
+        text("title", title, 46, (CX, cy + 220), INK),
+        text("body", body, 26, (CX, cy + 140), [96, 110, 140], box=[480, 0]),
+    ]
+
+
+def slide(path, rest, t_in, t_out, dy=-1400, out_dy=-1400):
+    # In from below, hold, out downwards: one rule for every part of a popup.
+    x, y = rest
+    return track(path, "position", kf(t_in[0], P(x, y + dy), "cubicOut"), kf(t_in[1], P(x, y)),
+                 kf(t_out[0], P(x, y), "cubicIn"), kf(t_out[1], P(x, y + out_dy)))
+
+
+def countinue():
+    cy = 660
+    count = node("Node_count", (CX, cy - 10), [
+        sprite("ring", "effect_ring.png", scale=1.4, color=[120, 200, 255]),
+    ] + [text("count_%d" % n, str(n), 110, (0, 0), INK, visible=(n == 6)) for n in range(6, -1, -1)])
+    bar = node("Node_time", (CX - 220, cy - 140), [
+        panel("track", (440, 14), bg=[210, 218, 232], anchor=[0, 0.5]),
+        panel("fill", (440, 14), bg=[88, 200, 130], anchor=[0, 0.5]),
+    ])
+    parts = card_parts(cy, "Continue?", "Watch a short video to clear the bottom rows and keep going.")
+    root = node("countinue", (0, 0), [black()] + parts + [
+        count, bar,
+        button("Button_playad", "btn_wide_green.png", (CX, cy - 240), title="\u25b6  Continue", title_size=38),
+        button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
+    ], size=[W, H])
+    t_in, t_out = (0, 36), (390, 420)
+    tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(390, 160, "sineIn"), kf(420, 0))]
+    rests = {"card": (CX, cy), "title": (CX, cy + 220), "body": (CX, cy + 140), "Node_count": (CX, cy - 10),
+             "Node_time": (CX - 220, cy - 140), "Button_playad": (CX, cy - 240), "Button_close": (CX + 262, cy + 262)}
+    for i, (name, rest) in enumerate(rests.items()):
+        tracks.append(slide(name, rest, (t_in[0] + i * 2, t_in[1] + i * 2), (t_out[0] + i, t_out[1] - 6 + i)))
+    # Seven digits, one each second; every tick pops the number and the ring.
+    ticks = list(range(60, 361, 60))
+    for n in range(6, -1, -1):
+        i = 6 - n
+        keys = [kf(0, n == 6)]
+        if n != 6:
+            keys.append(kf(ticks[i - 1], True))
+        if n != 0:
+            keys.append(kf(ticks[i], False))
+        tracks.append(track("Node_count/count_%d" % n, "visible", *keys))
+    sc = [kf(0, 1.0)]
+    for t in ticks:
+        sc += [kf(t, 1.3, "cubicOut"), kf(t + 16, 1.0)]
+    tracks.append(track("Node_count", "scale", *sc))
+    tracks.append(track("Node_count/ring", "opacity", *[k for t in [0] + ticks for k in (kf(t, 255, "sineOut"), kf(t + 50, 110))]))
+    tracks.append(track("Node_time/fill", "scale", kf(36, [1, 1]), kf(385, [0, 1])))
+    tracks.append(track("Node_time/fill", "color", kf(36, [255, 255, 255]), kf(240, [255, 255, 255]), kf(385, [255, 120, 90])))
+    events = [(t, "time_count") for t in ticks] + [(385, "countOver"), (420, "continue_popout")]
+    return layout(root, timeline(425, tracks, [("countdown", 0, 425), ("exit", 390, 425)], events))
+
+
+def countinue_first_time():
+    cy = 660
+    parts = card_parts(cy, "Out of room!", "Watch a short video to clear the bottom rows and keep your score.")
+    root = node("countinue_first_time", (0, 0), [black()] + parts + [
+        sprite("icon", "effect_glow.png", (CX, cy - 20), scale=1.6, color=[120, 220, 160]),
+        text("icon_text", "\u25b6", 72, (CX, cy - 20), WHITE),
+        button("Button_playad", "btn_wide_green.png", (CX, cy - 200), title="\u25b6  Continue", title_size=38),
+        button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
+    ], size=[W, H])
+    tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(50, 160, "sineIn"), kf(80, 0))]
+    rests = {"card": (CX, cy), "title": (CX, cy + 220), "body": (CX, cy + 140), "icon": (CX, cy - 20),
+             "icon_text": (CX, cy - 20), "Button_playad": (CX, cy - 200), "Button_close": (CX + 262, cy + 262)}
+    for i, (name, rest) in enumerate(rests.items()):
+        tracks.append(slide(name, rest, (i * 2, 34 + i * 2), (50 + i, 76 + i)))
+    tracks.append(pop_in("icon", 30, 16, rest=1.6))
+    return layout(root, timeline(84, tracks, [("in", 0, 48), ("out", 50, 84)]))
+
+
+# ---------------------------------------------------------------- small notices
+def ad():
+    root = node("ad", (0, 0), [
+        black(size=(1440, 2600), pos=(0, 0)),
+        node("Node_ctrl_all", (0, 0), [
+            panel("card", (560, 230), bg=[250, 252, 255], anchor=[0.5, 0.5]),
+            text("Text_1", "A short break is coming up", 30, (0, 40), INK, box=[500, 0]),
+            panel("track", (400, 10), (-200, -50), bg=[210, 218, 232], anchor=[0, 0.5]),
+            panel("fill", (400, 10), (-200, -50), bg=[88, 170, 240], anchor=[0, 0.5]),
+        ], cascadeOpacity=True, opacity=0),
+    ])
+    tracks = [
+        track("black", "opacity", kf(201, 0, "sineOut"), kf(216, 140), kf(256, 140, "sineIn"), kf(275, 0)),
+        track("Node_ctrl_all", "opacity", kf(201, 0, "sineOut"), kf(216, 255), kf(256, 255, "sineIn"), kf(275, 0)),
+        track("Node_ctrl_all", "scale", kf(201, 0.7, "cubicOut"), kf(218, 1.0), kf(256, 1.0, "sineIn"), kf(275, 0.9)),
+        track("Node_ctrl_all/fill", "scale", kf(216, [0, 1]), kf(266, [1, 1])),
+    ]
+    return layout(root, timeline(275, tracks, [("break", 201, 275)], [(270, "adBreakPlayOver")]))
+
+
+def fivestars():
+    cy = 660
+    stars = node("Node_stars", (CX, cy + 20), [sprite("star_%d" % i, "star_on.png", (-176 + 88 * i, 0), scale=0)
+                                              for i in range(5)])
+    root = node("fivestars", (0, 0), [
+        black("Panel_cover"),
+        sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.8]),
+        text("title", "Enjoying Tessary?", 42, (CX, cy + 200), INK),
+        stars,
+        text("Text_1", "A five-star rating helps us a lot.", 26, (CX, cy - 90), [96, 110, 140], box=[480, 0]),
+        button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate \u2605\u2605\u2605\u2605\u2605", title_size=34),
+        button("Button_close", "btn_close.png", (CX + 262, cy + 242), scale=0.8),
+    ], size=[W, H])
+    tracks = [track("Panel_cover", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(120, 160, "sineIn"), kf(150, 0))]
+    rests = {"card": (CX, cy), "title": (CX, cy + 200), "Node_stars": (CX, cy + 20), "Text_1": (CX, cy - 90),
+             "Button_support": (CX, cy - 200), "Button_close": (CX + 262, cy + 242)}
+    for i, (name, rest) in enumerate(rests.items()):
+        tracks.append(slide(name, rest, (i * 2, 36 + i * 2), (120 + i, 152 + i)))
+    for i in range(5):
+        tracks.append(pop_in("Node_stars/star_%d" % i, 40 + 10 * i, 18))
+    tracks.append(track("Node_stars", "scale", kf(100, 1.0, "sineInOut"), kf(110, 1.06, "sineInOut"), kf(119, 1.0)))
+    return layout(root, timeline(160, tracks, [("in", 0, 119), ("out", 120, 160)]))
+
+
+def score_pop():
+    root = node("score", (0, 0), [node("Node_1", (0, 0), [
+        text("BitmapFontLabel_1", "+0", 44, (0, 0), GOLD),
+    ], cascadeOpacity=True, opacity=0)])
+    tracks = [
+        track("Node_1", "opacity", kf(0, 0, "quadOut"), kf(6, 255), kf(36, 255, "quadIn"), kf(60, 0)),
+        track("Node_1", "position", kf(0, P(0, 0), "cubicOut"), kf(60, P(0, 110))),
+        track("Node_1", "scale", kf(0, 0.5, "cubicOut"), kf(10, 1.15, "sineInOut"), kf(20, 1.0)),
+    ]
+    return layout(root, timeline(60, tracks, [("pop", 0, 60)]))
+
+
+def get():
+    def notice(name, icon, label):
+        return node(name, (0, 0), [
+            panel("card", (420, 150), bg=[250, 252, 255], anchor=[0.5, 0.5]),
+            sprite("icon", icon, (-120, 0), scale=0.8),
+            text("label", label, 44, (50, 0), INK),
+        ], cascadeOpacity=True, opacity=0)
+    root = node("get", (0, 0), [notice("Node_back", "btn_back.png", "+3 Undo"),
+                                notice("Node_tips", "btn_tips.png", "+3 Hints")])
+    tracks = []
+    for name, s in (("Node_back", 0), ("Node_tips", 150)):
+        tracks += [
+            track(name, "opacity", kf(s, 0, "quadOut"), kf(s + 14, 255), kf(s + 110, 255, "quadIn"), kf(s + 148, 0)),
+            track(name, "position", kf(s + 110, P(0, 0), "cubicIn"), kf(s + 148, P(0, 120))),
+            pop_in(name, s, 22, from_scale=0.5),
+            track(name + "/icon", "rotation", kf(s + 20, 0, "sineInOut"), kf(s + 40, -12, "sineInOut"),
+                  kf(s + 60, 10, "sineInOut"), kf(s + 80, 0)),
+        ]
+    return layout(root, timeline(300, tracks, [("undo", 0, 150), ("hints", 150, 300)]))
+
+
+def combo():
+    titles = ["Double!", "Combo \u00d72", "Combo \u00d73", "Combo \u00d74", "Combo \u00d75", "Super combo!"]
+    kids, tracks = [], []
+    for i, t in enumerate(titles):
+        name, s = "Node_combo_%d" % (i + 1), 40 * i
+        kids.append(node(name, (0, 0), [
+            sprite("bg", "combo_bg.png"),
+            text("label", t, 52 if i < 5 else 46, (0, 4), WHITE),
+        ], cascadeOpacity=True, opacity=0))
+        tracks += [
+            track(name, "opacity", kf(s, 0, "quadOut"), kf(s + 6, 255), kf(s + 28, 255, "quadIn"), kf(s + 40, 0)),
+            pop_in(name, s, 14, from_scale=0.5),
+            track(name, "position", kf(s + 26, P(0, 0), "quadIn"), kf(s + 40, P(0, 60))),
+        ]
+    return layout(node("combo", (0, 0), kids), timeline(240, tracks, [("combo_%d" % (i + 1), 40 * i, 40 * i + 40)
+                                                                    for i in range(6)]))
+
+
+def new_re():
+    root = node("new_re", (0, 0), [
+        sprite("ring", "effect_ring.png", scale=0, blend="additive", color=GOLD),
+        sprite("glow", "effect_glow.png", scale=3, blend="additive", color=GOLD, opacity=0),
+        sprite("banner", "new_best.png", scale=0, opacity=0),
+        sprite("star_l", "effect_star.png", (-230, 60), blend="additive", opacity=0),
+        sprite("star_r", "effect_star.png", (230, -50), blend="additive", opacity=0),
+    ])
+    tracks = [
+        track("banner", "opacity", kf(0, 0), kf(8, 255), kf(70, 255, "quadIn"), kf(90, 0)),
+        pop_in("banner", 0, 20, from_scale=0.3),
+        track("glow", "opacity", kf(0, 0, "sineOut"), kf(14, 200, "sineIn"), kf(60, 0)),
+        track("ring", "scale", kf(4, 0.3, "cubicOut"), kf(44, 4.0)),
+        track("ring", "opacity", kf(4, 255, "quadIn"), kf(44, 0)),
+        track("star_l", "opacity", kf(14, 0), kf(22, 255), kf(50, 0)),
+        track("star_l", "rotation", kf(14, 0), kf(50, 180)),
+        track("star_r", "opacity", kf(24, 0), kf(32, 255), kf(62, 0)),
+        track("star_r", "rotation", kf(24, 0), kf(62, -180)),
+    ]
+    return layout(root, timeline(90, tracks, [("show", 0, 90)]))
+
+
+def eliminate():
+    root = node("eliminate", (0, 0), [
+        sprite("flash", "effect_flash.png", blend="additive", opacity=0),
+        sprite("core", "gray_flash.png", blend="additive", opacity=0, scale=[1, 0.4]),
+    ])
+    tracks = [
+        track("flash", "scale", kf(0, [0.2, 1.0], "cubicOut"), kf(12, [1.02, 1.1], "sineIn"), kf(65, [1.02, 0.2])),
+        track("flash", "opacity", kf(0, 0, "quadOut"), kf(5, 255), kf(24, 230, "quadIn"), kf(65, 0)),
+        track("core", "scale", kf(0, [0.1, 0.4], "cubicOut"), kf(10, [1.0, 0.5], "quadIn"), kf(40, [1.0, 0.1])),
+        track("core", "opacity", kf(0, 0), kf(4, 255, "quadIn"), kf(40, 0)),
+    ]
+    return layout(root, timeline(65, tracks, [("flash", 0, 65)]))
+
+
+def warning():
+    root = node("warning", (0, 0), [
+        panel("fill", (BOARD_W, BOARD_H), bg=[230, 40, 50], bg_opacity=255, anchor=[0.5, 0.5], opacity=0),
+        panel("top", (BOARD_W, CELL), (0, BOARD_H / 2 - CELL / 2), bg=[255, 70, 70], anchor=[0.5, 0.5], opacity=0),
+        text("sign", "!", 96, (0, BOARD_H / 2 - CELL / 2), WHITE, opacity=0),
+    ])
+    fill, top, sign = [], [], []
+    for i in range(3):  # three pulses over four seconds
+        s = i * 80
+        fill += [kf(s, 0, "sineInOut"), kf(s + 30, 70, "sineInOut")]
+        top += [kf(s, 0, "sineInOut"), kf(s + 30, 190, "sineInOut")]
+        sign += [kf(s, 0, "quadOut"), kf(s + 20, 255, "quadIn")]
+    fill.append(kf(240, 0)); top.append(kf(240, 0)); sign.append(kf(240, 0))
+    tracks = [track("fill", "opacity", *fill), track("top", "opacity", *top), track("sign", "opacity", *sign),
+              track("sign", "scale", *[k for i in range(3) for k in (kf(i * 80, 0.6, "cubicOut"), kf(i * 80 + 24, 1.1))])]
+    return layout(root, timeline(240, tracks, [("warn", 0, 240)]))
+
+
+def bat():
+    # Count n rests on the last frame of its range: 33 -> 0, 10 -> 1, 20 -> 2, 30 -> 3, 9 -> 4, 4 -> 5.
+    shown = {5: (0, 5), 4: (5, 10), 1: (10, 11), 2: (11, 21), 3: (21, 31), 0: (31, None)}
+    kids = [sprite("bg", "bat.png", scale=0.75)]
+    for n in range(6):
+        kids.append(text("count_%d" % n, "+" if n == 0 else str(n), 26, (0, 1), WHITE, visible=(n == 5)))
+    root = node("bat", (0, 0), [node("Node_badge", (0, 0), kids)])
+    tracks = []
+    for n in range(6):
+        a, b = shown[n]
+        keys = [kf(0, a == 0)]
+        if a != 0:
+            keys.append(kf(a, True))
+        if b is not None:
+            keys.append(kf(b, False))
+        tracks.append(track("Node_badge/count_%d" % n, "visible", *keys))
+    # Each range starts with a small pop so a count change is noticed.
+    tracks.append(track("Node_badge", "scale", kf(0, 1.35, "cubicOut"), kf(4, 1.0), kf(5, 1.35, "cubicOut"), kf(9, 1.0),
+                        kf(11, 1.35, "cubicOut"), kf(20, 1.0), kf(21, 1.35, "cubicOut"), kf(30, 1.0),
+                        kf(31, 1.35, "cubicOut"), kf(33, 1.0)))
+    tracks.append(track("Node_badge/bg", "color", kf(30, [255, 255, 255]), kf(31, [80, 200, 120])))
+    return layout(root, timeline(33, tracks, [("five", 0, 4), ("four", 5, 9), ("one", 10, 10), ("two", 10, 20),
+                                             ("three", 20, 30), ("zero", 32, 33)]))
+
+
+def nudge(name, tint):
+    root = node(name, (0, 0), [
+        sprite("glow", "effect_glow.png", scale=1.3, blend="additive", color=tint, opacity=0),
+        sprite("ring", "effect_ring.png", scale=0.6, blend="additive", color=tint, opacity=0),
+    ])
+    tracks = [
+        track("glow", "opacity", kf(0, 0, "sineInOut"), kf(30, 170, "sineInOut"), kf(60, 0, "sineInOut"),
+              kf(75, 120, "sineInOut"), kf(100, 0)),
+        track("glow", "scale", kf(0, 1.1, "sineInOut"), kf(30, 1.45, "sineInOut"), kf(60, 1.1, "sineInOut"),
+              kf(75, 1.35, "sineInOut"), kf(100, 1.1)),
+        track("ring", "scale", kf(0, 0.6, "cubicOut"), kf(40, 1.25), kf(55, 0.6, "cubicOut"), kf(95, 1.25), kf(96, 0.6)),
+        track("ring", "opacity", kf(0, 0, "quadOut"), kf(6, 230, "quadIn"), kf(40, 0), kf(55, 0, "quadOut"),
+              kf(61, 230, "quadIn"), kf(95, 0)),
+    ]
+    return layout(root, timeline(120, tracks, [("nudge", 0, 120)]))
+
+
+def loading():
+    root = node("loading", (0, 0), [
+        sprite("bg", "res/csb/bg.png", (CX, CY)),
+        text("title", "Tessary", 84, (CX, 760), WHITE),
+        text("subtitle", "slide \u00b7 drop \u00b7 clear", 28, (CX, 680), SOFT),
+        panel("track", (480, 18), (CX, 200), bg=[8, 20, 40], bg_opacity=150, anchor=[0.5, 0.5]),
+        # Loaded before any atlas, so only whole image files can be used here.
+        node("loadingBar", (CX, 200), type="progressbar", picture="res/csb/BG9/col_0.png", percent=0,
+             size=[480, 18], color=MINT),
+    ], size=[W, H])
+    tracks = [
+        track("title", "opacity", kf(0, 0, "sineOut"), kf(60, 255)),
+        track("title", "scale", kf(0, 0.85, "cubicOut"), kf(80, 1.0)),
+        track("subtitle", "opacity", kf(40, 0, "sineOut"), kf(120, 255)),
+        track("subtitle", "position", kf(40, P(CX, 650), "cubicOut"), kf(120, P(CX, 680))),
+        track("track", "opacity", kf(100, 0), kf(200, 255)),
+    ]
+    return layout(root, timeline(200, tracks, [("intro", 0, 200)]))
+
+
+FILES = {
+    "MainScene.csb": main_scene,
+    "result_an.csb": result_an,
+    "countinue.csb": countinue,
+    "countinue_first_time.csb": countinue_first_time,
+    "ad.csb": ad,
+    "fivestars.csb": fivestars,
+    "score.csb": score_pop,
+    "get.csb": get,
+    "combo.csb": combo,
+    "new_re.csb": new_re,
+    "eliminate.csb": eliminate,
+    "bat.csb": bat,
+    "_tip.csb": lambda: nudge("_tip", [255, 226, 120]),
+    "_back.csb": lambda: nudge("_back", [140, 210, 255]),
+    "warning.csb": warning,
+    "_replay_.csb": replay,
+    "loading.csb": loading,
+}
+
+
+def main():
+    repo = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", default=os.path.join(repo, "res", "csb"), help="folder to write into (default res/csb)")
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    for name, make in FILES.items():
+        text_out = json.dumps(make(), ensure_ascii=False, indent=1) + "\n"
+        with open(os.path.join(args.out, name), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text_out)
+        print("wrote", os.path.join(args.out, name))
+
+
+if __name__ == "__main__":
+    main()
