@@ -1,6 +1,8 @@
 // Bitmap-font label layout: lines from the top, glyph offsets, kerning and alignment.
 #include "engine/content/bitmap_font_label.h"
 
+#include "engine/content/text_layout.h"
+
 #include <algorithm>
 
 #include "engine/content/utf8.h"
@@ -40,31 +42,18 @@ void BitmapFontLabel::relayout() {
         return;
     }
     const std::u32string text = decodeUtf8(getString());
-    std::vector<std::u32string> lines(1);
-    for (char32_t c : text) {
-        if (c == U'\n') lines.emplace_back();
-        else lines.back() += c;
-    }
-    std::vector<float> widths;
-    float widest = 0;
-    for (auto& line : lines) {
-        float w = 0;
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (const BitmapGlyph* g = font_->glyph(line[i])) w += g->advance;
-            if (i + 1 < line.size()) w += font_->kerning(line[i], line[i + 1]);
-        }
-        widths.push_back(w);
-        widest = std::max(widest, w);
-    }
+    const std::vector<std::u32string> lines = splitLines(text);
+    const std::vector<float> widths = lineWidths(
+        lines, [&](char32_t c) { const BitmapGlyph* g = font_->glyph(c); return g ? g->advance : 0.0f; },
+        [&](char32_t a, char32_t b) { return font_->kerning(a, b); });
+    const float widest = widestOf(widths);
     const float lineHeight = font_->getLineHeight();
     const float boxH = text.empty() ? 0 : lineHeight * static_cast<float>(lines.size());
     setContentSize(Size(widest, boxH));
     const auto& pages = font_->getPages();
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::u32string& line = lines[li];
-        float pen = 0;
-        if (alignment_ == TextAlignment::Center) pen = (widest - widths[li]) / 2;
-        else if (alignment_ == TextAlignment::Right) pen = widest - widths[li];
+        float pen = alignedStart(alignment_, widest, widths[li]);
         const float top = boxH - lineHeight * static_cast<float>(li);
         for (size_t i = 0; i < line.size(); ++i) {
             const BitmapGlyph* g = font_->glyph(line[i]);

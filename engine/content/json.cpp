@@ -212,34 +212,6 @@ private:
         return true;
     }
 
-    // Length of a well-formed UTF-8 sequence starting at i, 0 if malformed.
-    size_t utf8Length(size_t i) const {
-        const auto b = [&](size_t k) { return static_cast<unsigned char>(s_[k]); };
-        const unsigned char c = b(i);
-        size_t n = 0;
-        uint32_t cp = 0;
-        if (c >= 0xc2 && c <= 0xdf) {
-            n = 2;
-            cp = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            n = 3;
-            cp = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            n = 4;
-            cp = c & 0x07;
-        } else {
-            return 0;
-        }
-        if (i + n > s_.size()) return 0;
-        for (size_t k = 1; k < n; ++k) {
-            if ((b(i + k) & 0xc0) != 0x80) return 0;
-            cp = (cp << 6) | (b(i + k) & 0x3f);
-        }
-        // Overlong forms, surrogates and values past Unicode are not text.
-        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-        return n;
-    }
-
     bool readString(std::string& out) {
         ++pos_;  // opening quote
         for (;;) {
@@ -251,7 +223,7 @@ private:
             }
             if (c < 0x20) return failWith("control character in a string");
             if (c >= 0x80) {
-                const size_t n = utf8Length(pos_);
+                const size_t n = utf8SequenceAt(s_, pos_);
                 if (n == 0) return failWith("invalid UTF-8 in a string");
                 out.append(s_, pos_, n);
                 pos_ += n;

@@ -1,6 +1,8 @@
 // TrueType label layout: lines, kerning, alignment, and the glyph quads.
 #include "engine/content/text_label.h"
 
+#include "engine/content/text_layout.h"
+
 #include <algorithm>
 #include <set>
 
@@ -83,22 +85,10 @@ void TextLabel::relayout() {
     }
     atlas_->prepare(text);
 
-    std::vector<std::u32string> lines(1);
-    for (char32_t c : text) {
-        if (c == U'\n') lines.emplace_back();
-        else lines.back() += c;
-    }
-    std::vector<float> widths;
-    float widest = 0;
-    for (auto& line : lines) {
-        float w = 0;
-        for (size_t i = 0; i < line.size(); ++i) {
-            w += atlas_->glyph(line[i]).advance;
-            if (i + 1 < line.size()) w += atlas_->kerning(line[i], line[i + 1]);
-        }
-        widths.push_back(w);
-        widest = std::max(widest, w);
-    }
+    const std::vector<std::u32string> lines = splitLines(text);
+    const std::vector<float> widths = lineWidths(
+        lines, [&](char32_t c) { return atlas_->glyph(c).advance; }, [&](char32_t a, char32_t b) { return atlas_->kerning(a, b); });
+    const float widest = widestOf(widths);
     const float lineHeight = atlas_->getLineHeight();
     const float boxW = dimensions_.width > 0 ? dimensions_.width : widest;
     const float boxH = dimensions_.height > 0 ? dimensions_.height : lineHeight * static_cast<float>(text.empty() ? 0 : lines.size());
@@ -107,9 +97,7 @@ void TextLabel::relayout() {
     const auto& pages = atlas_->getPages();
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::u32string& line = lines[li];
-        float pen = 0;
-        if (alignment_ == TextAlignment::Center) pen = (boxW - widths[li]) / 2;
-        else if (alignment_ == TextAlignment::Right) pen = boxW - widths[li];
+        float pen = alignedStart(alignment_, boxW, widths[li]);
         const float baseline = boxH - atlas_->getAscent() - lineHeight * static_cast<float>(li);
         for (size_t i = 0; i < line.size(); ++i) {
             const Glyph& g = atlas_->glyph(line[i]);

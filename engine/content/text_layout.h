@@ -1,0 +1,49 @@
+// Line layout shared by the TrueType and bitmap-font labels: lines split at '\n', each
+// line's width from its glyph advances and kerning, and where an aligned line starts.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/content/text_alignment.h"
+
+namespace engine {
+
+inline std::vector<std::u32string> splitLines(const std::u32string& text) {
+    std::vector<std::u32string> lines(1);
+    for (char32_t c : text) {
+        if (c == U'\n') lines.emplace_back();
+        else lines.back() += c;
+    }
+    return lines;
+}
+
+// Width of each line: advance(c) for every character plus kerning(a, b) between neighbours.
+template <class Advance, class Kerning>
+std::vector<float> lineWidths(const std::vector<std::u32string>& lines, Advance advance, Kerning kerning) {
+    std::vector<float> widths;
+    widths.reserve(lines.size());
+    for (const auto& line : lines) {
+        float w = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            w += advance(line[i]);
+            if (i + 1 < line.size()) w += kerning(line[i], line[i + 1]);
+        }
+        widths.push_back(w);
+    }
+    return widths;
+}
+
+inline float widestOf(const std::vector<float>& widths) {
+    return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+}
+
+// Where a line of `width` starts inside a box of `boxWidth`.
+inline float alignedStart(TextAlignment alignment, float boxWidth, float width) {
+    if (alignment == TextAlignment::Center) return (boxWidth - width) / 2;
+    if (alignment == TextAlignment::Right) return boxWidth - width;
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+// Ends what third_party_begin.h started.
+#pragma GCC diagnostic pop
