@@ -36,6 +36,19 @@ bool writePng(const std::string& path, const Image8& im, bool opaque) {
     return true;
 }
 
+bool writeJpg(const std::string& path, const Image8& im, int quality) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::vector<uint8_t> rgb(static_cast<size_t>(im.w) * static_cast<size_t>(im.h) * 3);
+    for (size_t i = 0, n = static_cast<size_t>(im.w) * static_cast<size_t>(im.h); i < n; ++i)
+        for (int c = 0; c < 3; ++c) rgb[i * 3 + static_cast<size_t>(c)] = im.p[i * 4 + static_cast<size_t>(c)];
+    if (!stbi_write_jpg(path.c_str(), im.w, im.h, 3, rgb.data(), quality)) {
+        std::fprintf(stderr, "make-art: cannot write %s\n", path.c_str());
+        return false;
+    }
+    writtenFiles().push_back({path, im.w, im.h, 0});
+    return true;
+}
+
 bool writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -80,9 +93,42 @@ int pack(std::vector<Frame*>& order, int width) {
 
 int multipleOfFourAtLeast(int v) { return (v + 3) / 4 * 4; }
 
+// An opaque texture has no clear pixels to leave between frames: give every pixel outside
+// them the colour of the nearest frame's nearest edge pixel, so filtering and JPEG's blocks
+// smear a frame's own edge colour into it, never black.
+void extendEdges(Image8& sheet, const std::vector<Frame>& frames) {
+    std::vector<bool> inside(static_cast<size_t>(sheet.w) * static_cast<size_t>(sheet.h), false);
+    for (const Frame& f : frames)
+        for (int y = f.y; y < f.y + f.image.h; ++y)
+            for (int x = f.x; x < f.x + f.image.w; ++x) inside[static_cast<size_t>(y) * static_cast<size_t>(sheet.w) + static_cast<size_t>(x)] = true;
+    for (int y = 0; y < sheet.h; ++y)
+        for (int x = 0; x < sheet.w; ++x) {
+            uint8_t* d = &sheet.p[(static_cast<size_t>(y) * static_cast<size_t>(sheet.w) + static_cast<size_t>(x)) * 4];
+            if (inside[static_cast<size_t>(y) * static_cast<size_t>(sheet.w) + static_cast<size_t>(x)]) {
+                d[3] = 255;
+                continue;
+            }
+            const Frame* best = nullptr;
+            long bestDist = 0;
+            for (const Frame& f : frames) {
+                const long dx = std::max({f.x - x, 0, x - (f.x + f.image.w - 1)}), dy = std::max({f.y - y, 0, y - (f.y + f.image.h - 1)});
+                const long dist = dx * dx + dy * dy;
+                if (!best || dist < bestDist) {
+                    best = &f;
+                    bestDist = dist;
+                }
+            }
+            if (!best) continue;
+            const int sx = std::clamp(x - best->x, 0, best->image.w - 1), sy = std::clamp(y - best->y, 0, best->image.h - 1);
+            const uint8_t* s = &best->image.p[(static_cast<size_t>(sy) * static_cast<size_t>(best->image.w) + static_cast<size_t>(sx)) * 4];
+            std::copy_n(s, 3, d);
+            d[3] = 255;
+        }
+}
+
 }  // namespace
 
-bool writeAtlas(const std::string& folder, const std::string& base, std::vector<Frame> frames) {
+bool writeAtlas(const std::string& folder, const std::string& base, std::vector<Frame> frames, Texture texture) {
     std::vector<Frame*> order;
     for (auto& f : frames) order.push_back(&f);
     std::stable_sort(order.begin(), order.end(), [](const Frame* a, const Frame* b) {
@@ -117,8 +163,17 @@ bool writeAtlas(const std::string& folder, const std::string& base, std::vector<
         for (int y = 0; y < f.image.h; ++y)
             std::copy_n(&f.image.p[static_cast<size_t>(y) * static_cast<size_t>(f.image.w) * 4], static_cast<size_t>(f.image.w) * 4,
                         &sheet.p[(static_cast<size_t>(f.y + y) * static_cast<size_t>(bestW) + static_cast<size_t>(f.x)) * 4]);
-    const std::string png = base + ".png";
-    if (!writePng(folder + "/" + png, sheet)) return false;
+    std::string textureName;
+    if (texture == Texture::Jpeg) {
+        extendEdges(sheet, frames);
+        textureName = base + ".jpg";
+        // Quality 90: stb halves the colour detail at 90 and below, which the soft, flat
+        // coloured frames do not show, and the textures come out over a quarter smaller.
+        if (!writeJpg(folder + "/" + textureName, sheet, 90)) return false;
+    } else {
+        textureName = base + ".png";
+        if (!writePng(folder + "/" + textureName, sheet)) return false;
+    }
 
     std::vector<const Frame*> byName;
     for (const Frame& f : frames) byName.push_back(&f);
@@ -139,9 +194,9 @@ bool writeAtlas(const std::string& folder, const std::string& base, std::vector<
     }
     s += "    </dict>\n    <key>metadata</key>\n    <dict>\n";
     s += "        <key>format</key>\n        <integer>2</integer>\n";
-    s += "        <key>realTextureFileName</key>\n        <string>" + png + "</string>\n";
+    s += "        <key>realTextureFileName</key>\n        <string>" + textureName + "</string>\n";
     s += "        <key>size</key>\n        <string>{" + std::to_string(bestW) + "," + std::to_string(bestH) + "}</string>\n";
-    s += "        <key>textureFileName</key>\n        <string>" + png + "</string>\n";
+    s += "        <key>textureFileName</key>\n        <string>" + textureName + "</string>\n";
     s += "    </dict>\n</dict>\n</plist>\n";
     if (!writeText(folder + "/" + base + ".plist", s)) return false;
     writtenFiles().back().w = bestW;

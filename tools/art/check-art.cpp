@@ -1,7 +1,9 @@
 // check-art: reads back what make-art wrote, with the engine's own plist reader, and checks
-// that every frame the game asks for is there, has its size and lies inside its texture.
+// that every frame the game asks for is there, has its size and lies inside its texture, and
+// that the promotion loops decode and run on from their last frame into their first.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -89,6 +91,62 @@ void checkAtlas(const std::string& plist, const std::map<std::string, std::pair<
     std::printf("%-30s %3zu frames, %d x %d, all inside\n", plist.c_str(), frames->entries.size(), tw, th);
 }
 
+// A promotion loop: frames `name_000.png` on with no number missing (the game looks up
+// 0..120 and skips the missing ones, so a hole would end the loop early), 110 x 110, in an
+// opaque JPEG of a power-of-two width. The step from the last frame back to the first must be
+// like the steps between frames, and no step may be nil, so the loop neither jumps nor stalls.
+void checkPromotion(const std::string& name) {
+    const std::string plist = "res/images/" + name + ".plist", jpg = "res/images/" + name + ".jpg";
+    checkAtlas(plist, {});
+    const engine::PlistParse parsed = engine::parsePlist(readAll(plist));
+    if (!parsed.value || !parsed.value->find("frames") || !parsed.value->find("metadata")) return;
+    const engine::PlistValue& meta = *parsed.value->find("metadata");
+    if (!meta.find("textureFileName") || meta.find("textureFileName")->asString().value_or("") != name + ".jpg")
+        problem(plist + ": textureFileName is not " + name + ".jpg");
+    int w, h, comp;
+    uint8_t* pixels = stbi_load(jpg.c_str(), &w, &h, &comp, 3);
+    if (!pixels) return problem(jpg + " does not decode");
+    if ((w & (w - 1)) != 0 || h % 4 != 0) problem(jpg + " is " + std::to_string(w) + " x " + std::to_string(h) + ": width not a power of two or height not a multiple of 4");
+    std::vector<std::vector<int>> rects;
+    const engine::PlistValue& frames = *parsed.value->find("frames");
+    for (int i = 0;; ++i) {
+        char frameName[96];
+        std::snprintf(frameName, sizeof frameName, "%s_%03d.png", name.c_str(), i);
+        const engine::PlistValue* f = frames.find(frameName);
+        if (!f) break;
+        std::vector<int> r;
+        numbers(f->find("frame") ? f->find("frame")->asString().value_or("") : "", r);
+        if (r.size() != 4 || r[2] != 110 || r[3] != 110) problem(plist + ": " + frameName + " is not 110 x 110");
+        else if (r[0] + r[2] <= w && r[1] + r[3] <= h) rects.push_back(r);
+    }
+    if (rects.size() != frames.entries.size())
+        problem(plist + ": " + std::to_string(frames.entries.size()) + " frames, but only " + std::to_string(rects.size()) + " numbered on from 000");
+    if (rects.size() < 16 || rects.size() > 30) problem(plist + ": " + std::to_string(rects.size()) + " frames, not 16..30");
+    // Mean difference of two frames, 0..255 a channel.
+    auto step = [&](const std::vector<int>& a, const std::vector<int>& b) {
+        long sum = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = 0; x < 110; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(pixels[(static_cast<size_t>(a[1] + y) * static_cast<size_t>(w) + static_cast<size_t>(a[0] + x)) * 3 + static_cast<size_t>(c)] -
+                                    pixels[(static_cast<size_t>(b[1] + y) * static_cast<size_t>(w) + static_cast<size_t>(b[0] + x)) * 3 + static_cast<size_t>(c)]);
+        return static_cast<double>(sum) / (110.0 * 110.0 * 3.0);
+    };
+    if (rects.size() >= 2) {
+        double least = 1e9, most = 0;
+        for (size_t i = 0; i + 1 < rects.size(); ++i) {
+            const double d = step(rects[i], rects[i + 1]);
+            least = std::min(least, d);
+            most = std::max(most, d);
+        }
+        const double seam = step(rects.back(), rects.front());
+        if (least < 0.05 || seam < 0.05) problem(plist + ": two frames in a row are the same");
+        if (seam > most * 1.5) problem(plist + ": the loop jumps from its last frame to its first");
+        std::printf("%-30s loop steps %.2f..%.2f, last to first %.2f\n", plist.c_str(), least, most, seam);
+    }
+    stbi_image_free(pixels);
+}
+
 void checkPicture(const std::string& path, int w, int h) {
     int pw, ph;
     if (!pngSize(path, pw, ph)) return problem(path + " unreadable");
@@ -140,12 +198,22 @@ int main() {
     checkPicture("res/csb/board.png", 680, 845);
     checkPicture("res/particle/spark.png", 32, 32);
     for (const char* n : {"1", "2", "3", "4", "5", "6", "9"}) checkParticle(std::string("res/particle/p_cube_") + n + ".plist");
+    uintmax_t promotions = 0;
+    for (const char* n : {"aniad_fenmoor99", "aniad_corvalin_108", "aniad_fenmoor99_cat", "aniad_ostrel_108"}) {
+        checkPromotion(n);
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(std::string("res/images/") + n + ".jpg", error);
+        if (!error) promotions += size;
+    }
+    std::printf("promotion textures: %.0f KB\n", static_cast<double>(promotions) / 1024.0);
+    if (promotions > 400u * 1024) problem("promotion textures over 400 KB");
 
     // Everything the generator owns, against the size budget.
     uintmax_t total = 0;
-    for (const char* dir : {"res/csb", "res/image", "res/particle"})
+    for (const char* dir : {"res/csb", "res/image", "res/images", "res/particle"})
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-            if (e.is_regular_file() && (e.path().extension() == ".png" || e.path().extension() == ".plist")) total += e.file_size();
+            if (e.is_regular_file() && (e.path().extension() == ".png" || e.path().extension() == ".jpg" || e.path().extension() == ".plist"))
+                total += e.file_size();
     std::printf("pictures and plists under res/: %.2f MB\n", static_cast<double>(total) / (1024.0 * 1024.0));
     if (total > 4u * 1024 * 1024) problem("over the 4 MB budget");
     if (problems) std::fprintf(stderr, "check-art: %d problem(s)\n", problems);

@@ -634,6 +634,466 @@ Image8 newBestRibbon() {
     return toImage8(im);
 }
 
+// ---- promotion tiles ----
+
+// Looping tiles for three sibling games, shown four in a row at 110 x 110 design units under
+// the game-over card, at 15 frames a second. Each frame is opaque (the atlases are JPEG):
+// an app-icon-like rounded tile on the colour of the dimmed screen behind it, so the square
+// corners disappear. Every motion is a whole number of cycles a loop, so the last frame runs
+// into the first.
+
+constexpr int kPromoSize = 110;
+constexpr float kTau = 2 * kPi;
+// The game's background under the result screen's black veil (160 of 255).
+const Col kPromoBackdrop = hex(0x05131C);
+
+float promoTile(V2 p) { return sdRoundRect(p, 5, 5, 105, 105, 24); }
+
+// Loop time helpers: t runs 0..1 over the loop.
+float wrap01(float v) { return v - std::floor(v); }
+// 1 at `at`, easing to 0 `half` of a loop either side (blinks, twitches).
+float pulseAt(float t, float at, float half) {
+    const float d = t - at;
+    return smoothstep(half, 0, std::fabs(d - std::round(d)));
+}
+
+// A distance through a non-uniform transform (squashed ellipses, foreshortened wings) is
+// off by the local stretch; dividing by its gradient gives back about a pixel-wide edge.
+template <class F>
+float evenDistance(F f, V2 p) {
+    const float d = f(p);
+    const float gx = f(p + V2{0.5f, 0}) - f(p - V2{0.5f, 0}), gy = f(p + V2{0, 0.5f}) - f(p - V2{0, 0.5f});
+    return d / std::max(std::sqrt(gx * gx + gy * gy), 0.05f);
+}
+float sdOval(V2 p, V2 c, float rx, float ry, float angle = 0) {
+    return evenDistance([=](V2 q) { return sdEllipse(q, c, rx, ry, angle); }, p);
+}
+
+// Fills everything under the line y = h(x) (hills, water).
+template <class H, class Paint>
+void fillBelow(Image& im, H h, Paint paint) {
+    fill(im, [=](V2 p) { return h(p.x) - p.y; }, paint);
+}
+
+// A stroke along a quadratic curve a-b-c, its half width easing from w0 to w1.
+float sdCurve(V2 p, V2 a, V2 b, V2 c, float w0, float w1, int steps = 10) {
+    float best = 1e9f;
+    V2 prev = a;
+    for (int i = 1; i <= steps; ++i) {
+        const float s = static_cast<float>(i) / static_cast<float>(steps);
+        const V2 at = a * ((1 - s) * (1 - s)) + b * (2 * s * (1 - s)) + c * (s * s);
+        float h;
+        const float d = distSegment(p, prev, at, &h);
+        const float s0 = static_cast<float>(i - 1) / static_cast<float>(steps);
+        best = std::min(best, d - (w0 + (w1 - w0) * (s0 + (s - s0) * h)));
+        prev = at;
+    }
+    return best;
+}
+
+// A round eye: white, a pupil looking along `look` (-1..1), a glint, and a lid of colour
+// `lid` closing from the top as `shut` goes 0..1.
+void roundEye(Image& im, V2 c, float r, V2 look, float shut, Col lid, Col ink) {
+    fill(im, [=](V2 p) { return sdCircle(p, c, r); }, kWhite);
+    const V2 pupil = c + look * (r * 0.35f);
+    fill(im, [=](V2 p) { return std::max(sdCircle(p, pupil, r * 0.52f), sdCircle(p, c, r - 0.6f)); }, ink);
+    fill(im, [=](V2 p) { return sdCircle(p, pupil + V2{-r * 0.2f, -r * 0.22f}, r * 0.18f); }, kWhite);
+    if (shut <= 0) return;
+    const float edge = c.y - r + 2 * r * shut;
+    fill(im, [=](V2 p) { return std::max(sdCircle(p, c, r + 0.4f), p.y - edge); }, lid);
+    fill(im, [=](V2 p) { return std::max(std::fabs(p.y - edge) - 0.55f, sdCircle(p, c, r + 0.4f)); }, withAlpha(ink, 0.75f * smoothstep(0, 0.3f, shut)));
+}
+
+// Puts a scene (drawn over the whole frame, opaque) into the tile: a drop shadow on the
+// backdrop, the scene cut to the rounded square, a darker lower rim, a sheen and a light
+// rim at the top.
+Image8 promoFrame(const Image& scene) {
+    Image im(kPromoSize, kPromoSize);
+    fill(im, [](V2) { return -1.0f; }, kPromoBackdrop);
+    fill(im, [](V2 p) { return sdRoundRect(p, 6, 8, 104, 107, 24); }, withAlpha(kBlack, 0.55f), 2.5f);
+    fill(im, promoTile, [&](V2 q) {
+        const float* s = scene.at(static_cast<int>(q.x), static_cast<int>(q.y));
+        return s[3] > 0 ? Col{s[0] / s[3], s[1] / s[3], s[2] / s[3], 1} : kPromoBackdrop;
+    });
+    fill(im, [](V2 p) { return std::fabs(promoTile(p) + 1.5f) - 1.5f; },
+         [](V2 q) { return withAlpha(kNavyInk, 0.45f * smoothstep(40, 105, q.y)); });
+    fill(im, [](V2 p) { return std::max(promoTile(p) + 2.5f, p.y - 46); },
+         [](V2 q) { return withAlpha(kWhite, 0.10f * (1 - clamp01((q.y - 7) / 39))); });
+    fill(im, [](V2 p) { return std::fabs(promoTile(p) + 0.9f) - 0.7f; },
+         [](V2 q) { return withAlpha(kWhite, 0.50f * (1 - smoothstep(5, 40, q.y))); });
+    return toImage8(im);
+}
+
+// -- fen moor: a dusk pond with reeds; a frog, or a cat, riding a bobbing lily pad --
+
+const Col kFenSkyTop = hex(0x24617A), kFenSkyLow = hex(0x93CFB6);
+const Col kFenHillFar = hex(0x3C8573), kFenHillNear = hex(0x2A6457);
+const Col kFenWaterTop = hex(0x2C7A8E), kFenWaterLow = hex(0x123F58);
+const Col kFenReed = hex(0x1C4A3F), kFenCattail = hex(0x6E4532);
+constexpr float kFenShore = 66;
+constexpr V2 kPadAt{55, 90};
+
+void fenReed(Image& im, V2 base, float height, float sway, bool cattail) {
+    const V2 tip = base + rotate({0, -height}, sway);
+    const V2 bend = base + rotate({0, -height * 0.5f}, sway * 0.35f);
+    fill(im, [=](V2 p) { return sdCurve(p, base, bend, tip, 1.3f, 0.6f, 6); }, kFenReed);
+    if (cattail) {
+        const V2 a = base + (tip - base) * 0.70f, b = base + (tip - base) * 0.88f;
+        fill(im, [=](V2 p) { return sdCapsule(p, a, b, 2.2f); }, kFenCattail);
+        fill(im, [=](V2 p) { return sdCapsule(p, a + V2{-0.8f, 0}, b + V2{-0.8f, 0}, 0.7f); }, withAlpha(hex(0xB07A55), 0.6f));
+    }
+}
+
+// Sky, moon, moor hills, water with the moon's broken reflection, rings spreading from the
+// pad, reeds at both sides and three drifting fireflies.
+void fenBackdrop(Image& im, float t, float bob) {
+    fill(im, [](V2) { return -1.0f; }, vgrad(5, kFenSkyTop, kFenShore, kFenSkyLow));
+    const V2 moon{79, 24};
+    fill(im, [=](V2 p) { return sdCircle(p, moon, 9); }, withAlpha(hex(0xFFF4CF), 0.30f), 8);
+    fill(im, [=](V2 p) { return sdCircle(p, moon, 7); }, hex(0xFFF6DA));
+    fill(im, [=](V2 p) { return sdCircle(p, moon + V2{-2.2f, 1.8f}, 1.6f); }, withAlpha(hex(0xE9DDB8), 0.6f));
+    fillBelow(im, [](float x) { return 50 - 5 * std::sin(x * 0.045f + 0.8f) - 2.5f * std::sin(x * 0.12f + 2); }, kFenHillFar);
+    fillBelow(im, [](float x) { return 59 - 3 * std::sin(x * 0.07f + 3.5f) - 1.5f * std::sin(x * 0.16f); }, kFenHillNear);
+    fillBelow(im, [](float) { return kFenShore; }, vgrad(kFenShore, kFenWaterTop, 105, kFenWaterLow));
+    fill(im, [](V2 p) { return std::fabs(p.y - kFenShore - 0.6f) - 0.6f; }, withAlpha(hex(0xBFE8D8), 0.35f));
+    // The moon's reflection: dashes that breathe out of step.
+    for (int i = 0; i < 4; ++i) {
+        const float y = kFenShore + 3.5f + static_cast<float>(i) * 3.2f;
+        const float half = (5.5f - static_cast<float>(i)) * (0.8f + 0.2f * std::sin(kTau * t + static_cast<float>(i) * 1.7f));
+        const float sx = 79 + 1.2f * std::sin(kTau * t + static_cast<float>(i));
+        fill(im, [=](V2 p) { return sdCapsule(p, {sx - half, y}, {sx + half, y}, 0.8f); }, withAlpha(hex(0xFFF6DA), 0.45f - 0.08f * static_cast<float>(i)));
+    }
+    // Rings from the pad: each grows from under the pad and fades as it spreads.
+    for (int i = 0; i < 2; ++i) {
+        const float u = wrap01(t + 0.5f * static_cast<float>(i));
+        const float rx = 31 + 26 * u, ry = rx * 0.27f;
+        const float alpha = 0.55f * std::pow(std::sin(kPi * u), 1.5f);
+        const V2 c = kPadAt + V2{0, bob * 0.5f};
+        fill(im, [=](V2 p) { return std::max(std::fabs(sdOval(p, c, rx, ry)) - 0.75f, kFenShore + 1 - p.y); }, withAlpha(hex(0xCFF1E6), alpha));
+    }
+    const float sway = std::sin(kTau * t);
+    fenReed(im, {12, 75}, 36, -0.05f + 0.05f * sway, true);
+    fenReed(im, {8, 78}, 24, -0.12f + 0.04f * std::sin(kTau * t + 0.8f), false);
+    fenReed(im, {18, 77}, 27, 0.06f + 0.05f * std::sin(kTau * t + 1.6f), true);
+    fenReed(im, {95, 76}, 33, 0.05f + 0.05f * std::sin(kTau * t + 2.4f), true);
+    fenReed(im, {101, 78}, 22, 0.14f + 0.04f * std::sin(kTau * t + 3.1f), false);
+    fenReed(im, {90, 79}, 20, -0.08f + 0.05f * std::sin(kTau * t + 0.3f), false);
+    // Fireflies on slow loops, glowing up and down once a loop.
+    const V2 flies[3] = {{26, 40}, {66, 34}, {88, 52}};
+    for (int i = 0; i < 3; ++i) {
+        const float k = static_cast<float>(i) * 2.1f;
+        const V2 at = flies[i] + V2{4 * std::sin(kTau * t + k), 2.5f * std::sin(2 * kTau * t + k)};
+        const float glow = 0.55f + 0.45f * std::sin(kTau * t + k + 1);
+        fill(im, [=](V2 p) { return sdCircle(p, at, 1.5f); }, withAlpha(hex(0xF2FF9E), 0.45f * glow), 3.5f);
+        fill(im, [=](V2 p) { return sdCircle(p, at, 1.1f); }, withAlpha(hex(0xFBFFD8), 0.5f + 0.5f * glow));
+    }
+}
+
+// The lily pad, a notch cut to the front right, a dark wet shadow under it.
+void lilyPad(Image& im, float bob) {
+    const V2 c = kPadAt + V2{0, bob};
+    auto pad = [=](V2 p) {
+        const float notch = sdPolygon(p, {c + V2{0, 0.5f}, c + V2{33, 1}, c + V2{24, 12}});
+        return std::max(sdOval(p, c, 30, 8.5f), -notch);
+    };
+    fill(im, [=](V2 p) { return sdOval(p, c + V2{0, 2}, 32, 9); }, withAlpha(hex(0x06243A), 0.35f), 2);
+    fill(im, [=](V2 p) { return pad(p - V2{0, 1.6f}); }, hex(0x2D7440));
+    fill(im, pad, vgrad(c.y - 8, hex(0x7FD468), c.y + 8, hex(0x4DA957)));
+    for (float a : {-2.6f, -1.9f, -1.2f, -0.5f, 2.5f, 1.6f}) {
+        const V2 dir{std::cos(a) * 26, std::sin(a) * 7};
+        fill(im, [=](V2 p) { return std::max(sdCapsule(p, c, c + dir, 0.45f), pad(p) + 1.5f); }, withAlpha(hex(0x2F7F3C), 0.45f));
+    }
+    fill(im, [=](V2 p) { return std::max(std::fabs(pad(p) + 0.8f) - 0.6f, c.y - p.y); }, withAlpha(hex(0xB8F29A), 0.55f));
+}
+
+Image8 fenFrogFrame(float t) {
+    const float bob = 1.6f * std::sin(kTau * t);
+    Image im(kPromoSize, kPromoSize);
+    fenBackdrop(im, t, bob);
+    lilyPad(im, bob);
+    // Two breaths a loop: a little wider and lower, then back.
+    const float breathe = std::sin(2 * kTau * t);
+    const float y = 77 + bob, rx = 17 * (1 + 0.035f * breathe), ry = 13 * (1 - 0.035f * breathe);
+    const Col skin = hex(0x8CD65A), shade = hex(0x5FA844), light = hex(0xC2F08A);
+    for (float side : {-1.0f, 1.0f})
+        fill(im, [=](V2 p) { return sdOval(p, {55 + side * 14, 86 + bob}, 8, 4.2f, side * 0.25f); }, shade);
+    auto body = [=](V2 p) { return sdOval(p, {55, y}, rx, ry); };
+    const float eyeY = y - 12.5f + 0.6f * breathe;
+    auto bumps = [=](V2 p) { return std::min(sdCircle(p, {45.5f, eyeY}, 6.6f), sdCircle(p, {64.5f, eyeY}, 6.6f)); };
+    fill(im, [=](V2 p) { return std::min(body(p), bumps(p)) + 0.01f; }, vgrad(eyeY - 6, light, y + ry, shade));
+    fill(im, [=](V2 p) { return std::max(sdOval(p, {55, y + 6}, 11, 6.5f), body(p) + 1); }, withAlpha(hex(0xE4F7B8), 0.85f));
+    fill(im, [=](V2 p) { return std::max(sdOval(p, {55, y - 7}, 9, 3.5f), body(p) + 2); }, withAlpha(kWhite, 0.22f));
+    // Looks left, then right, blinks once.
+    const V2 look{0.8f * std::sin(kTau * t + 0.6f), 0.15f};
+    const float shut = pulseAt(t, 0.72f, 0.08f);
+    for (float x : {45.5f, 64.5f}) roundEye(im, {x, eyeY}, 4.6f, look, shut, light, hex(0x1A2C1E));
+    fill(im, [=](V2 p) { return sdArc(p, {55, y - 4}, 8.5f, 0.55f, kPi - 0.55f, 0.75f); }, hex(0x2E5C2A));
+    for (float side : {-1.0f, 1.0f})
+        fill(im, [=](V2 p) { return sdOval(p, {55 + side * 11.5f, y + 0.5f}, 3.2f, 2.0f); }, withAlpha(hex(0xFF8E8E), 0.45f));
+    for (float side : {-1.0f, 1.0f}) {
+        const V2 foot{55 + side * 6.5f, y + ry - 0.5f};
+        fill(im, [=](V2 p) { return sdOval(p, foot, 4, 2.3f); }, skin);
+        fill(im, [=](V2 p) { return std::max(std::fabs(p.x - foot.x) - 0.35f, std::fabs(p.y - foot.y - 1) - 1.2f); }, withAlpha(shade, 0.8f));
+    }
+    return promoFrame(im);
+}
+
+Image8 fenCatFrame(float t) {
+    const float bob = 1.9f * std::sin(kTau * t);
+    Image im(kPromoSize, kPromoSize);
+    fenBackdrop(im, t, bob);
+    lilyPad(im, bob);
+    const Col fur = hex(0xF2A35C), furDark = hex(0xD47A36), cream = hex(0xFFE7CC), pink = hex(0xF7A6A0), ink = hex(0x2A2030);
+    const float y = bob;
+    // The tail swishes behind, twice a loop.
+    const float swish = std::sin(2 * kTau * t);
+    fill(im, [=](V2 p) { return sdCurve(p, {64, 86 + y}, {80, 88 + y}, V2{80 + 5 * swish, 66 + y + std::fabs(swish)}, 2.8f, 2.2f); }, furDark);
+    fill(im, [=](V2 p) { return sdCurve(p, {64, 86 + y}, {79, 87 + y}, V2{79.5f + 5 * swish, 66.5f + y + std::fabs(swish)}, 2.2f, 1.6f); }, fur);
+    auto body = [=](V2 p) { return sdOval(p, {55, 80 + y}, 15, 11); };
+    fill(im, body, vgrad(69 + y, fur, 91 + y, furDark));
+    fill(im, [=](V2 p) { return std::max(sdOval(p, {55, 84 + y}, 8, 6.5f), body(p) + 1); }, cream);
+    for (float side : {-1.0f, 1.0f})
+        fill(im, [=](V2 p) { return std::max(sdArc(p, {55 + side * 17, 80 + y}, 9, side < 0 ? -0.6f : kPi - 0.6f, side < 0 ? 0.6f : kPi + 0.6f, 0.9f), body(p) + 1); },
+             withAlpha(furDark, 0.8f));
+    for (float side : {-1.0f, 1.0f}) fill(im, [=](V2 p) { return sdOval(p, {55 + side * 5, 90 + y}, 4, 2.6f); }, cream);
+    // The head tilts slowly side to side; features are drawn upright and turned with it.
+    const V2 pivot{55, 74 + y};
+    const float tilt = 0.08f * std::sin(kTau * t);
+    auto local = [=](V2 p) { return rotate(p - pivot, -tilt) + pivot; };
+    const V2 head{55, 62 + y};
+    const float twitch = 0.28f * pulseAt(t, 0.58f, 0.06f);
+    auto ear = [=](V2 p, float side, float grow) {
+        V2 q = local(p);
+        if (side > 0) q = rotate(q - (head + V2{8, -9}), -twitch) + head + V2{8, -9};
+        const V2 a = head + V2{side * 4.5f, -10.5f}, b = head + V2{side * 13, -19.5f}, c = head + V2{side * 14, -5};
+        return sdPolygon(q, {a, b, c}) - grow;
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        fill(im, [=](V2 p) { return ear(p, side, 1.8f); }, fur);
+        fill(im, [=](V2 p) { return std::max(ear(p, side, -0.6f), -sdOval(local(p), head, 13.5f, 11.5f)); }, withAlpha(pink, 0.9f));
+    }
+    auto face = [=](V2 p) { return sdOval(local(p), head, 14.5f, 13); };
+    fill(im, face, [=](V2 q) { return mix(mix(fur, kWhite, 0.12f), fur, clamp01((q.y - (head.y - 13)) / 20)); });
+    for (float dx : {-3.5f, 0.0f, 3.5f})
+        fill(im, [=](V2 p) { return sdCapsule(local(p), head + V2{dx, -12}, head + V2{dx * 0.7f, -7.5f}, 1.1f); }, withAlpha(furDark, 0.85f));
+    for (float side : {-1.0f, 1.0f})
+        fill(im, [=](V2 p) { return sdOval(local(p), head + V2{side * 3.2f, 5.2f}, 3.9f, 3.0f); }, cream);
+    for (float side : {-1.0f, 1.0f})
+        fill(im, [=](V2 p) { return sdOval(local(p), head + V2{side * 9.5f, 3.5f}, 2.6f, 1.6f); }, withAlpha(pink, 0.55f));
+    // A slow blink, the way a content cat blinks.
+    const float shut = pulseAt(t, 0.3f, 0.1f);
+    for (float side : {-1.0f, 1.0f}) {
+        const V2 e = head + V2{side * 5.6f, 0};
+        const float ry = std::max(0.55f, 3.4f * (1 - shut));
+        fill(im, [=](V2 p) { return sdOval(local(p), e, 2.6f, ry); }, ink);
+        if (shut < 0.6f) fill(im, [=](V2 p) { return sdCircle(local(p), e + V2{-0.8f, -1.2f}, 0.9f); }, withAlpha(kWhite, 1 - shut / 0.6f));
+    }
+    fill(im, [=](V2 p) { return sdPolygon(local(p), {head + V2{-1.8f, 2.6f}, head + V2{1.8f, 2.6f}, head + V2{0, 4.4f}}) - 0.5f; }, hex(0xE0707A));
+    for (float side : {-1.0f, 1.0f}) {
+        fill(im, [=](V2 p) { return sdArc(local(p), head + V2{side * 1.6f, 5.2f}, 1.6f, 0.1f, kPi - 0.1f, 0.45f); }, withAlpha(ink, 0.8f));
+        for (float k : {-1.0f, 1.0f})
+            fill(im, [=](V2 p) {
+                return sdCapsule(local(p), head + V2{side * 7, 5.5f + k * 0.8f}, head + V2{side * 18, 4 + k * 2.6f}, 0.4f);
+            }, withAlpha(hex(0xFFF4E6), 0.8f));
+    }
+    return promoFrame(im);
+}
+
+// -- corvalin: a crow flapping over scrolling dusk hills --
+
+// The hills scroll to the left; each layer's pattern repeats after the distance it moves in
+// one loop, so the loop has no seam.
+float corvalinFarHill(float x, float t) {
+    const float u = kTau * (x + 55 * t) / 55;
+    return 64 - 3.5f * std::sin(u) - 1.5f * std::sin(2 * u + 1);
+}
+float corvalinNearHill(float x, float t) {
+    const float u = kTau * (x + 110 * t) / 110;
+    return 80 - 6 * std::sin(u) - 2.5f * std::sin(2 * u + 2.2f);
+}
+
+// The wing is laid out pointing up from the shoulder, its fingered tip to the back; flapping
+// scales it vertically through edge-on (s 1 up .. negative down).
+float crowWing(V2 p, V2 shoulder, float s) {
+    static const std::vector<V2> wing = {{5, 1},      {6, -6},    {3, -15},      {-1, -23},  {-5, -30},     {-7.5f, -26},
+                                         {-10, -29},  {-11, -24}, {-14, -26},    {-14.5f, -20}, {-17, -20}, {-15.5f, -14},
+                                         {-15, -6},   {-11, 1},   {-7, 4.5f},    {0, 4}};
+    const float k = s < 0 ? std::min(s, -0.12f) : std::max(s, 0.12f);
+    return evenDistance([=](V2 q) { const V2 l = q - shoulder; return sdPolygon({l.x, l.y / k}, wing) - 0.6f; }, p);
+}
+
+Image8 corvalinFrame(float t) {
+    Image im(kPromoSize, kPromoSize);
+    fill(im, [](V2) { return -1.0f; }, [](V2 q) {
+        const float v = clamp01((q.y - 5) / 70);
+        return v < 0.55f ? mix(hex(0x3A3C86), hex(0x9B5F9E), v / 0.55f) : mix(hex(0x9B5F9E), hex(0xF4A373), (v - 0.55f) / 0.45f);
+    });
+    // A few stars twinkling slowly, out of step.
+    const V2 stars[4] = {{18, 17}, {40, 11}, {88, 20}, {70, 12}};
+    for (int i = 0; i < 4; ++i) {
+        const float a = 0.35f + 0.3f * std::sin(kTau * t + static_cast<float>(i) * 1.9f);
+        fill(im, [=](V2 p) { return sdCircle(p, stars[i], 0.8f); }, withAlpha(hex(0xFFF1D6), a), 0.8f);
+    }
+    const V2 sun{78, 64};
+    fill(im, [=](V2 p) { return sdCircle(p, sun, 15); }, withAlpha(hex(0xFFD59A), 0.45f), 10);
+    fill(im, [=](V2 p) { return sdCircle(p, sun, 13); }, vgrad(51, hex(0xFFF0C2), 77, hex(0xFFC078)));
+    fillBelow(im, [=](float x) { return corvalinFarHill(x, t); }, hex(0x8A4F86));
+    fillBelow(im, [=](float x) { return corvalinNearHill(x, t); }, vgrad(70, hex(0x4A2F66), 105, hex(0x2F2048)));
+    // Little pines on the near hill, riding with it.
+    for (float x0 : {14.0f, 47.0f, 58.0f, 92.0f})
+        for (float x : {wrap01((x0 - 110 * t) / 110) * 110, wrap01((x0 - 110 * t) / 110) * 110 - 110}) {
+            if (x < -10) continue;
+            const float base = corvalinNearHill(x, t) + 2, hgt = x0 < 50 ? 11 : 8;
+            fill(im, [=](V2 p) {
+                float d = sdPolygon(p, {{x, base - hgt}, {x + hgt * 0.38f, base}, {x - hgt * 0.38f, base}}) - 0.4f;
+                return std::min(d, sdPolygon(p, {{x, base - hgt * 1.35f}, {x + hgt * 0.28f, base - hgt * 0.55f}, {x - hgt * 0.28f, base - hgt * 0.55f}}) - 0.4f);
+            }, hex(0x2A1C42), 0, clipBox(im, x - 8, base - hgt * 1.5f - 2, x + 8, base + 2));
+        }
+    fillBelow(im, [=](float x) { return 97 - 1.5f * std::sin(kTau * (x + 110 * t) / 55); }, hex(0x231738));
+    // Two wing beats a loop; the body lifts on each down stroke and eases back.
+    const float beat = std::cos(2 * kTau * t);
+    const float s = beat >= 0 ? beat : 0.75f * beat;
+    const V2 c{51 + 2.5f * std::sin(kTau * t), 47 - 2.2f * std::sin(2 * kTau * t + 0.9f)};
+    const Col crow = hex(0x1B1730), sheen = hex(0x4B4A7E), farWing = hex(0x120F22);
+    const V2 shoulder = c + V2{1, -4};
+    fill(im, [=](V2 p) { return crowWing(p, shoulder + V2{-1.5f, -1.5f}, s * 0.9f); }, farWing);
+    auto body = [=](V2 p) {
+        float d = sdOval(p, c, 14, 9, -0.15f);
+        d = std::min(d, sdCircle(p, c + V2{12.5f, -5.5f}, 7.5f));
+        d = std::min(d, sdPolygon(p, {c + V2{-10, -1}, c + V2{-21, -5}, c + V2{-24, 0.5f}, c + V2{-22, 6}, c + V2{-10, 5.5f}}) - 1.2f);
+        return d;
+    };
+    fill(im, body, crow);
+    // A blue sheen along the back, and the low sun catching the underside.
+    fill(im, [=](V2 p) { return std::max(body(p), -body(p - V2{0, 2.0f})); }, withAlpha(sheen, 0.8f));
+    fill(im, [=](V2 p) { return std::max(body(p), -body(p + V2{0, 1.4f})); }, withAlpha(hex(0xC27A86), 0.45f));
+    fill(im, [=](V2 p) { return sdPolygon(p, {c + V2{18, -8.5f}, c + V2{28.5f, -4.5f}, c + V2{18.5f, -2.5f}}) - 0.6f; }, hex(0x3E3850));
+    fill(im, [=](V2 p) { return sdCircle(p, c + V2{15, -7}, 2.0f); }, hex(0xFFF4E0));
+    fill(im, [=](V2 p) { return sdCircle(p, c + V2{15.6f, -7}, 1.1f); }, crow);
+    // The near wing lightens a little toward its tip, so it reads against the body.
+    fill(im, [=](V2 p) { return crowWing(p, shoulder, s); }, [=](V2 q) {
+        return mix(crow, hex(0x2E2954), clamp01(std::fabs(q.y - shoulder.y) / (28 * std::max(std::fabs(s), 0.3f))));
+    });
+    fill(im, [=](V2 p) { return std::max(crowWing(p, shoulder, s), -crowWing(p + V2{0, s > 0 ? -1.6f : 1.6f}, shoulder, s)); }, withAlpha(sheen, 0.6f));
+    return promoFrame(im);
+}
+
+// -- ostrel: an ostrich running across a sunny plain, the ground streaming past --
+
+// The knee of a two-segment leg from hip to foot, bent to the back as a bird's ankle bends.
+V2 legJoint(V2 hip, V2 foot, float upper, float lower) {
+    const V2 d = foot - hip;
+    const float l = std::clamp(len(d), std::fabs(upper - lower) + 0.01f, upper + lower - 0.01f);
+    const V2 u = d * (1 / std::max(len(d), 0.001f));
+    const float along = (upper * upper - lower * lower + l * l) / (2 * l);
+    const float off = std::sqrt(std::max(0.0f, upper * upper - along * along));
+    V2 n{-u.y, u.x};
+    if (n.x > 0) n = n * -1;
+    return hip + u * along + n * off;
+}
+
+Image8 ostrelFrame(float t) {
+    Image im(kPromoSize, kPromoSize);
+    constexpr float ground = 91, horizon = 74;
+    fill(im, [](V2) { return -1.0f; }, vgrad(5, hex(0x4FB3E8), horizon, hex(0xCDEFF5)));
+    const V2 sun{27, 25};
+    fill(im, [=](V2 p) { return sdCircle(p, sun, 11); }, withAlpha(hex(0xFFF6C4), 0.55f), 8);
+    fill(im, [=](V2 p) { return sdCircle(p, sun, 9); }, hex(0xFFF4BC));
+    // A soft cloud drifting a little and back.
+    const float cx = 52 + 3 * std::sin(kTau * t);
+    fill(im, [=](V2 p) {
+        return std::min({sdCircle(p, {cx - 6, 19}, 4), sdCircle(p, {cx, 16.5f}, 5.5f), sdCircle(p, {cx + 6, 19}, 4), sdRoundRect(p, cx - 10, 18, cx + 10, 23, 2.5f)});
+    }, withAlpha(kWhite, 0.85f));
+    // Far mesas stand still; the near dunes drift at half the ground's speed.
+    fillBelow(im, [](float x) { return x > 58 && x < 92 ? 64 + std::max(0.0f, std::fabs(x - 75) - 13) * 2.2f : horizon; }, hex(0xE9B98A));
+    fillBelow(im, [=](float x) { return horizon + 1 - 4 * std::max(0.0f, std::sin(kTau * (x + 55 * t) / 55)); }, hex(0xF3C985));
+    fillBelow(im, [](float) { return horizon + 3; }, vgrad(horizon + 3, hex(0xF0B567), 105, hex(0xDB8C45)));
+    // Tufts and pebbles move at the ground's speed: 110 pixels (the tile) a loop.
+    for (float x0 : {8.0f, 44.0f, 70.0f, 96.0f}) {
+        const float x = wrap01((x0 - 110 * t) / 110) * 110;
+        for (float at : {x, x - 110}) {
+            if (at < -10 || at > 120) continue;
+            const float y = x0 == 44 || x0 == 96 ? ground + 8 : ground - 5;
+            if (x0 == 44 || x0 == 8)
+                fill(im, [=](V2 p) {
+                    return std::min({sdCapsule(p, {at, y}, {at - 2.5f, y - 5}, 0.7f), sdCapsule(p, {at + 1, y}, {at + 1.5f, y - 6}, 0.7f),
+                                     sdCapsule(p, {at + 2, y}, {at + 4.5f, y - 4}, 0.7f)});
+                }, hex(0xA8733A), 0, clipBox(im, at - 6, y - 8, at + 8, y + 2));
+            else
+                fill(im, [=](V2 p) { return sdOval(p, {at, y}, 2.6f, 1.4f); }, hex(0xC27A3F), 0, clipBox(im, at - 4, y - 3, at + 4, y + 3));
+        }
+    }
+    // Two strides a loop. A foot on the ground moves back at the ground's speed (55 pixels a
+    // stride, half of it in contact), then swings forward, lifted.
+    const float bob = 1.6f * std::cos(4 * kTau * t);
+    const V2 body{48, 50 + bob};
+    const V2 hip = body + V2{3, 7};
+    struct Leg {
+        V2 foot, knee;
+        float u;
+    };
+    auto leg = [&](float offset) {
+        const float u = wrap01(2 * t + offset);
+        V2 foot;
+        if (u < 0.5f) {
+            foot = {hip.x + 13.75f - 55 * u, ground};
+        } else {
+            const float s = (u - 0.5f) / 0.5f;
+            foot = {hip.x - 13.75f + 27.5f * smoothstep(0, 1, s), ground - 11 * std::sin(kPi * s)};
+        }
+        return Leg{foot, legJoint(hip, foot, 17, 22), u};
+    };
+    const Leg near = leg(0), far = leg(0.5f);
+    fill(im, [=](V2 p) { return sdOval(p, {body.x + 2, ground + 1.5f}, 20 - bob, 2.6f); }, withAlpha(hex(0x8A4E22), 0.28f), 1.5f);
+    // Dust kicked up where a foot lands, left behind with the ground.
+    for (const Leg& l : {near, far}) {
+        if (l.u > 0.45f) continue;
+        const float v = l.u / 0.45f;
+        const V2 at{hip.x + 13.75f - 55 * l.u - 4 - 6 * v, ground - 1 - 3 * v};
+        fill(im, [=](V2 p) { return std::min(sdCircle(p, at, 1.5f + 3 * v), sdCircle(p, at + V2{-4, 1.5f}, 1 + 2 * v)); }, withAlpha(hex(0xFBE3B8), 0.55f * (1 - v)), 0.8f);
+    }
+    const Col skin = hex(0xEBA58E), skinFar = hex(0xC27C6A);
+    auto drawLeg = [&](const Leg& l, Col c) {
+        fill(im, [=](V2 p) { return sdCapsule(p, hip, l.knee, 3.0f); }, c);
+        fill(im, [=](V2 p) { return sdCapsule(p, l.knee, l.foot, 1.8f); }, c);
+        fill(im, [=](V2 p) { return sdCircle(p, l.knee, 2.4f); }, c);
+        fill(im, [=](V2 p) { return sdCapsule(p, l.foot + V2{-1, 0}, l.foot + V2{5.5f, 0.8f}, 1.5f); }, c);
+    };
+    drawLeg(far, skinFar);
+    // The neck sways forward with each stride, the head riding steadily.
+    const float lean = 1.5f * std::sin(4 * kTau * t + 0.8f);
+    const V2 headAt{77 + lean, 22 + bob * 0.5f};
+    fill(im, [=](V2 p) { return sdCurve(p, body + V2{13, -4}, body + V2{28, -10}, headAt + V2{-1, 3}, 4.4f, 2.6f); }, skin);
+    fill(im, [=](V2 p) { return std::max(sdCurve(p, body + V2{13, -4}, body + V2{28, -10}, headAt + V2{-1, 3}, 4.4f, 2.6f), -sdCurve(p + V2{1.2f, 0}, body + V2{13, -4}, body + V2{28, -10}, headAt + V2{-1, 3}, 4.4f, 2.6f)); },
+         withAlpha(hex(0xC9826F), 0.7f));
+    fill(im, [=](V2 p) { return sdPolygon(p, {headAt + V2{3, -2.2f}, headAt + V2{12, 0.6f}, headAt + V2{3, 2.6f}}) - 0.7f; }, hex(0xF2A04E));
+    fill(im, [=](V2 p) { return sdOval(p, headAt, 6, 4.6f, 0.1f); }, skin);
+    roundEye(im, headAt + V2{1.2f, -0.8f}, 2.3f, {0.6f, 0}, pulseAt(t, 0.4f, 0.06f), skin, hex(0x2A1E26));
+    // Body: dark plumage, the white tail plume bouncing a beat behind, a folded wing pumping.
+    const Col plume = hex(0xF8F1E8);
+    const float flick = 1.2f * std::cos(4 * kTau * t - 1);
+    for (const V2 o : {V2{-18, -6}, V2{-21, 0}, V2{-15, -11}})
+        fill(im, [=](V2 p) { return sdCircle(p, body + o + V2{0, flick}, 5.5f); }, plume);
+    auto torso = [=](V2 p) { return sdOval(p, body, 19, 12.5f, -0.12f); };
+    fill(im, torso, vgrad(body.y - 12, hex(0x5A4462), body.y + 12, hex(0x2E2234)));
+    const float pump = 0.12f * std::sin(4 * kTau * t);
+    fill(im, [=](V2 p) { return std::max(sdOval(p, body + V2{-4, -2}, 13, 7, -0.25f + pump), torso(p) - 4); }, hex(0x6B5272));
+    fill(im, [=](V2 p) { return std::max(sdOval(p, body + V2{-15, 1}, 5, 4, pump), torso(p) - 4); }, plume);
+    drawLeg(near, skin);
+    return promoFrame(im);
+}
+
+// One loop of `frames` frames, named as the game looks them up ("%s_%03d.png", from 000).
+std::vector<Frame> promoFrames(const std::string& name, int frames, Image8 (*draw)(float)) {
+    std::vector<Frame> out;
+    for (int i = 0; i < frames; ++i) {
+        char frameName[96];
+        std::snprintf(frameName, sizeof frameName, "%s_%03d.png", name.c_str(), i);
+        out.push_back({frameName, draw(static_cast<float>(i) / static_cast<float>(frames))});
+    }
+    return out;
+}
+
 // ---- particles ----
 
 std::string number(double v) {
@@ -836,6 +1296,12 @@ int main(int argc, char** argv) {
     ok &= writeAtlas("res/csb", "res",
                      {{"star_on.png", starPicture(true)}, {"star_off.png", starPicture(false)}, {"combo_bg.png", comboBanner()}, {"new_best.png", newBestRibbon()}});
 
+    // The game-over screen's promotion tiles; slots 1 and 3 are the same sibling game.
+    ok &= writeAtlas("res/images", "aniad_fenmoor99", promoFrames("aniad_fenmoor99", 24, fenFrogFrame), Texture::Jpeg);
+    ok &= writeAtlas("res/images", "aniad_corvalin_108", promoFrames("aniad_corvalin_108", 24, corvalinFrame), Texture::Jpeg);
+    ok &= writeAtlas("res/images", "aniad_fenmoor99_cat", promoFrames("aniad_fenmoor99_cat", 24, fenCatFrame), Texture::Jpeg);
+    ok &= writeAtlas("res/images", "aniad_ostrel_108", promoFrames("aniad_ostrel_108", 20, ostrelFrame), Texture::Jpeg);
+
     ok &= writePng("res/particle/spark.png", softDot(32, white, 1.6f));
     for (int i = 1; i <= 5; ++i) ok &= writeParticle("res/particle/p_cube_" + std::to_string(i) + ".plist", kBlockColors[i], false);
     ok &= writeParticle("res/particle/p_cube_6.plist", white, true);
@@ -847,8 +1313,8 @@ int main(int argc, char** argv) {
     }
 
     for (const Written& f : writtenFiles()) {
-        if (f.frames) std::printf("%-34s %4d x %-4d %3d frames\n", f.path.c_str(), f.w, f.h, f.frames);
-        else if (f.w) std::printf("%-34s %4d x %-4d\n", f.path.c_str(), f.w, f.h);
+        if (f.frames) std::printf("%-38s %4d x %-4d %3d frames\n", f.path.c_str(), f.w, f.h, f.frames);
+        else if (f.w) std::printf("%-38s %4d x %-4d\n", f.path.c_str(), f.w, f.h);
         else std::printf("%s\n", f.path.c_str());
     }
     std::printf("block colours (relative luminance, L*):\n");

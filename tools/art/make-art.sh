@@ -17,7 +17,7 @@ fi
 # depend on what the compiler chooses to fuse.
 flags=(-std=c++17 -O2 -ffp-contract=off -Wall -Wextra -Wshadow -I"$root")
 g++ "${flags[@]}" -o "$out/make-art" "$root/tools/art/make-art.cpp" "$root/tools/art/atlas.cpp"
-g++ "${flags[@]}" -o "$out/check-art" "$root/tools/art/check-art.cpp" "$root/engine/content/plist.cpp" "$root/engine/content/base64.cpp"
+g++ "${flags[@]}" -o "$out/check-art" "$root/tools/art/check-art.cpp" "$root/engine/content/plist.cpp" "$root/engine/content/base64.cpp" "$root/engine/content/utf8.cpp"
 
 cd "$root"
 "$out/make-art" "$@"
