@@ -2,6 +2,7 @@
 #include "Classes/GameApp.h"
 
 #include "Classes/GameContent.h"
+#include "Classes/GameEngine.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
@@ -26,10 +27,9 @@ bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     const PolicyChoice choice = choosePortraitPolicy(framePixels, Size(kDesignWidth, kDesignHeight));
     view.setDesignResolution(choice.designSize, choice.policy);
 
-    if (loadPictures) {
-        GameContent::loadAtlases();
-        GameContent::loadCrackAnimations();
-    }
+    GameContent::loadAtlases();
+    GameContent::loadCrackAnimations();
+    GameEngine::getInstance()->loadNeiTui();
     NetLogTool::getInstance()->init();
     loadAllAds();
     Ref<GameScene> scene = GameScene::create();

@@ -19,10 +19,6 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
 
-    // Whether launch loads the pictures (atlases and crack animations). Headless tools that
-    // never draw may skip them; without them the game draws stand-ins.
-    bool loadPictures = true;
-
     bool loadingAdDone = false;
     int64_t firstPlayTime = -1;
     int64_t backgroundTime = 0;

@@ -16,6 +16,11 @@
 #include "engine/timeline.h"
 #include "engine/touch.h"
 
+namespace engine {
+class Button;
+class ParticleSystem;
+}  // namespace engine
+
 enum GameState {
     Waiting = 0,
     TutorialStep1 = 1,
@@ -35,8 +40,19 @@ public:
     bool setUpScene();
     void initMap();
     void initData();
+    // Fits the main layout's corner anchors and background to the visible area.
+    void adapt();
+    // A hook for later screens; does nothing.
+    void initUI();
+    // Wires the four promotion tap areas of the result layer.
+    void bindNeiTuiButtons();
+    // Starts the music when the scene comes on screen, unless it is off.
+    void onEnter() override;
     // Depth-first by name: one level of children before descending, child by child.
     static engine::Node* findNode(engine::Node* root, const std::string& name);
+    // The same search, for the first node of that name that `accept` takes (tools use it to
+    // find the button of a name that is on screen).
+    static engine::Node* findNode(engine::Node* root, const std::string& name, const std::function<bool(engine::Node*)>& accept);
 
     // --- grid and blocks ----------------------------------------------------------
     void initBlock();
@@ -229,10 +245,8 @@ public:
     engine::Node* tipsBadge = nullptr;
     engine::Timeline* backBadgeTimeline = nullptr;
     engine::Timeline* tipsBadgeTimeline = nullptr;
-    engine::Node* effectButton = nullptr;
-    engine::Node* musicButton = nullptr;
-    // Picture names of the two sound switches (their normal images).
-    std::string effectButtonImage, musicButtonImage;
+    engine::Button* effectButton = nullptr;
+    engine::Button* musicButton = nullptr;
     engine::Node* resultLayer = nullptr;
     engine::Timeline* resultTimeline = nullptr;
     engine::Node* continueLayer = nullptr;
@@ -245,13 +259,14 @@ public:
     engine::Timeline* rateTimeline = nullptr;
     std::vector<engine::Sprite*> previewSprites;
     // Particle pool: 7 kinds x 10 systems, one cursor per kind.
-    std::array<std::array<engine::Node*, 10>, 7> particlePool{};
+    std::array<std::array<engine::ParticleSystem*, 10>, 7> particlePool{};
     std::array<int, 7> particleCursor{};
     // Bursts started so far, for inspection.
     int particleBurstCount = 0;
 
 private:
     void buildBoardOverlays();
+    void buildResultLayer();
     void buildPopupLayers();
     void bindButton(engine::Node* root, const std::string& name, std::function<void()> handler);
     void onContinueFrameEvent(const std::string& name);

@@ -6,7 +6,6 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
-#include "Classes/StandInLayouts.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/action.h"
 #include "engine/content/text_label.h"
@@ -183,28 +182,6 @@ void GameScene::gameOver() {
         storeFlag(rules::keys::hasShowedRewarded, true);
         showContinueFirstTime();
     }
-}
-
-void GameScene::showContinueFirstTime() {
-    StandInLayouts::Layout popup = StandInLayouts::buildContinueFirstTime();
-    Node* node = popup.root.get();
-    node->setContentSize(Director::instance().view().getVisibleSize());
-    addChild(node, 0);
-    Timeline* timeline = popup.timeline.get();
-    node->runAction(popup.timeline);
-    timeline->playAnimation("in", false);
-    bindButton(node, "Button_playad", [this, timeline] {
-        log("btn_continue_first");
-        timeline->playAnimation("out", false);
-        rewardPurpose = 4;
-        showRewarded();
-        if (Services::instance().platform().platform() == Platform::Mac) reLife();
-    });
-    bindButton(node, "Button_close", [this, timeline] {
-        log("btn_close_first");
-        timeline->playAnimation("out", false);
-        realOver(true);
-    });
 }
 
 void GameScene::reLife() {
@@ -424,7 +401,7 @@ void GameScene::showAlertText(const std::string& text) {
 
 void GameScene::rate() {
     if (Services::instance().platform().platform() == Platform::Android)
-        Services::instance().urlOpener().openUrl(TESSARY_STORE_PAGE);
+        Services::instance().urlOpener().openUrl(gameStorePage());
     else
         ::rate();
 }

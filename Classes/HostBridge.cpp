@@ -35,6 +35,11 @@ void setHost(std::shared_ptr<Host> host) { hostSlot() = std::move(host); }
 Host* currentHost() { return hostSlot().get(); }
 void setHostCallRecorder(std::function<void(const std::string&)> r) { recorder() = std::move(r); }
 
+#ifndef TESSARY_STORE_PAGE
+#define TESSARY_STORE_PAGE "https://play.google.com/store/apps/details?id=app.tessary"
+#endif
+const char* gameStorePage() { return TESSARY_STORE_PAGE; }
+
 extern "C" {
 
 char* getDeviceId() {
@@ -143,7 +148,10 @@ void reloadAds() {
     record("reloadAds");
 }
 
-void rate() { record("rate"); }
+void rate() {
+    record("rate");
+    if (currentHost()) currentHost()->rate();
+}
 
 void interstitialLoaded() {}
 void interstitialClosed() {}

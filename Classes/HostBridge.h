@@ -28,7 +28,12 @@ public:
     virtual void showRewarded() = 0;
     virtual void logUmengEvent(const std::string& event) = 0;
     virtual std::string getText(const std::string& key) = 0;
+    // Asks the player to rate the game, where the platform has no store page of its own.
+    virtual void rate() = 0;
 };
+
+// The game's own store page, a setting of the build.
+const char* gameStorePage();
 
 // The app installs its host once at start; without one, every call is answered as "no"
 // or empty.

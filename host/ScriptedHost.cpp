@@ -2,6 +2,7 @@
 #include "host/ScriptedHost.h"
 
 #include "engine/director.h"
+#include "engine/services.h"
 
 void ScriptedHost::showRewarded() {
     const bool earned = rewardEarned;
@@ -15,3 +16,5 @@ std::string ScriptedHost::getText(const std::string& key) {
     if (key == "rateText") return "Enjoying Tessary? Give it five stars!";
     return {};
 }
+
+void ScriptedHost::rate() { engine::Services::instance().urlOpener().openUrl(gameStorePage()); }

@@ -26,4 +26,6 @@ public:
     void showRewarded() override;
     void logUmengEvent(const std::string&) override {}
     std::string getText(const std::string& key) override;
+    // Opens the game's store page through the platform's open-URL service.
+    void rate() override;
 };

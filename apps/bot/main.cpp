@@ -8,10 +8,12 @@
 #include <iostream>
 #include <string>
 
+#include "apps/common/tap_target.h"
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "engine/content/file_utils.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -46,10 +48,9 @@ void frames(int n) {
 }
 
 void tap(GameScene& scene, const char* name) {
-    Node* node = GameScene::findNode(&scene, name);
+    Node* node = tools::findTapTarget(&scene, name);
     if (!node) return;
-    const Size s = node->getContentSize();
-    const Vec2 at = node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+    const Vec2 at = tools::nodeCentre(node);
     auto& touch = Director::instance().touchDispatcher();
     touch.touchBegan(9, at);
     touch.touchEnded(9, at);
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
         }
     }
     seedRandom(static_cast<uint32_t>(seed));
+    int status = 0;
     char pattern[] = "/tmp/tessary-bot-XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (!folder) {
@@ -103,6 +105,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     {
+        // Content from the working folder when it has one, else the sources.
+        std::error_code missing;
+        if (!std::filesystem::is_directory("res", missing)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         Services& services = Services::instance();
         auto store = std::make_shared<SettingsStore>(folder);
         store->setBool("tutorialFinished", true);
@@ -114,7 +119,6 @@ int main(int argc, char** argv) {
         auto host = std::make_shared<ScriptedHost>();
         setHost(host);
         setLogSink([](const std::string&) {});
-        GameApp::getInstance()->loadPictures = false;  // the bot never draws
         if (!GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280)) || !pGameScene) {
             std::cerr << "tessary-bot: the play scene could not be set up\n";
             return 1;
@@ -123,13 +127,20 @@ int main(int argc, char** argv) {
         Fingerprint print;
         unsigned long played = 0, moves = 0, continues = 0;
         long best = 0, total = 0;
+        // A game that stops answering (no move possible, no result coming) must end the run,
+        // not hang it: an hour of game time per game is far more than any game takes.
+        long framesLeft = static_cast<long>(games) * 60 * 60 * 60;
+        bool stuck = false;
         while (played < games && moves < 20000) {
+            if (framesLeft <= 0) {
+                stuck = true;
+                break;
+            }
+            framesLeft -= 6;
             frames(6);
             if (scene.gameState == Over) {
-                Node* firstTime = GameScene::findNode(&scene, "countinue_first_time");
-                const bool offer = (firstTime && firstTime->isVisible()) ||
-                                   (scene.continueTimeline && scene.continueTimeline->isPlaying());
-                if (offer) {
+                // A continue is on offer while its button is on screen.
+                if (tools::findTapTarget(&scene, "Button_playad")) {
                     // Take the continue: the scripted host rewards it in the next frame.
                     tap(scene, "Button_playad");
                     ++continues;
@@ -142,6 +153,7 @@ int main(int argc, char** argv) {
                     tap(scene, "Button_play");
                 }
                 frames(90);
+                framesLeft -= 90;
                 continue;
             }
             if (scene.gameIsBusy() || scene.gameState != Playing) continue;
@@ -153,6 +165,11 @@ int main(int argc, char** argv) {
         std::printf("games %lu  moves %lu  continues %lu  best %ld  average %.1f  fingerprint %016llx\n", played, moves,
                     continues, best, played ? static_cast<double>(total) / static_cast<double>(played) : 0.0,
                     static_cast<unsigned long long>(print.value));
+        if (stuck) {
+            std::cerr << "tessary-bot: the game stopped progressing (state " << scene.gameState << " after " << played
+                      << " games and " << moves << " moves)\n";
+            status = 1;
+        }
         Director::instance().reset();
         setLogSink(nullptr);
         setHost(nullptr);
@@ -161,5 +178,5 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
-    return 0;
+    return status;
 }

@@ -12,6 +12,7 @@
 #include "engine/backends/desktop_window.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_mixer_audio.h"
+#include "engine/backends/xdg_open_url_opener.h"
 #include "engine/content/file_utils.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -195,6 +196,8 @@ int main(int argc, char** argv) {
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
     // The self test is a test: it must not reach out to the network.
     if (!selfTest) services.setHttp(std::make_shared<CurlHttpClient>());
+    // Store pages open in the desktop's browser (not from the self test, which must not).
+    if (!selfTest) services.setUrlOpener(std::make_shared<XdgOpenUrlOpener>());
     auto host = std::make_shared<ScriptedHost>();
     setHost(host);
     // Until the game's pictures exist, missing ones show as coloured blocks.

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Classes/GameApp.h"
+#include "apps/common/tap_target.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
@@ -105,11 +106,8 @@ ScenarioRunner::~ScenarioRunner() {
 }
 
 ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
-    // Pictures are loaded only for scripts that take screenshots: decoding them would slow
-    // every other run for nothing.
     std::stringstream script;
     script << input.rdbuf();
-    GameApp::getInstance()->loadPictures = script.str().find("shot ") != std::string::npos;
     std::string line;
     int number = 0;
     while (std::getline(script, line)) {
@@ -268,10 +266,10 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         if (!arity(1, "tap NAME")) return BadLine;
         if (!requireStarted(command, error)) return BadLine;
         Scene* running = Director::instance().getRunningScene();
-        Node* node = running ? GameScene::findNode(running, w[1]) : nullptr;
-        if (!node) return bad("no node named '" + w[1] + "' in the running scene");
-        const Size size = node->getContentSize();
-        const Vec2 at = node->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+        if (!running || !GameScene::findNode(running, w[1])) return bad("no node named '" + w[1] + "' in the running scene");
+        Node* node = tools::findTapTarget(running, w[1]);
+        if (!node) return bad("no node named '" + w[1] + "' is on screen");
+        const Vec2 at = tools::nodeCentre(node);
         fingerDown(at);
         fingerUp();
         return Ok;

@@ -1,6 +1,7 @@
 // Game flow on the real scene: saving and resuming, the continue decision, continues,
 // the final end of a game, rewarded-video answers and a new game.
 #include "Classes/GameApp.h"
+#include "engine/content/button.h"
 #include "engine/wall_clock.h"
 #include "game_scene_fixture.h"
 
@@ -186,6 +187,7 @@ TEST_F(FlowTest, TheThirdRecordGameAsksForARatingInsteadOfTheAdAndSounds) {
     store->setInt(rules::keys::gameoverCount, 5);
     scene->score = scene->highScore = 300;
     takeSounds();
+    audio->music.clear();  // the start of the scene played it
     scene->realOver(true);
     EXPECT_EQ(store->getInt(rules::keys::highScoreCount, 0), 3);
     EXPECT_EQ(scene->rateTimeline->getPlayLog().back(), "0-119");
@@ -264,7 +266,8 @@ TEST_F(FlowTest, TheFirstLaunchWritesItsDefaults) {
     EXPECT_EQ(scene->tipsNum, 3);
     EXPECT_TRUE(scene->isMuteMusic);
     EXPECT_FALSE(scene->isMuteEffect);
-    EXPECT_EQ(scene->musicButtonImage, "btn_head_bgm_wo.png");
+    EXPECT_EQ(scene->musicButton->getNormalName(), "btn_head_bgm_wo.png");
+    EXPECT_EQ(scene->effectButton->getNormalName(), "btn_head_voice.png");
     // 1 January 2027 in the manual clock's calendar is day 0 of year 127.
     EXPECT_EQ(store->getInt(rules::keys::firstOpenDay, 0), wallClock().localDate().dayOfYear + 365 * (wallClock().localDate().year - 1900));
     EXPECT_EQ(scene->gameState, Waiting);

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/GameContent.h"
+#include "Classes/GameEngine.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
+#include "engine/content/file_utils.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -22,6 +25,13 @@ protected:
     void SetUp() override {
         engine::Director::instance().reset();
         engine::Services::instance().reset();
+        // The game's own content, loaded as the app loads it (again after a test that cleared it).
+        engine::FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
+        if (!engine::SpriteFrameCache::instance().find("cube_1_1.png")) {
+            GameContent::loadAtlases();
+            GameContent::loadCrackAnimations();
+            GameEngine::getInstance()->loadNeiTui();
+        }
         char pattern[] = "/tmp/tessary-scene-XXXXXX";
         folder = mkdtemp(pattern);
         store = std::make_shared<engine::SettingsStore>(folder);
@@ -45,6 +55,7 @@ protected:
         engine::Services::instance().reset();
         store.reset();
         std::filesystem::remove_all(folder);
+        engine::FileUtils::instance().setRoot("");
     }
     // Stored board rows, bottom first, before start().
     void storeBoard(const std::vector<std::string>& rows) {

@@ -99,9 +99,9 @@ TEST_F(NodeTest, RemovingWithCleanupStopsTheSubtree) {
 }
 
 TEST_F(NodeTest, SpriteRemembersAMissingFrameName) {
-    auto s = Sprite::createWithSpriteFrameName("cube_2_3.png");
+    auto s = Sprite::createWithSpriteFrameName("no_such_frame.png");
     EXPECT_EQ(s->getSpriteFrame(), nullptr);
-    EXPECT_EQ(s->getSpriteFrameName(), "cube_2_3.png");
+    EXPECT_EQ(s->getSpriteFrameName(), "no_such_frame.png");
     SpriteFrameCache::instance().add(make<SpriteFrame>("known.png", nullptr, Rect(0, 0, 20, 10)));
     s->setSpriteFrame("known.png");
     EXPECT_EQ(s->getContentSize(), Size(20, 10));

@@ -119,15 +119,15 @@ def main_scene():
         panel("pan_point_l", (170, 100), (215, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "BEST", 20, (85, 78), SOFT),
             text("text_best", "0", 40, (85, 36), GOLD),
-        ]),
+        ], cascadeOpacity=True),
         panel("pan_point_r", (200, 100), (420, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "SCORE", 20, (100, 78), SOFT),
             text("text_score", "0", 44, (100, 36), WHITE),
-        ]),
+        ], cascadeOpacity=True),
         node("pan_voice_l", (0, 0), [
             button("Button_vo_without", "btn_head_voice.png", (586, 0), scale=0.78),
             button("Button_bgm_without", "btn_head_bgm.png", (670, 0), scale=0.78),
-        ]),
+        ], cascadeOpacity=True),
         # The pause card lives in the head bar; its resting place is the middle of the screen.
         node("pan_voice_r", (CX + W, CY - head_y), [
             sprite("card", "popup_panel.png", scale=[0.8, 0.6]),
@@ -135,7 +135,7 @@ def main_scene():
             text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
             button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=38, scale=0.9),
         ], cascadeOpacity=True),
-    ])
+    ], cascadeOpacity=True)
 
     def mask(name, row_from, rows):
         # A dim veil with a window over whole board rows; symmetric in x, so mirroring keeps it.
@@ -162,25 +162,30 @@ def main_scene():
                 nested("FileNode_2", "res/csb/_back.csb", z=-1),
                 button("btn_back", "btn_back.png", scale=0.8),
                 nested("bat_back", "res/csb/bat.csb", (36, 30), z=2),
-            ]),
+            ], cascadeOpacity=True),
             node("Node_1", (W - 78, 60), [
                 nested("nod_tip", "res/csb/_tip.csb", z=-1),
                 button("btn_tips", "btn_tips.png", scale=0.8),
                 nested("bat_tips", "res/csb/bat.csb", (-36, 30), z=2),
-            ]),
-        ]),
+            ], cascadeOpacity=True),
+        ], cascadeOpacity=True),
         mask("mask_2h_1", 0, 2),
         mask("mask_3h_2", 3, 3),
         head,
     ], size=[W, H])
 
+    # The entrance only nudges the bars (their buttons stay on screen and can be pressed at
+    # once, also after a restart replays it); the game-end exit takes them off screen.
+    in_head, in_foot = 60, -40
     off_head, off_foot = 260, -180
     tracks = [
-        # 0-60 entrance, 120-150 game-end exit: head and foot slide off and back, the board breathes.
-        track("node_head", "position", kf(0, P(0, head_y + off_head), "cubicOut"), kf(40, P(0, head_y)),
+        # 0-60 entrance, 120-150 game-end exit: head and foot glide in and out, the board breathes.
+        track("node_head", "position", kf(0, P(0, head_y + in_head), "cubicOut"), kf(40, P(0, head_y)),
               kf(120, P(0, head_y), "cubicIn"), kf(150, P(0, head_y + off_head))),
-        track("nod_foot_btn", "position", kf(10, P(0, off_foot), "cubicOut"), kf(50, P(0, 0)),
+        track("node_head", "opacity", kf(0, 0, "sineOut"), kf(30, 255)),
+        track("nod_foot_btn", "position", kf(10, P(0, in_foot), "cubicOut"), kf(50, P(0, 0)),
               kf(120, P(0, 0), "cubicIn"), kf(150, P(0, off_foot))),
+        track("nod_foot_btn", "opacity", kf(10, 0, "sineOut"), kf(40, 255)),
         track("board", "opacity", kf(0, 0, "sineOut"), kf(36, 255), kf(120, 255, "sineIn"), kf(150, 110)),
         track("board", "scale", kf(0, 0.94, "cubicOut"), kf(40, 1.0), kf(120, 1.0, "sineIn"), kf(150, 0.97)),
         track("nod_foot_btn/Node_2", "scale", kf(30, 0.6, "cubicOut"), kf(60, 1.0)),
@@ -217,8 +222,12 @@ def result_an():
             button("Button_3", "btn_wide_blue.png", (0, 0), title="Rate", title_size=50, scale=0.54),
             button("Button_4", "btn_wide_blue.png", (180, 0), title="Share", title_size=50, scale=0.54),
         ], cascadeOpacity=True),
+        # Four promotion slots: the code runs an animation on each picture; the bare button
+        # above it (no picture, the slot's size) is its tap area.
         node("Node_ads", (0, -450), [sprite("aniad_%d" % i, "", (-225 + 150 * (i - 1), 0), size=[110, 110])
-                                     for i in range(1, 5)], cascadeOpacity=True),
+                                     for i in range(1, 5)] +
+             [node("btn_aniad_%d" % i, (-225 + 150 * (i - 1), 0), type="button", size=[110, 110], swallowTouches=False)
+              for i in range(1, 5)], cascadeOpacity=True),
     ]
     root = node("result_an", (0, 0), [black(), node("Node_panel", (CX, off), kids)], size=[W, H])
     p = "Node_panel/"
@@ -377,9 +386,10 @@ def fivestars():
 
 
 def score_pop():
+    # The code fades the pop-up as a whole through the root's opacity.
     root = node("score", (0, 0), [node("Node_1", (0, 0), [
-        text("BitmapFontLabel_1", "+0", 44, (0, 0), GOLD),
-    ], cascadeOpacity=True, opacity=0)])
+        text("BitmapFontLabel_1", "0", 44, (0, 0), GOLD),
+    ], cascadeOpacity=True, opacity=0)], cascadeOpacity=True)
     tracks = [
         track("Node_1", "opacity", kf(0, 0, "quadOut"), kf(6, 255), kf(36, 255, "quadIn"), kf(60, 0)),
         track("Node_1", "position", kf(0, P(0, 0), "cubicOut"), kf(60, P(0, 110))),
@@ -440,7 +450,8 @@ def new_re():
         pop_in("banner", 0, 20, from_scale=0.3),
         track("glow", "opacity", kf(0, 0, "sineOut"), kf(14, 200, "sineIn"), kf(60, 0)),
         track("ring", "scale", kf(4, 0.3, "cubicOut"), kf(44, 4.0)),
-        track("ring", "opacity", kf(4, 255, "quadIn"), kf(44, 0)),
+        # Parked on frame 0 between records, so every part is clear there.
+        track("ring", "opacity", kf(0, 0, "step"), kf(4, 255, "quadIn"), kf(44, 0)),
         track("star_l", "opacity", kf(14, 0), kf(22, 255), kf(50, 0)),
         track("star_l", "rotation", kf(14, 0), kf(50, 180)),
         track("star_r", "opacity", kf(24, 0), kf(32, 255), kf(62, 0)),

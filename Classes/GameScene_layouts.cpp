@@ -1,0 +1,466 @@
+// The scene's layouts: the main layout with its head bar and footer, every popup layer, the
+// board overlays, the effect pools, the buttons and the frame events.
+#include <cstdio>
+
+#include "Classes/GameEngine.h"
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "Classes/rules/settings_keys.h"
+#include "engine/action.h"
+#include "engine/content/button.h"
+#include "engine/content/layout_loader.h"
+#include "engine/content/panel.h"
+#include "engine/content/particle_system.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/services.h"
+#include "engine/settings_store.h"
+
+using namespace engine;
+using rules::kHalfCell;
+
+namespace {
+
+// The layout of a file; a file that cannot be used gives an empty node (the loader has
+// logged why), so the scene still builds and only that layer is missing.
+LoadedLayout loadLayout(const std::string& path) {
+    LoadedLayout layout = LayoutLoader::load(path);
+    if (!layout.root) {
+        layout.root = Node::create();
+        layout.root->setName(path);
+    }
+    return layout;
+}
+
+// Runs a timeline on a node and parks it on its first frame.
+Timeline* runParked(Node* node, const Ref<Timeline>& timeline) {
+    if (!node || !timeline) return nullptr;
+    node->runAction(timeline);
+    timeline->play(0, 0, false);
+    return timeline.get();
+}
+
+// Loads a file again for its timeline alone and runs it, parked, on a node of another tree.
+Timeline* runFileTimeline(Node* node, const std::string& path) {
+    if (!node) {
+        log("GameScene: no node to run the timeline of \"%s\" on", path.c_str());
+        return nullptr;
+    }
+    LoadedLayout layout = LayoutLoader::load(path);
+    if (!layout.timeline) {
+        log("GameScene: \"%s\" has no timeline", path.c_str());
+        return nullptr;
+    }
+    return runParked(node, layout.timeline);
+}
+
+Node* required(Node* root, const std::string& name, const char* layoutPath) {
+    Node* found = GameScene::findNode(root, name);
+    if (!found) log("GameScene: the layout \"%s\" has no node \"%s\"", layoutPath, name.c_str());
+    return found;
+}
+
+Label* requiredLabel(Node* root, const std::string& name, const char* layoutPath) {
+    auto* label = dynamic_cast<Label*>(required(root, name, layoutPath));
+    return label;
+}
+
+struct VisibleArea {
+    Vec2 origin;
+    Size size;
+    Vec2 centre() const { return origin + Vec2(size.width / 2, size.height / 2); }
+    // Where a node of this content size sits when it is centred on the visible area.
+    Vec2 centredCorner(Size content) const {
+        return Vec2(origin.x + size.width / 2 - content.width / 2, origin.y + size.height / 2 - content.height / 2);
+    }
+};
+
+VisibleArea visibleArea() {
+    const View& view = Director::instance().view();
+    return {view.getVisibleOrigin(), view.getVisibleSize()};
+}
+
+}  // namespace
+
+void GameScene::initUI() {}
+
+void GameScene::bindButton(Node* root, const std::string& name, std::function<void()> handler) {
+    auto* button = dynamic_cast<Button*>(findNode(root, name));
+    if (!button) {
+        log("GameScene: no button \"%s\" in the layout", name.c_str());
+        return;
+    }
+    // Buttons act on the release of a tap only.
+    button->addTouchEventListener([handler = std::move(handler)](Button*, Button::TouchEvent e) {
+        if (e == Button::TouchEvent::Ended) handler();
+    });
+}
+
+void GameScene::adapt() {
+    if (!rootNode) return;
+    const VisibleArea area = visibleArea();
+    const struct {
+        const char* name;
+        Vec2 corner;
+    } anchors[] = {
+        {"top_left", area.origin + Vec2(0, area.size.height)},
+        {"top_right", area.origin + Vec2(area.size.width, area.size.height)},
+        {"bottom_left", area.origin},
+        {"bottom_right", area.origin + Vec2(area.size.width, 0)},
+    };
+    for (const auto& a : anchors) {
+        Node* anchor = findNode(rootNode, a.name);
+        if (!anchor) continue;
+        Node* parent = anchor->getParent();
+        anchor->setPosition(parent ? parent->convertToNodeSpace(a.corner) : a.corner);
+    }
+    GameEngine::adaptBg(required(rootNode, "bg", "res/csb/MainScene.csb"));
+}
+
+void GameScene::initMap() {
+    const VisibleArea area = visibleArea();
+    constexpr const char* kMain = "res/csb/MainScene.csb";
+
+    LoadedLayout main = loadLayout(kMain);
+    rootNode = main.root.get();
+    rootNode->setPosition(area.centredCorner(rootNode->getContentSize()));
+    mainTimeline = main.timeline.get();
+    if (mainTimeline) {
+        rootNode->runAction(main.timeline);
+        mainTimeline->play(0, 60, false);
+    }
+
+    bestLabel = requiredLabel(findNode(rootNode, "pan_point_l"), "text_best", kMain);
+    scoreLabel = requiredLabel(findNode(rootNode, "pan_point_r"), "text_score", kMain);
+    addChild(rootNode, 0);
+
+    auto* shade = dynamic_cast<Panel*>(required(rootNode, "Panel_shade", kMain));
+    if (shade) shade->setClippingEnabled(false);
+    adapt();
+
+    gameRoot = shade ? shade->getChildByName("game_root") : nullptr;
+    if (!gameRoot) {
+        // Blocks need a parent whatever the layout holds.
+        log("GameScene: the layout \"%s\" has no node \"Panel_shade/game_root\"", kMain);
+        auto fallback = Node::create();
+        fallback->setName("game_root");
+        rootNode->addChild(fallback.get());
+        gameRoot = fallback.get();
+    }
+    gameRoot->setPosition(gameRoot->getParent()->convertToNodeSpace(area.origin));
+
+    if (scoreLabel) scoreLabel->setString(std::to_string(score));
+    if (bestLabel) bestLabel->setString(std::to_string(highScore));
+
+    bindButton(rootNode, "Button_head_pause", [this] {
+        log("btn_head_pause");
+        if (gameState != Playing && gameState != Over) return;
+        isPaused = true;
+        playEffect("res/sound/btn_pause.mp3");
+        if (mainTimeline) mainTimeline->play(60, 90, false);
+    });
+    bindButton(rootNode, "Button_head_play", [this] {
+        log("btn_head_play");
+        isPaused = false;
+        if (gameState != Playing && gameState != Over) return;
+        playEffect("res/sound/btn_play.mp3");
+        if (mainTimeline) mainTimeline->play(90, 120, false);
+    });
+
+    Node* undoGroup = findNode(findNode(rootNode, "nod_foot_btn"), "Node_2");
+    backBadge = required(undoGroup, "bat_back", kMain);
+    backBadgeTimeline = runFileTimeline(backBadge, "res/csb/bat.csb");
+    bindButton(undoGroup, "btn_back", [this] { backPressed(); });
+    Node* hintGroup = findNode(findNode(rootNode, "nod_foot_btn"), "Node_1");
+    tipsBadge = required(hintGroup, "bat_tips", kMain);
+    tipsBadgeTimeline = runFileTimeline(tipsBadge, "res/csb/bat.csb");
+    bindButton(hintGroup, "btn_tips", [this] { tipsPressed(); });
+
+    SettingsStore* store = Services::instance().settings();
+    backNum = store ? store->getInt(rules::keys::itemReturn, 0) : 0;
+    setBackNum(backNum);
+    tipsNum = store ? store->getInt(rules::keys::itemTip, 0) : 0;
+    setTipsNum(tipsNum);
+
+    tipNudgeTimeline = runFileTimeline(required(hintGroup, "nod_tip", kMain), "res/csb/_tip.csb");
+    backNudgeTimeline = runFileTimeline(required(undoGroup, "FileNode_2", kMain), "res/csb/_back.csb");
+    warningTimeline = runFileTimeline(findNode(findNode(findNode(rootNode, "nod_fra"), "node_fra_ctrl"), "Node_warning"),
+                                      "res/csb/warning.csb");
+
+    bindButton(findNode(rootNode, "pan_voice_r"), "Button_15", [this] {
+        log("btn_restart");
+        playEffect("res/sound/btn_common.mp3");
+        if (mainTimeline) mainTimeline->play(90, 120, false);
+        restart();
+        showBackgroundAd2();
+    });
+    effectButton = dynamic_cast<Button*>(required(rootNode, "Button_vo_without", kMain));
+    if (effectButton) effectButton->loadTextureNormal(isMuteEffect ? "btn_head_voice_wo.png" : "btn_head_voice.png");
+    bindButton(rootNode, "Button_vo_without", [this] {
+        isMuteEffect = !isMuteEffect;
+        if (SettingsStore* s = Services::instance().settings()) s->setBool(rules::keys::isMuteEffect, isMuteEffect);
+        if (isMuteEffect) {
+            if (effectButton) effectButton->loadTextureNormal("btn_head_voice_wo.png");
+        } else {
+            if (effectButton) effectButton->loadTextureNormal("btn_head_voice.png");
+            Services::instance().audio().playEffect("res/sound/btn_common.mp3");
+        }
+    });
+    musicButton = dynamic_cast<Button*>(required(rootNode, "Button_bgm_without", kMain));
+    if (musicButton) musicButton->loadTextureNormal(isMuteMusic ? "btn_head_bgm_wo.png" : "btn_head_bgm.png");
+    bindButton(rootNode, "Button_bgm_without", [this] {
+        isMuteMusic = !isMuteMusic;
+        if (SettingsStore* s = Services::instance().settings()) s->setBool(rules::keys::isMuteMusic, isMuteMusic);
+        AudioService& audio = Services::instance().audio();
+        if (isMuteMusic) {
+            audio.stopMusic(true);
+            if (musicButton) musicButton->loadTextureNormal("btn_head_bgm_wo.png");
+        } else {
+            audio.playEffect("res/sound/btn_common.mp3");  // this click ignores the effects switch
+            audio.playMusic("res/sound/background.mp3", true);
+            if (musicButton) musicButton->loadTextureNormal("btn_head_bgm.png");
+        }
+    });
+
+    buildResultLayer();
+    buildPopupLayers();
+
+    LoadedLayout record = loadLayout("res/csb/new_re.csb");
+    record.root->setPosition(area.centre());
+    newRecordTimeline = runParked(record.root.get(), record.timeline);
+    addChild(record.root.get(), 0);
+}
+
+void GameScene::buildResultLayer() {
+    const VisibleArea area = visibleArea();
+    constexpr const char* kResult = "res/csb/result_an.csb";
+    LoadedLayout result = loadLayout(kResult);
+    resultLayer = result.root.get();
+    GameEngine::adaptBg(required(resultLayer, "black", kResult));
+    resultLayer->setPosition(area.centredCorner(resultLayer->getContentSize()));
+    resultLayer->setVisible(false);
+    if (Timeline* replay = runFileTimeline(required(resultLayer, "_rerplay_", kResult), "res/csb/_replay_.csb"))
+        replay->play(0, 90, true);
+    resultTimeline = runParked(resultLayer, result.timeline);
+    if (Label* l = requiredLabel(resultLayer, "text_score", kResult)) l->setString(std::to_string(score));
+    if (Label* l = requiredLabel(resultLayer, "text_best", kResult)) l->setString(std::to_string(highScore));
+    bindButton(resultLayer, "Button_play", [this] {
+        reloadAds();
+        restart();
+        playEffect("res/sound/btn_play_over.mp3");
+    });
+    for (const char* name : {"Button_1", "Button_3", "Button_4"})
+        if (Node* b = required(resultLayer, name, kResult)) b->setVisible(true);
+    bindButton(resultLayer, "Button_1", [] { showLeaderBoard(); });
+    bindButton(resultLayer, "Button_3", [this] { rate(); });
+    bindButton(resultLayer, "Button_4", [this] { share(score); });
+
+    GameEngine* promotions = GameEngine::getInstance();
+    for (int i = 1; i <= GameEngine::kSlots; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "aniad_%d", i);
+        Node* slot = required(resultLayer, name, kResult);
+        Animation* animation = promotions->getNeiTuiAnimation(i - 1);
+        if (slot && animation)
+            slot->runAction(RepeatForever::create(sequence(Animate::create(animation), DelayTime::create(0))));
+    }
+    bindNeiTuiButtons();
+    addChild(resultLayer, 1100);
+}
+
+void GameScene::bindNeiTuiButtons() {
+    for (int i = 0; i < GameEngine::kSlots; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "btn_aniad_%d", i + 1);
+        auto* button = dynamic_cast<Button*>(required(resultLayer, name, "res/csb/result_an.csb"));
+        if (!button) continue;
+        button->setEnabled(true);
+        button->setSwallowTouches(false);
+        button->addTouchEventListener([i](Button* b, Button::TouchEvent e) {
+            if (e != Button::TouchEvent::Ended) return;
+            log("%s", b->getName().c_str());
+            GameEngine* promotions = GameEngine::getInstance();
+            logUmengEvent(promotions->getNeiTuiEventName(i).c_str());
+            Services::instance().urlOpener().openUrl(promotions->getNeiTuiUrl(i));
+        });
+    }
+}
+
+void GameScene::buildPopupLayers() {
+    const VisibleArea area = visibleArea();
+
+    constexpr const char* kContinue = "res/csb/countinue.csb";
+    LoadedLayout cont = loadLayout(kContinue);
+    continueLayer = cont.root.get();
+    continueLayer->setPosition(area.centredCorner(continueLayer->getContentSize()));
+    GameEngine::adaptBg(required(continueLayer, "black", kContinue));
+    continueTimeline = cont.timeline.get();
+    if (continueTimeline) continueTimeline->setFrameEventCallback([this](const std::string& name) { onContinueFrameEvent(name); });
+    runParked(continueLayer, cont.timeline);
+    addChild(continueLayer, 1000);
+    bindButton(continueLayer, "Button_playad", [this] {
+        log("===: btn_rewarded");
+        rewardPurpose = 3;
+        showRewarded();
+        if (continueTimeline) continueTimeline->pause();
+        if (Services::instance().platform().platform() == Platform::Mac) {
+            if (continueTimeline) continueTimeline->play(390, 425, false);
+            reLife();
+        }
+    });
+    bindButton(continueLayer, "Button_close", [this] {
+        if (continueTimeline) continueTimeline->play(390, 425, false);
+    });
+
+    LoadedLayout reward = loadLayout("res/csb/get.csb");
+    rewardLayer = reward.root.get();
+    rewardLayer->setVisible(false);
+    rewardTimeline = runParked(rewardLayer, reward.timeline);
+    rewardLayer->setPosition(area.centre());
+    addChild(rewardLayer, 1300);
+
+    LoadedLayout combo = loadLayout("res/csb/combo.csb");
+    comboNode = combo.root.get();
+    comboNode->setPosition(area.centre());
+    addChild(comboNode, 300);
+    comboTimeline = runParked(comboNode, combo.timeline);  // none when the file has no timeline
+
+    constexpr const char* kAd = "res/csb/ad.csb";
+    LoadedLayout ad = loadLayout(kAd);
+    adBreakLayer = ad.root.get();
+    adBreakLayer->setPosition(area.centre());
+    addChild(adBreakLayer, 1200);
+    if (Label* text = requiredLabel(findNode(adBreakLayer, "Node_ctrl_all"), "Text_1", kAd))
+        text->setString("Great! This is the reward you won.");
+    adBreakTimeline = ad.timeline.get();
+    if (adBreakTimeline)
+        adBreakTimeline->setFrameEventCallback([this](const std::string& name) {
+            log("%s", name.c_str());
+            if (name == "adBreakPlayOver") adBreakPlayOver();
+        });
+    runParked(adBreakLayer, ad.timeline);
+
+    constexpr const char* kRate = "res/csb/fivestars.csb";
+    LoadedLayout rating = loadLayout(kRate);
+    rateLayer = rating.root.get();
+    GameEngine::adaptBg(required(rateLayer, "Panel_cover", kRate));
+    // Placed by the main layout's size, which is the size of the popup too.
+    const Size mainSize = rootNode ? rootNode->getContentSize() : Size();
+    rateLayer->setPosition(area.centre() - Vec2(mainSize.width / 2, mainSize.height / 2));
+    if (Label* text = requiredLabel(rateLayer, "Text_1", kRate)) text->setString(getRateContent());
+    addChild(rateLayer, 1400);
+    rateTimeline = runParked(rateLayer, rating.timeline);
+    bindButton(rateLayer, "Button_close", [this] {
+        if (rateTimeline) rateTimeline->play(120, 160, false);
+    });
+    bindButton(rateLayer, "Button_support", [this] {
+        rate();
+        if (rateTimeline) rateTimeline->play(120, 160, false);
+    });
+}
+
+void GameScene::onContinueFrameEvent(const std::string& name) {
+    log("%s", name.c_str());
+    if (name == "time_count") {
+        playEffect("res/sound/time_count.mp3");
+    } else if (name == "countOver") {
+        if (continueTimeline) continueTimeline->play(390, 425, false);
+    } else if (name == "continue_popout") {
+        if (gameState == Over) realOver(true);
+    }
+}
+
+void GameScene::showContinueFirstTime() {
+    LoadedLayout popup = loadLayout("res/csb/countinue_first_time.csb");
+    Node* node = popup.root.get();
+    node->setContentSize(Director::instance().view().getVisibleSize());
+    addChild(node, 0);
+    Timeline* timeline = popup.timeline.get();
+    if (timeline) {
+        node->runAction(popup.timeline);
+        timeline->playAnimation("in", false);
+    }
+    bindButton(node, "Button_playad", [this, timeline] {
+        log("btn_continue_first");
+        if (timeline) timeline->playAnimation("out", false);
+        rewardPurpose = 4;
+        showRewarded();
+        if (Services::instance().platform().platform() == Platform::Mac) reLife();
+    });
+    bindButton(node, "Button_close", [this, timeline] {
+        log("btn_close_first");
+        if (timeline) timeline->playAnimation("out", false);
+        realOver(true);
+    });
+}
+
+void GameScene::buildBoardOverlays() {
+    auto highlight = Sprite::createWithSpriteFrameName("res/csb/BG9/col_0.png");
+    highlight->setOpacity(30);
+    highlight->setContentSize(Size(100, 820.8f));
+    highlight->setVisible(false);
+    highlight->setPosition(gameRoot->convertToNodeSpace(geometry.cellPos[4][0] + Vec2(kHalfCell, kHalfCell)));
+    gameRoot->addChild(highlight.get(), 1);
+    columnHighlight = highlight.get();
+
+    eliminateEffects.clear();
+    eliminateTimelines.clear();
+    for (int i = 0; i < 10; ++i) {
+        LoadedLayout effect = loadLayout("res/csb/eliminate.csb");
+        Timeline* timeline = runParked(effect.root.get(), effect.timeline);
+        if (!timeline) {
+            // A flash that cannot animate still needs a timeline for the rules to play.
+            auto empty = Timeline::create(65);
+            timeline = runParked(effect.root.get(), empty);
+        }
+        effect.root->setVisible(false);
+        addChild(effect.root.get(), 100);
+        eliminateEffects.push_back(effect.root.get());
+        eliminateTimelines.push_back(timeline);
+    }
+
+    auto drag = Sprite::create();
+    drag->setOpacityModifyRGB(true);
+    gameRoot->addChild(drag.get(), 10);
+    dragSprite = drag.get();
+
+    auto arrow = Sprite::createWithSpriteFrameName("promp_tarrow.png");
+    arrow->setVisible(false);
+    addChild(arrow.get(), 20);
+    hintArrow = arrow.get();
+    auto target = Sprite::createWithSpriteFrameName("promp_tarrow.png");
+    target->setVisible(false);
+    gameRoot->addChild(target.get(), 9);
+    hintTarget = target.get();
+}
+
+void GameScene::initEmitterSettingMap() {
+    for (size_t index = 0; index < particlePool.size(); ++index) {
+        const int fileNumber = index == 6 ? 9 : static_cast<int>(index) + 1;
+        const std::string file = "res/particle/p_cube_" + std::to_string(fileNumber) + ".plist";
+        for (size_t slot = 0; slot < particlePool[index].size(); ++slot) {
+            Ref<ParticleSystem> system = ParticleSystem::create(file);
+            if (!system) system = make<ParticleSystem>();  // logged by create; bursts then show nothing
+            system->setAutoRemoveOnFinish(false);
+            system->stopSystem();
+            // Each system draws its own particles, the same on every run.
+            system->setRandomSeed(static_cast<uint32_t>(index * 10 + slot + 1));
+            addChild(system.get(), 100);
+            particlePool[index][slot] = system.get();
+        }
+        particleCursor[index] = 0;
+    }
+}
+
+void GameScene::addParticle(int kind, Vec2 position) {
+    // Only 1 to 6 and 9 have systems; anything else is a caller's mistake and bursts nothing.
+    if (!((kind >= 1 && kind <= 6) || kind == 9)) return;
+    const size_t index = kind == 9 ? 6 : static_cast<size_t>(kind - 1);
+    int& cursor = particleCursor[index];
+    if (ParticleSystem* system = particlePool[index][static_cast<size_t>(cursor)]) {
+        system->setPosition(position);
+        system->resetSystem();
+    }
+    ++particleBurstCount;
+    cursor = cursor >= 9 ? 0 : cursor + 1;
+}
