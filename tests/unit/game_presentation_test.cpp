@@ -1,0 +1,296 @@
+// The play scene as it is shown: the layouts' buttons and badges, the score label's roll-up,
+// the sound switches, alerts, promotion slots and background fitting.
+#include <gmock/gmock.h>
+
+#include "Classes/GameEngine.h"
+#include "apps/common/tap_target.h"
+#include "engine/content/button.h"
+#include "engine/content/particle_system.h"
+#include "engine/content/text_label.h"
+#include "game_scene_fixture.h"
+
+using namespace engine;
+using ::testing::ElementsAre;
+
+class PresentationTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        urls = std::make_shared<RecordingUrlOpener>();
+        Services::instance().setUrlOpener(urls);
+    }
+    // A finger on the centre of the on-screen node of that name, lifted at once.
+    bool tap(const std::string& name) {
+        Node* node = tools::findTapTarget(scene.get(), name);
+        if (!node) return false;
+        auto& touches = Director::instance().touchDispatcher();
+        touches.touchBegan(77, tools::nodeCentre(node));
+        touches.touchEnded(77, tools::nodeCentre(node));
+        return true;
+    }
+    bool called(const std::string& call) const { return std::find(hostCalls.begin(), hostCalls.end(), call) != hostCalls.end(); }
+    // Which "count_N" text of a badge shows.
+    static std::string shownCount(Node* badge) {
+        std::string shown;
+        for (int n = 0; n <= 5; ++n) {
+            Node* count = GameScene::findNode(badge, "count_" + std::to_string(n));
+            if (count && count->isVisible()) shown += std::to_string(n);
+        }
+        return shown;
+    }
+    std::shared_ptr<RecordingUrlOpener> urls;
+};
+
+TEST_F(PresentationTest, TheScoreLabelRollsUpEachSequenceStepByStep) {
+    struct Case {
+        int points;
+        std::vector<std::string> shown;  // right after addScore, then after each 0.05 s step
+    };
+    // From a score of 5000 (so the label's value is score - what is left to roll).
+    const Case cases[] = {
+        {7, {"5007", "5001", "5002", "5003", "5004", "5005", "5006", "5007"}},
+        {35, {"5035", "5010", "5020", "5031", "5032", "5033", "5034", "5035"}},
+        {150, {"5150", "5110", "5120", "5130", "5140", "5150", "5150", "5150"}},
+        {1000, {"6000", "6000", "6000", "6000", "6000", "6000", "6000", "6000"}},
+        {1234, {"6234", "6100", "6210", "6220", "6231", "6232", "6233", "6234"}},
+    };
+    start();
+    stopTurnDriver();
+    for (const Case& c : cases) {
+        scene->score = 5000;
+        scene->highScore = 1000000;
+        scene->scoreToRoll = 0;
+        scene->addScore(c.points);
+        std::vector<std::string> shown{scene->scoreLabel->getString()};
+        while (shown.size() < c.shown.size()) {
+            frames(3);
+            shown.push_back(scene->scoreLabel->getString());
+        }
+        EXPECT_EQ(shown, c.shown) << c.points << " points";
+        EXPECT_EQ(scene->scoreToRoll, 0);
+    }
+}
+
+TEST_F(PresentationTest, BadgesShowCountsZeroToFiveAndKeepTheirFrameOtherwise) {
+    start();
+    const char* const ranges[] = {"32-33", "10-10", "10-20", "20-30", "5-9", "0-4"};
+    for (int n = 0; n <= 5; ++n) {
+        scene->setBackNum(n);
+        scene->setTipsNum(n);
+        EXPECT_EQ(scene->backBadgeTimeline->getPlayLog().back(), ranges[n]) << n;
+        EXPECT_EQ(scene->tipsBadgeTimeline->getPlayLog().back(), ranges[n]) << n;
+        frames(40);
+        EXPECT_EQ(shownCount(scene->backBadge), std::to_string(n)) << "the badge's picture for " << n;
+        EXPECT_EQ(shownCount(scene->tipsBadge), std::to_string(n));
+    }
+    scene->setBackNum(3);
+    frames(40);
+    const size_t plays = scene->backBadgeTimeline->getPlayLog().size();
+    for (int n : {6, -1, 100}) {
+        scene->setBackNum(n);
+        frames(40);
+        EXPECT_EQ(scene->backBadgeTimeline->getPlayLog().size(), plays) << n;
+        EXPECT_EQ(shownCount(scene->backBadge), "3") << n;
+    }
+}
+
+TEST_F(PresentationTest, TheSoundSwitchesInEveryCombination) {
+    struct Case {
+        bool musicOff, effectsOff;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << "music " << (c.musicOff ? "off" : "on") << ", effects " << (c.effectsOff ? "off" : "on"));
+        store->setBool(rules::keys::hasOpen, true);
+        store->setBool(rules::keys::isMuteMusic, c.musicOff);
+        store->setBool(rules::keys::isMuteEffect, c.effectsOff);
+        start();
+        stopTurnDriver();
+        using Texts = std::vector<std::string>;
+        const Texts noMusic, musicStarts{"play res/sound/background.mp3"};
+        EXPECT_EQ(audio->music, c.musicOff ? noMusic : musicStarts);
+        EXPECT_EQ(scene->musicButton->getNormalName(), c.musicOff ? "btn_head_bgm_wo.png" : "btn_head_bgm.png");
+        EXPECT_EQ(scene->effectButton->getNormalName(), c.effectsOff ? "btn_head_voice_wo.png" : "btn_head_voice.png");
+        audio->music.clear();
+        takeSounds();
+
+        ASSERT_TRUE(tap("Button_head_pause"));
+        frames(40);
+        ASSERT_TRUE(tap("Button_head_play"));
+        const Texts clicks{"res/sound/btn_pause.mp3", "res/sound/btn_play.mp3"};
+        EXPECT_EQ(takeSounds(), c.effectsOff ? Texts{} : clicks);
+        frames(40);
+
+        // Each switch flipped twice: a click only when something is turned on; the music
+        // click is not gated by the effects switch.
+        ASSERT_TRUE(tap("Button_vo_without"));
+        ASSERT_TRUE(tap("Button_vo_without"));
+        EXPECT_EQ(takeSounds(), std::vector<std::string>{"res/sound/btn_common.mp3"});
+        EXPECT_EQ(store->getBool(rules::keys::isMuteEffect, false), c.effectsOff);
+        ASSERT_TRUE(tap("Button_bgm_without"));
+        ASSERT_TRUE(tap("Button_bgm_without"));
+        EXPECT_EQ(takeSounds(), std::vector<std::string>{"res/sound/btn_common.mp3"});
+        const Texts onThenOff{"play res/sound/background.mp3", "stop"}, offThenOn{"stop", "play res/sound/background.mp3"};
+        EXPECT_EQ(audio->music, c.musicOff ? onThenOff : offThenOn);
+        EXPECT_EQ(store->getBool(rules::keys::isMuteMusic, false), c.musicOff);
+        audio->music.clear();
+        scene.reset();
+        Director::instance().reset();
+    }
+}
+
+TEST_F(PresentationTest, PauseDuringTheTutorialDoesNothingButResumeClearsThePause) {
+    store->setBool(rules::keys::tutorialFinished, false);
+    start();
+    takeSounds();
+    ASSERT_TRUE(tap("Button_head_pause"));
+    EXPECT_FALSE(scene->isPaused);
+    EXPECT_TRUE(takeSounds().empty());
+    EXPECT_EQ(scene->mainTimeline->getPlayLog().back(), "0-60");
+    // The resume button is hidden outside the pause panel; shown here to press it, it clears
+    // a pause in any state and does nothing else.
+    frames(61);
+    Node* resume = GameScene::findNode(scene.get(), "Button_head_play");
+    resume->setVisible(true);
+    resume->setScale(1);
+    scene->isPaused = true;
+    ASSERT_TRUE(tap("Button_head_play"));
+    EXPECT_FALSE(scene->isPaused);
+    EXPECT_EQ(scene->mainTimeline->getPlayLog().back(), "0-60");
+}
+
+TEST_F(PresentationTest, ATouchOnTheBoardWhilePausedClosesThePanelAndStartsNoDrag) {
+    storeBoard({"11000000"});
+    start();
+    stopTurnDriver();
+    ASSERT_TRUE(tap("Button_head_pause"));
+    EXPECT_TRUE(scene->isPaused);
+    frames(40);
+    auto& touches = Director::instance().touchDispatcher();
+    touches.touchBegan(5, scene->geometry.cellPos[0][0]);
+    EXPECT_FALSE(scene->isPaused);
+    EXPECT_EQ(scene->mainTimeline->getPlayLog().back(), "90-120");
+    EXPECT_EQ(scene->pressingBlock, nullptr);
+    touches.touchEnded(5, scene->geometry.cellPos[0][0]);
+}
+
+TEST_F(PresentationTest, AlertsRiseOneHundredAndVanishAfterSixTenths) {
+    start();
+    std::vector<std::string> seen;
+    scene->alertObserver = [&](const std::string& t) { seen.push_back(t); };
+    auto alerts = [&] {
+        std::vector<TextLabel*> out;
+        for (auto& c : scene->getChildren())
+            if (auto* l = dynamic_cast<TextLabel*>(c.get()); l && c->getLocalZOrder() == 1000) out.push_back(l);
+        return out;
+    };
+    const size_t before = alerts().size();
+    for (const char* text : {"No move history", "No ad loaded", ""}) scene->showAlertText(text);
+    ASSERT_EQ(alerts().size(), before + 3);
+    const Vec2 centre = Director::instance().view().getVisibleOrigin() +
+                        Vec2(Director::instance().view().getVisibleSize().width / 2, Director::instance().view().getVisibleSize().height / 2);
+    EXPECT_EQ(alerts().back()->getPosition(), centre);
+    EXPECT_FLOAT_EQ(alerts().back()->getFontSize(), 40);
+    frames(35);
+    ASSERT_EQ(alerts().size(), before + 3);
+    EXPECT_NEAR(alerts().back()->getPositionY(), centre.y + 100 * 35 / 36.0f, 0.5f);
+    frames(1);
+    EXPECT_EQ(alerts().size(), before) << "each removes itself after 0.6 s";
+    EXPECT_THAT(seen, ElementsAre("No move history", "No ad loaded", ""));
+}
+
+TEST_F(PresentationTest, RatingOpensTheStorePageOnThePhoneAndAsksTheHostElsewhere) {
+    start();
+    Services::instance().setPlatform(std::make_shared<FixedPlatform>(Platform::Android));
+    scene->rate();
+    EXPECT_THAT(urls->urls, ElementsAre(gameStorePage()));
+    EXPECT_FALSE(called("rate"));
+    Services::instance().setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
+    scene->rate();
+    EXPECT_TRUE(called("rate"));
+    EXPECT_EQ(urls->urls.size(), 2u) << "the desktop host opens the same page";
+}
+
+TEST_F(PresentationTest, PromotionSlotsAnimateAndTheirTapsCountAnEventAndOpenAPage) {
+    start();
+    stopTurnDriver();
+    // Each slot's picture steps through its own animation.
+    for (int i = 1; i <= 4; ++i) {
+        auto* slot = dynamic_cast<Sprite*>(GameScene::findNode(scene->resultLayer, "aniad_" + std::to_string(i)));
+        ASSERT_NE(slot, nullptr);
+        const std::string first = slot->getSpriteFrameName();
+        frames(5);
+        EXPECT_NE(slot->getSpriteFrameName(), first) << "slot " << i;
+        EXPECT_THAT(slot->getSpriteFrameName(), testing::StartsWith(GameEngine::getInstance()->neiTuiNames[static_cast<size_t>(i - 1)]));
+    }
+    scene->resultLayer->setVisible(true);
+    scene->resultTimeline->play(0, 270, false);
+    frames(270);
+    hostCalls.clear();
+    ASSERT_TRUE(tap("btn_aniad_1"));
+    ASSERT_TRUE(tap("btn_aniad_3"));
+    EXPECT_THAT(hostCalls, ElementsAre("logUmengEvent inner_ad_click_fenmoor99_1", "logUmengEvent inner_ad_click_fenmoor99_2"));
+    ASSERT_EQ(urls->urls.size(), 2u);
+    EXPECT_EQ(urls->urls[0], urls->urls[1]) << "slots 0 and 2 promote the same game";
+    EXPECT_EQ(urls->urls[0], GameEngine::getInstance()->getNeiTuiUrl(0));
+}
+
+TEST_F(PresentationTest, BackgroundsAreFittedToCoverTheScreenAtOnePointTwo) {
+    Director::instance().view().setFrameSize(Size(1080, 1920));
+    Director::instance().view().setDesignResolution(Size(720, 1280), ResolutionPolicy::FixedHeight);
+    struct Case {
+        Size content, fitted;
+    };
+    const Case cases[] = {
+        {Size(720, 1560), Size(720, 1560)},   // narrower than the screen: fitted to its width
+        {Size(1440, 1280), Size(1440, 1280)}, // wider: fitted to its height
+        {Size(360, 640), Size(720, 1280)},    // the screen's own shape
+        {Size(100, 50), Size(2560, 1280)},
+    };
+    for (const Case& c : cases) {
+        auto node = Node::create();
+        node->setContentSize(c.content);
+        GameEngine::adaptBg(node.get());
+        EXPECT_EQ(node->getContentSize(), c.fitted) << c.content.width << " x " << c.content.height;
+        EXPECT_FLOAT_EQ(node->getScaleX(), 1.2f);
+        EXPECT_FLOAT_EQ(node->getScaleY(), 1.2f);
+    }
+    GameEngine::adaptBg(nullptr);  // no node, nothing to do
+}
+
+TEST_F(PresentationTest, FindNodeLooksOneLevelDownBeforeDescending) {
+    auto root = Node::create();
+    auto a = Node::create(), b = Node::create(), deep = Node::create(), shallow = Node::create();
+    a->setName("a");
+    b->setName("b");
+    deep->setName("x");
+    shallow->setName("x");
+    auto mid = Node::create();
+    mid->addChild(deep.get());
+    a->addChild(mid.get());  // a / (unnamed) / x
+    b->addChild(shallow.get());  // b / x
+    root->addChild(a.get());
+    root->addChild(b.get());
+    EXPECT_EQ(GameScene::findNode(root.get(), "x"), deep.get()) << "the first child's subtree is searched before the second child's";
+    auto direct = Node::create();
+    direct->setName("x");
+    a->addChild(direct.get());  // a / x, shallower inside the first subtree
+    EXPECT_EQ(GameScene::findNode(root.get(), "x"), direct.get());
+    EXPECT_EQ(GameScene::findNode(root.get(), "none"), nullptr);
+    EXPECT_EQ(GameScene::findNode(nullptr, "x"), nullptr);
+}
+
+TEST_F(PresentationTest, ElevenBurstsOfOneKindReuseTheFirstSystem) {
+    start();
+    std::vector<ParticleSystem*> used;
+    for (int i = 0; i < 11; ++i) {
+        used.push_back(scene->particlePool[2][static_cast<size_t>(scene->particleCursor[2])]);
+        scene->addParticle(3, Vec2(100 + 10.0f * static_cast<float>(i), 300));
+    }
+    EXPECT_EQ(used[10], used[0]);
+    EXPECT_EQ(used[0]->getPosition(), Vec2(200, 300)) << "moved to the eleventh burst";
+    EXPECT_TRUE(used[0]->isActive());
+    EXPECT_EQ(used[0]->getFile().find("p_cube_3.plist") != std::string::npos, true);
+    scene->addParticle(9, Vec2(1, 1));
+    EXPECT_NE(scene->particlePool[6][0]->getFile().find("p_cube_9.plist"), std::string::npos);
+    EXPECT_TRUE(scene->particlePool[6][0]->isActive());
+}
