@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     if (!selfTest) services.setUrlOpener(std::make_shared<XdgOpenUrlOpener>());
     auto host = std::make_shared<ScriptedHost>();
     setHost(host);
-    // Until the game's pictures exist, missing ones show as coloured blocks.
+    // A picture missing from a damaged install shows as a coloured block, not a hole.
     setDrawMissingPicturesAsColour(true);
 
     int status = 0;
