@@ -1,6 +1,7 @@
 // Sprites and what they show: textures, named sprite frames, frame animations, blending.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +32,21 @@ public:
     // Opaque slot for the renderer backend (e.g. a GL texture name).
     unsigned backendHandle = 0;
 
+    // A texture may be loaded with its pixels still encoded (TextureCache's decode on first
+    // use); readers of `pixels` call this first. False when there are no usable pixels.
+    bool ensurePixels() {
+        if (decodeLater_) {
+            auto decode = std::move(decodeLater_);
+            decodeLater_ = nullptr;
+            decode(*this);
+        }
+        return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    }
+    void setDecodeLater(std::function<void(Texture&)> decode) { decodeLater_ = std::move(decode); }
+    bool isDecodePending() const { return static_cast<bool>(decodeLater_); }
+
 private:
+    std::function<void(Texture&)> decodeLater_;
     std::string path_;
     int width_, height_;
 };

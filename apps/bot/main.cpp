@@ -14,6 +14,7 @@
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         // Content from the working folder when it has one, else the sources.
         std::error_code missing;
         if (!std::filesystem::is_directory("res", missing)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
+        TextureCache::instance().setDecodeOnFirstUse(true);  // the bot never draws
         Services& services = Services::instance();
         auto store = std::make_shared<SettingsStore>(folder);
         store->setBool("tutorialFinished", true);

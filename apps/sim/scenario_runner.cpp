@@ -16,6 +16,7 @@
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/log.h"
@@ -73,6 +74,8 @@ ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostr
     // Content (fonts, pictures) from the working folder when it has one, else the sources.
     std::error_code ec;
     if (!std::filesystem::is_directory("res", ec)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
+    // Most runs draw nothing: pictures are decoded only when a shot draws them.
+    TextureCache::instance().setDecodeOnFirstUse(true);
     Director::instance().reset();
     Services& services = Services::instance();
     services.reset();

@@ -174,7 +174,7 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     const int w = texture->getWidth(), h = texture->getHeight();
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || texture->pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || !texture->ensurePixels()) {
         // Logged once: a bad picture would otherwise fill the log every frame.
         if (!warnedBadTexture_) log("renderer: texture '%s' (%d x %d) has no usable pixels; not drawn", texture->getPath().c_str(), w, h);
         warnedBadTexture_ = true;

@@ -19,23 +19,29 @@ namespace engine {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide);
 
-Ref<Texture> decodeImage(const std::string& bytes, const std::string& name, std::string* error) {
+bool readImageHeader(const std::string& bytes, int& w, int& h, std::string* error) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
         if (error) *error = bytes.empty() ? "empty file" : "file too big";
-        return nullptr;
+        return false;
     }
-    int w = 0, h = 0, channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
-    // Check the header first, so a hostile size is refused before any allocation.
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) {
+    int channels = 0;
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &w, &h, &channels)) {
         if (error) *error = std::string("not a PNG or JPEG image (") + stbi_failure_reason() + ")";
-        return nullptr;
+        return false;
     }
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
         if (error) *error = "image too big (" + std::to_string(w) + " x " + std::to_string(h) + ")";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+Ref<Texture> decodeImage(const std::string& bytes, const std::string& name, std::string* error) {
+    int w = 0, h = 0, channels = 0;
+    // Check the header first, so a hostile size is refused before any allocation.
+    if (!readImageHeader(bytes, w, h, error)) return nullptr;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int len = static_cast<int>(bytes.size());
     stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
     if (!pixels) {
         if (error) *error = std::string("corrupt image (") + stbi_failure_reason() + ")";

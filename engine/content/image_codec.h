@@ -15,6 +15,8 @@ inline constexpr size_t kMaxInflatedBytes = 32u << 20;
 
 // RGBA texture from PNG or JPEG bytes, named `name`; null with `error` set on failure.
 Ref<Texture> decodeImage(const std::string& bytes, const std::string& name, std::string* error = nullptr);
+// Only the header: whether the bytes start a PNG or JPEG of an acceptable size, and its size.
+bool readImageHeader(const std::string& bytes, int& width, int& height, std::string* error = nullptr);
 
 // Whether the bytes start like a gzip member or a zlib stream.
 bool looksGzip(const std::string& bytes);

@@ -1,6 +1,8 @@
 // Texture loading and sharing.
 #include "engine/content/texture_cache.h"
 
+#include <memory>
+
 #include "engine/content/file_utils.h"
 #include "engine/content/image_codec.h"
 #include "engine/log.h"
@@ -26,6 +28,23 @@ Ref<Texture> TextureCache::load(const std::string& path) {
         return nullptr;
     }
     std::string error;
+    if (decodeOnFirstUse_) {
+        int w = 0, h = 0;
+        if (!readImageHeader(*bytes, w, h, &error)) {
+            log("texture '%s': %s", full.c_str(), error.c_str());
+            return nullptr;
+        }
+        auto texture = make<Texture>(full, w, h);
+        auto encoded = std::make_shared<std::string>(std::move(*bytes));
+        texture->setDecodeLater([encoded](Texture& t) {
+            std::string why;
+            Ref<Texture> decoded = decodeImage(*encoded, t.getPath(), &why);
+            if (!decoded) log("texture '%s': %s", t.getPath().c_str(), why.c_str());
+            else t.pixels = std::move(decoded->pixels);
+        });
+        textures_[full] = texture;
+        return texture;
+    }
     Ref<Texture> texture = decodeImage(*bytes, full, &error);
     if (!texture) {
         log("texture '%s': %s", full.c_str(), error.c_str());

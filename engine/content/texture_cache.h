@@ -23,8 +23,15 @@ public:
     void clear() { textures_.clear(); }
     size_t size() const { return textures_.size(); }
 
+    // Off by default. On, load() reads the file and checks its header only; the pixels are
+    // decoded when a renderer first asks for them (Texture::ensurePixels), and a body that
+    // turns out corrupt is logged then. For headless runs that draw few or no pictures.
+    void setDecodeOnFirstUse(bool on) { decodeOnFirstUse_ = on; }
+    bool isDecodeOnFirstUse() const { return decodeOnFirstUse_; }
+
 private:
     TextureCache() = default;
+    bool decodeOnFirstUse_ = false;
     std::map<std::string, Ref<Texture>> textures_;
 };
 

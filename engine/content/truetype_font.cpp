@@ -189,23 +189,33 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
     int pageHeight = 1;
     while (pageHeight < height) pageHeight *= 2;
 
-    std::vector<unsigned char> coverage(static_cast<size_t>(width) * static_cast<size_t>(pageHeight), 0);
+    const std::string name = font_->path + "#" + std::to_string(pixelSize_) + "#" + std::to_string(pages_.size());
+    Ref<Texture> page = make<Texture>(name, width, pageHeight);
+    // The bitmaps are drawn when a renderer first needs the page: measuring text (labels'
+    // sizes, layouts) needs only the boxes above, and headless runs never draw.
+    struct Placed {
+        int index, px, py, w, h;
+    };
+    std::vector<Placed> placed;
     for (auto& p : pending) {
         const int w = p.x1 - p.x0, h = p.y1 - p.y0;
         if (p.px + w > width || p.py + h > pageHeight) continue;  // a glyph wider than any page
-        stbtt_MakeGlyphBitmap(&font_->info, coverage.data() + static_cast<size_t>(p.py) * static_cast<size_t>(width) + static_cast<size_t>(p.px),
-                              w, h, width, scale_, scale_, p.index);
+        placed.push_back({p.index, p.px, p.py, w, h});
     }
-    const std::string name = font_->path + "#" + std::to_string(pixelSize_) + "#" + std::to_string(pages_.size());
-    Ref<Texture> page = make<Texture>(name, width, pageHeight);
-    page->pixels.resize(coverage.size() * 4);
-    for (size_t i = 0; i < coverage.size(); ++i) {
-        // White glyphs: the label's colour tints them through the vertex colour.
-        page->pixels[i * 4 + 0] = 255;
-        page->pixels[i * 4 + 1] = 255;
-        page->pixels[i * 4 + 2] = 255;
-        page->pixels[i * 4 + 3] = coverage[i];
-    }
+    page->setDecodeLater([font = font_, scale = scale_, placed = std::move(placed), width, pageHeight](Texture& t) {
+        std::vector<unsigned char> coverage(static_cast<size_t>(width) * static_cast<size_t>(pageHeight), 0);
+        for (const Placed& p : placed)
+            stbtt_MakeGlyphBitmap(&font->info, coverage.data() + static_cast<size_t>(p.py) * static_cast<size_t>(width) + static_cast<size_t>(p.px),
+                                  p.w, p.h, width, scale, scale, p.index);
+        t.pixels.resize(coverage.size() * 4);
+        for (size_t i = 0; i < coverage.size(); ++i) {
+            // White glyphs: the label's colour tints them through the vertex colour.
+            t.pixels[i * 4 + 0] = 255;
+            t.pixels[i * 4 + 1] = 255;
+            t.pixels[i * 4 + 2] = 255;
+            t.pixels[i * 4 + 3] = coverage[i];
+        }
+    });
     const int pageIndex = static_cast<int>(pages_.size());
     pages_.push_back(page);
     for (auto& p : pending) {

@@ -58,6 +58,33 @@ TEST_F(ContentTextureTest, MissingOrBadFilesLogOneLineNamingThemAndGiveNull) {
     EXPECT_EQ(TextureCache::instance().size(), 0u);
 }
 
+TEST_F(ContentTextureTest, DecodingOnFirstUseChecksTheHeaderAtOnceAndTheBodyWhenDrawn) {
+    TextureCache::instance().setDecodeOnFirstUse(true);
+    const std::string png = content_test::solidPng(8, 8);
+    put("good.png", png);
+    put("truncated.png", png.substr(0, png.size() / 2));
+    put("garbage.png", "this is no picture at all");
+
+    Ref<Texture> good = TextureCache::instance().load("good.png");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->getWidth(), 8);
+    EXPECT_TRUE(good->pixels.empty()) << "nothing decoded yet";
+    EXPECT_TRUE(good->ensurePixels());
+    EXPECT_EQ(good->pixels.size(), 8u * 8u * 4u);
+    EXPECT_TRUE(good->ensurePixels()) << "decoded once, then kept";
+
+    logLines.clear();
+    Ref<Texture> truncated = TextureCache::instance().load("truncated.png");
+    ASSERT_TRUE(truncated) << "the header is sound";
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_FALSE(truncated->ensurePixels());
+    EXPECT_FALSE(truncated->ensurePixels());
+    EXPECT_EQ(logged({"truncated.png"}), 1) << "the bad body is named once\n" << logText();
+
+    EXPECT_FALSE(TextureCache::instance().load("garbage.png")) << "a bad header is refused at load";
+    TextureCache::instance().setDecodeOnFirstUse(false);
+}
+
 TEST_F(ContentTextureTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
     std::string png = content_test::solidPng(1, 1);
     // IHDR width at bytes 16..19: claim 100000 pixels wide.

@@ -13,6 +13,7 @@
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -27,6 +28,7 @@ protected:
         engine::Services::instance().reset();
         // The game's own content, loaded as the app loads it (again after a test that cleared it).
         engine::FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
+        engine::TextureCache::instance().setDecodeOnFirstUse(true);  // these tests draw nothing
         if (!engine::SpriteFrameCache::instance().find("cube_1_1.png")) {
             GameContent::loadAtlases();
             GameContent::loadCrackAnimations();
@@ -56,6 +58,7 @@ protected:
         store.reset();
         std::filesystem::remove_all(folder);
         engine::FileUtils::instance().setRoot("");
+        engine::TextureCache::instance().setDecodeOnFirstUse(false);
     }
     // Stored board rows, bottom first, before start().
     void storeBoard(const std::vector<std::string>& rows) {
