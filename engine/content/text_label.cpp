@@ -85,9 +85,13 @@ void TextLabel::relayout() {
     }
     atlas_->prepare(text);
 
-    const std::vector<std::u32string> lines = splitLines(text);
-    const std::vector<float> widths = lineWidths(
-        lines, [&](char32_t c) { return atlas_->glyph(c).advance; }, [&](char32_t a, char32_t b) { return atlas_->kerning(a, b); });
+    auto advance = [&](char32_t c) { return atlas_->glyph(c).advance; };
+    auto kerning = [&](char32_t a, char32_t b) { return atlas_->kerning(a, b); };
+    // A fixed box width wraps the text at spaces to fit it.
+    const std::vector<std::u32string> lines = wrapLines(splitLines(text), dimensions_.width, [&](const std::u32string& line) {
+        return lineWidths(std::vector<std::u32string>{line}, advance, kerning).front();
+    });
+    const std::vector<float> widths = lineWidths(lines, advance, kerning);
     const float widest = widestOf(widths);
     const float lineHeight = atlas_->getLineHeight();
     const float boxW = dimensions_.width > 0 ? dimensions_.width : widest;

@@ -1,5 +1,6 @@
-// Line layout shared by the TrueType and bitmap-font labels: lines split at '\n', each
-// line's width from its glyph advances and kerning, and where an aligned line starts.
+// Line layout shared by the TrueType and bitmap-font labels: lines split at '\n' (and
+// wrapped at spaces to a box's width), each line's width from its glyph advances and
+// kerning, and where an aligned line starts.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,36 @@ inline std::vector<std::u32string> splitLines(const std::u32string& text) {
         else lines.back() += c;
     }
     return lines;
+}
+
+// Breaks lines longer than `maxWidth` at spaces (the space at a break is dropped); a word
+// wider than `maxWidth` keeps a line of its own. `width(text)` measures one line.
+template <class Width>
+std::vector<std::u32string> wrapLines(const std::vector<std::u32string>& lines, float maxWidth, Width width) {
+    std::vector<std::u32string> out;
+    for (const auto& line : lines) {
+        if (maxWidth <= 0 || width(line) <= maxWidth) {
+            out.push_back(line);
+            continue;
+        }
+        std::u32string current;
+        size_t start = 0;
+        while (start <= line.size()) {
+            size_t end = line.find(U' ', start);
+            if (end == std::u32string::npos) end = line.size();
+            const std::u32string word = line.substr(start, end - start);
+            std::u32string tried = current.empty() ? word : current + U' ' + word;
+            if (!current.empty() && width(tried) > maxWidth) {
+                out.push_back(current);
+                current = word;
+            } else {
+                current = std::move(tried);
+            }
+            start = end + 1;
+        }
+        out.push_back(current);
+    }
+    return out;
 }
 
 // Width of each line: advance(c) for every character plus kerning(a, b) between neighbours.

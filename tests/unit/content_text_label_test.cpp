@@ -4,6 +4,7 @@
 
 #include "content_fixture.h"
 #include "engine/content/text_label.h"
+#include "engine/content/text_layout.h"
 
 using namespace engine;
 
@@ -35,7 +36,7 @@ TEST_F(ContentTextLabelTest, SetStringThroughTheBaseLabelRedrawsTheGlyphs) {
     ASSERT_EQ(quads.size(), 3u);  // the space draws nothing
     for (auto& q : quads) {
         ASSERT_NE(q.texture, nullptr);
-        EXPECT_FALSE(q.texture->pixels.empty());
+        EXPECT_TRUE(q.texture->ensurePixels());
     }
     // Glyphs run left to right.
     EXPECT_LT(maxX(quads[0]), minX(quads[2]));
@@ -48,7 +49,8 @@ TEST_F(ContentTextLabelTest, TheGlyphPicturesAreInTheAtlasPixels) {
     Ref<TextLabel> label = TextLabel::create("W", "res/fonts/DejaVuSans.ttf", 40);
     const auto quads = quadsOf(label.get());
     ASSERT_EQ(quads.size(), 1u);
-    const Texture* page = quads[0].texture;
+    Texture* page = quads[0].texture;
+    ASSERT_TRUE(page->ensurePixels()) << "drawn when first needed";
     // Sum the coverage under the glyph's texture region: a W covers a good part of it.
     const int u0 = static_cast<int>(quads[0].corners[2].u * static_cast<float>(page->getWidth()));
     const int v0 = static_cast<int>(quads[0].corners[2].v * static_cast<float>(page->getHeight()));
@@ -74,6 +76,38 @@ TEST_F(ContentTextLabelTest, ContentSizeIsTheTextsBox) {
     Ref<TextLabel> bigger = TextLabel::create("Hello", "", 48);
     EXPECT_NEAR(bigger->getContentSize().width, 2 * one->getContentSize().width, 2);
     EXPECT_EQ(TextLabel::create("", "", 24)->getContentSize(), Size(0, 0));
+}
+
+TEST(TextLayout, LinesWrapAtSpacesToTheWidth) {
+    // One unit a character, so widths are lengths.
+    auto width = [](const std::u32string& s) { return static_cast<float>(s.size()); };
+    struct Case {
+        std::u32string text;
+        float maxWidth;
+        std::vector<std::u32string> lines;
+    };
+    const Case cases[] = {
+        {U"aa bb cc", 5, {U"aa bb", U"cc"}},
+        {U"aa bb cc", 8, {U"aa bb cc"}},
+        {U"aa bb cc", 0, {U"aa bb cc"}},                    // no box: no wrapping
+        {U"aaaaaaa bb", 4, {U"aaaaaaa", U"bb"}},            // a long word keeps a line of its own
+        {U"aa\nbb cc dd", 5, {U"aa", U"bb cc", U"dd"}},     // breaks in the text stay
+        {U"a b", 1, {U"a", U"b"}},
+        {U"", 5, {U""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wrapLines(splitLines(c.text), c.maxWidth, width), c.lines) << c.maxWidth;
+    }
+}
+
+TEST_F(ContentTextLabelTest, AFixedWidthWrapsTheTextIntoIt) {
+    Ref<TextLabel> line = TextLabel::create("Watch a short video to keep going", "", 26);
+    Ref<TextLabel> boxed = TextLabel::create("Watch a short video to keep going", "", 26);
+    boxed->setDimensions(Size(200, 0));
+    EXPECT_GT(line->getContentSize().width, 200);
+    EXPECT_FLOAT_EQ(boxed->getContentSize().width, 200);
+    EXPECT_GE(boxed->getContentSize().height, 2 * line->getContentSize().height);
+    for (const Quad& q : quadsOf(boxed.get())) EXPECT_LE(maxX(q), 200.5f) << "every glyph inside the box";
 }
 
 TEST_F(ContentTextLabelTest, LinesAlignInsideTheBox) {
@@ -137,6 +171,7 @@ TEST_F(ContentTextLabelTest, APageNeverChangesOnceMadeNewGlyphsGoToANewPage) {
     Ref<GlyphAtlas> atlas = GlyphAtlas::get("res/fonts/DejaVuSans.ttf", 20);
     ASSERT_TRUE(atlas);
     ASSERT_EQ(atlas->getPages().size(), 1u);  // printable ASCII, made at once
+    ASSERT_TRUE(atlas->getPages()[0]->ensurePixels());
     const std::vector<uint8_t> before = atlas->getPages()[0]->pixels;
     Ref<TextLabel> label = TextLabel::create("a\xc3\xa9\xe2\x82\xac", "res/fonts/DejaVuSans.ttf", 20);  // a, e-acute, euro
     EXPECT_EQ(atlas->getPages().size(), 2u);
