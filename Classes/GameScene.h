@@ -153,6 +153,9 @@ public:
     // Tools watch the alerts shown (the scenario runner's dump).
     std::function<void(const std::string&)> alertObserver;
 
+    // A sprite of a picture: a sprite frame of that name, else the image file at that path.
+    static engine::Ref<engine::Sprite> pictureSprite(const std::string& name);
+
     // Plays a sound effect unless effects are muted.
     void playEffect(const std::string& path);
 

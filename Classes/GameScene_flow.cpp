@@ -107,7 +107,7 @@ void GameScene::changeGameState(GameState state) {
 
 void GameScene::tutorialStep1() {
     initBlock();
-    auto finger = Sprite::createWithSpriteFrameName("res/csb/finger.png");
+    Ref<Sprite> finger = pictureSprite("res/csb/finger.png");
     finger->setAnchorPoint(Vec2(0, 1));
     finger->setPosition(geometry.cellPos[1][1]);
     addChild(finger.get(), 600, kFingerTag);

@@ -11,6 +11,7 @@
 #include "engine/content/layout_loader.h"
 #include "engine/content/panel.h"
 #include "engine/content/particle_system.h"
+#include "engine/content/picture.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/services.h"
@@ -83,6 +84,12 @@ VisibleArea visibleArea() {
 }  // namespace
 
 void GameScene::initUI() {}
+
+Ref<Sprite> GameScene::pictureSprite(const std::string& name) {
+    if (Ref<SpriteFrame> frame = findPicture(name)) return Sprite::createWithFrame(frame);
+    log("GameScene: no picture \"%s\"", name.c_str());
+    return Sprite::createWithSpriteFrameName(name);  // remembers the name, so the gap can be seen
+}
 
 void GameScene::bindButton(Node* root, const std::string& name, std::function<void()> handler) {
     auto* button = dynamic_cast<Button*>(findNode(root, name));
@@ -395,7 +402,7 @@ void GameScene::showContinueFirstTime() {
 }
 
 void GameScene::buildBoardOverlays() {
-    auto highlight = Sprite::createWithSpriteFrameName("res/csb/BG9/col_0.png");
+    Ref<Sprite> highlight = pictureSprite("res/csb/BG9/col_0.png");
     highlight->setOpacity(30);
     highlight->setContentSize(Size(100, 820.8f));
     highlight->setVisible(false);

@@ -116,13 +116,13 @@ def main_scene():
     head = node("node_head", (0, head_y), [
         button("Button_head_pause", "btn_head_pause.png", (62, 0), scale=0.82),
         button("Button_head_play", "btn_head_play.png", (62, 0), scale=0, visible=False),
-        panel("pan_point_l", (170, 100), (215, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
-            text("caption", "BEST", 20, (85, 78), SOFT),
-            text("text_best", "0", 40, (85, 36), GOLD),
+        panel("pan_point_l", (190, 100), (222, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
+            text("caption", "BEST", 20, (95, 78), SOFT),
+            text("text_best", "0", 40, (95, 36), GOLD),
         ], cascadeOpacity=True),
-        panel("pan_point_r", (200, 100), (420, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
-            text("caption", "SCORE", 20, (100, 78), SOFT),
-            text("text_score", "0", 44, (100, 36), WHITE),
+        panel("pan_point_r", (190, 100), (428, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
+            text("caption", "SCORE", 20, (95, 78), SOFT),
+            text("text_score", "0", 44, (95, 36), WHITE),
         ], cascadeOpacity=True),
         node("pan_voice_l", (0, 0), [
             button("Button_vo_without", "btn_head_voice.png", (586, 0), scale=0.78),
@@ -131,7 +131,7 @@ def main_scene():
         # The pause card lives in the head bar; its resting place is the middle of the screen.
         node("pan_voice_r", (CX + W, CY - head_y), [
             sprite("card", "popup_panel.png", scale=[0.8, 0.6]),
-            text("title", "Paused", 48, (0, 120), INK),
+            text("title", "Paused", 44, (0, 172), INK),
             text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
             button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=38, scale=0.9),
         ], cascadeOpacity=True),
@@ -171,6 +171,8 @@ def main_scene():
         ], cascadeOpacity=True),
         mask("mask_2h_1", 0, 2),
         mask("mask_3h_2", 3, 3),
+        # Dims the board behind the pause card; clear (and so unseen) outside the pause.
+        panel("pause_dim", (2400, 2400), (CX, CY), bg=[4, 10, 24], bg_opacity=150, anchor=[0.5, 0.5], opacity=0),
         head,
     ], size=[W, H])
 
@@ -194,6 +196,7 @@ def main_scene():
         track("node_head/pan_voice_r", "position", kf(60, P(CX + W, CY - head_y), "cubicOut"), kf(88, P(CX, CY - head_y)),
               kf(92, P(CX, CY - head_y), "cubicIn"), kf(118, P(CX - W, CY - head_y)), kf(119, P(CX + W, CY - head_y))),
         track("node_head/pan_voice_r", "opacity", kf(60, 0, "sineOut"), kf(80, 255), kf(100, 255, "sineIn"), kf(118, 0)),
+        track("pause_dim", "opacity", kf(60, 0, "sineOut"), kf(80, 255), kf(96, 255, "sineIn"), kf(116, 0)),
         track("node_head/Button_head_pause", "scale", kf(60, 0.82, "quadIn"), kf(72, 0), kf(108, 0, "cubicOut"), kf(120, 0.82)),
         track("node_head/Button_head_pause", "visible", kf(0, True), kf(72, False), kf(108, True)),
         track("node_head/Button_head_play", "scale", kf(72, 0, "cubicOut"), kf(86, 0.82), kf(94, 0.82, "quadIn"), kf(106, 0)),
@@ -210,14 +213,14 @@ def result_an():
     kids = [
         sprite("card", "popup_panel.png"),
         text("title", "Game over", 44, (0, 280), INK),
-        node("Node_score", (0, 170), [text("caption", "SCORE", 24, (0, 40), [110, 124, 150]),
+        node("Node_score", (0, 150), [text("caption", "SCORE", 24, (0, 40), [110, 124, 150]),
                                       text("text_score", "0", 72, (0, -10), INK)], cascadeOpacity=True),
         node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), [110, 124, 150]),
                                     text("text_best", "0", 38, (0, -16), [214, 150, 30])], cascadeOpacity=True),
         sprite("record", "new_best.png", (0, 372), scale=0.72),
         nested("_rerplay_", "res/csb/_replay_.csb", (0, -90)),
         button("Button_play", "btn_wide_green.png", (0, -90), title="\u25b6  Play again", title_size=38),
-        node("Node_more", (0, -230), [
+        node("Node_more", (0, -292), [
             button("Button_1", "btn_wide_blue.png", (-180, 0), title="Ranks", title_size=50, scale=0.54),
             button("Button_3", "btn_wide_blue.png", (0, 0), title="Rate", title_size=50, scale=0.54),
             button("Button_4", "btn_wide_blue.png", (180, 0), title="Share", title_size=50, scale=0.54),
@@ -246,7 +249,7 @@ def result_an():
         pop_in(p + "Button_play", 90, 26),
         pop_in(p + "_rerplay_", 96, 26),
         track(p + "Node_more", "opacity", kf(110, 0), kf(136, 255)),
-        track(p + "Node_more", "position", kf(110, P(0, -270), "cubicOut"), kf(136, P(0, -230))),
+        track(p + "Node_more", "position", kf(110, P(0, -332), "cubicOut"), kf(136, P(0, -292))),
         track(p + "Node_ads", "opacity", kf(140, 0, "sineOut"), kf(180, 255)),
         # A slow breath on the card keeps the long entrance alive until the exit.
         track(p + "card", "scale", kf(180, 1.0, "sineInOut"), kf(225, 1.015, "sineInOut"), kf(270, 1.0)),
@@ -269,7 +272,7 @@ def replay():
 def card_parts(cy, title, body):
     return [
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.86]),
-        text("title", title, 46, (CX, cy + 220), INK),
+        text("title", title, 46, (CX, cy + 250), INK),
         text("body", body, 26, (CX, cy + 140), [96, 110, 140], box=[480, 0]),
     ]
 
@@ -288,7 +291,7 @@ def countinue():
     ] + [text("count_%d" % n, str(n), 110, (0, 0), INK, visible=(n == 6)) for n in range(6, -1, -1)])
     bar = node("Node_time", (CX - 220, cy - 140), [
         panel("track", (440, 14), bg=[210, 218, 232], anchor=[0, 0.5]),
-        panel("fill", (440, 14), bg=[88, 200, 130], anchor=[0, 0.5]),
+        panel("fill", (440, 14), bg=[255, 255, 255], anchor=[0, 0.5], color=[88, 200, 130]),
     ])
     parts = card_parts(cy, "Continue?", "Watch a short video to clear the bottom rows and keep going.")
     root = node("countinue", (0, 0), [black()] + parts + [
@@ -298,7 +301,7 @@ def countinue():
     ], size=[W, H])
     t_in, t_out = (0, 36), (390, 420)
     tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(390, 160, "sineIn"), kf(420, 0))]
-    rests = {"card": (CX, cy), "title": (CX, cy + 220), "body": (CX, cy + 140), "Node_count": (CX, cy - 10),
+    rests = {"card": (CX, cy), "title": (CX, cy + 250), "body": (CX, cy + 140), "Node_count": (CX, cy - 10),
              "Node_time": (CX - 220, cy - 140), "Button_playad": (CX, cy - 240), "Button_close": (CX + 262, cy + 262)}
     for i, (name, rest) in enumerate(rests.items()):
         tracks.append(slide(name, rest, (t_in[0] + i * 2, t_in[1] + i * 2), (t_out[0] + i, t_out[1] - 6 + i)))
@@ -318,7 +321,7 @@ def countinue():
     tracks.append(track("Node_count", "scale", *sc))
     tracks.append(track("Node_count/ring", "opacity", *[k for t in [0] + ticks for k in (kf(t, 255, "sineOut"), kf(t + 50, 110))]))
     tracks.append(track("Node_time/fill", "scale", kf(36, [1, 1]), kf(385, [0, 1])))
-    tracks.append(track("Node_time/fill", "color", kf(36, [255, 255, 255]), kf(240, [255, 255, 255]), kf(385, [255, 120, 90])))
+    tracks.append(track("Node_time/fill", "color", kf(36, [88, 200, 130]), kf(240, [88, 200, 130]), kf(385, [255, 110, 90])))
     events = [(t, "time_count") for t in ticks] + [(385, "countOver"), (420, "continue_popout")]
     return layout(root, timeline(425, tracks, [("countdown", 0, 425), ("exit", 390, 425)], events))
 
@@ -333,7 +336,7 @@ def countinue_first_time():
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
     tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(50, 160, "sineIn"), kf(80, 0))]
-    rests = {"card": (CX, cy), "title": (CX, cy + 220), "body": (CX, cy + 140), "icon": (CX, cy - 20),
+    rests = {"card": (CX, cy), "title": (CX, cy + 250), "body": (CX, cy + 140), "icon": (CX, cy - 20),
              "icon_text": (CX, cy - 20), "Button_playad": (CX, cy - 200), "Button_close": (CX + 262, cy + 262)}
     for i, (name, rest) in enumerate(rests.items()):
         tracks.append(slide(name, rest, (i * 2, 34 + i * 2), (50 + i, 76 + i)))
@@ -368,14 +371,14 @@ def fivestars():
     root = node("fivestars", (0, 0), [
         black("Panel_cover"),
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.8]),
-        text("title", "Enjoying Tessary?", 42, (CX, cy + 200), INK),
+        text("title", "Enjoying Tessary?", 42, (CX, cy + 232), INK),
         stars,
         text("Text_1", "A five-star rating helps us a lot.", 26, (CX, cy - 90), [96, 110, 140], box=[480, 0]),
         button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate \u2605\u2605\u2605\u2605\u2605", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 242), scale=0.8),
     ], size=[W, H])
     tracks = [track("Panel_cover", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(120, 160, "sineIn"), kf(150, 0))]
-    rests = {"card": (CX, cy), "title": (CX, cy + 200), "Node_stars": (CX, cy + 20), "Text_1": (CX, cy - 90),
+    rests = {"card": (CX, cy), "title": (CX, cy + 232), "Node_stars": (CX, cy + 20), "Text_1": (CX, cy - 90),
              "Button_support": (CX, cy - 200), "Button_close": (CX + 262, cy + 242)}
     for i, (name, rest) in enumerate(rests.items()):
         tracks.append(slide(name, rest, (i * 2, 36 + i * 2), (120 + i, 152 + i)))
@@ -392,7 +395,8 @@ def score_pop():
     ], cascadeOpacity=True, opacity=0)], cascadeOpacity=True)
     tracks = [
         track("Node_1", "opacity", kf(0, 0, "quadOut"), kf(6, 255), kf(36, 255, "quadIn"), kf(60, 0)),
-        track("Node_1", "position", kf(0, P(0, 0), "cubicOut"), kf(60, P(0, 110))),
+        # Below the middle, where the combo banner does not cover it.
+        track("Node_1", "position", kf(0, P(0, -150), "cubicOut"), kf(60, P(0, -60))),
         track("Node_1", "scale", kf(0, 0.5, "cubicOut"), kf(10, 1.15, "sineInOut"), kf(20, 1.0)),
     ]
     return layout(root, timeline(60, tracks, [("pop", 0, 60)]))
@@ -401,9 +405,9 @@ def score_pop():
 def get():
     def notice(name, icon, label):
         return node(name, (0, 0), [
-            panel("card", (420, 150), bg=[250, 252, 255], anchor=[0.5, 0.5]),
-            sprite("icon", icon, (-120, 0), scale=0.8),
-            text("label", label, 44, (50, 0), INK),
+            sprite("card", "combo_bg.png", scale=[0.9, 1.1]),
+            sprite("icon", icon, (-130, 4), scale=0.7),
+            text("label", label, 44, (46, 4), WHITE),
         ], cascadeOpacity=True, opacity=0)
     root = node("get", (0, 0), [notice("Node_back", "btn_back.png", "+3 Undo"),
                                 notice("Node_tips", "btn_tips.png", "+3 Hints")])
@@ -467,9 +471,9 @@ def eliminate():
     ])
     tracks = [
         track("flash", "scale", kf(0, [0.2, 1.0], "cubicOut"), kf(12, [1.02, 1.1], "sineIn"), kf(65, [1.02, 0.2])),
-        track("flash", "opacity", kf(0, 0, "quadOut"), kf(5, 255), kf(24, 230, "quadIn"), kf(65, 0)),
+        track("flash", "opacity", kf(0, 0, "quadOut"), kf(5, 255), kf(14, 230, "quadIn"), kf(36, 0)),
         track("core", "scale", kf(0, [0.1, 0.4], "cubicOut"), kf(10, [1.0, 0.5], "quadIn"), kf(40, [1.0, 0.1])),
-        track("core", "opacity", kf(0, 0), kf(4, 255, "quadIn"), kf(40, 0)),
+        track("core", "opacity", kf(0, 0), kf(4, 255, "quadIn"), kf(28, 0)),
     ]
     return layout(root, timeline(65, tracks, [("flash", 0, 65)]))
 
