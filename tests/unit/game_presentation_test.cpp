@@ -294,3 +294,32 @@ TEST_F(PresentationTest, ElevenBurstsOfOneKindReuseTheFirstSystem) {
     EXPECT_NE(scene->particlePool[6][0]->getFile().find("p_cube_9.plist"), std::string::npos);
     EXPECT_TRUE(scene->particlePool[6][0]->isActive());
 }
+
+TEST_F(PresentationTest, WithoutItsLayoutsTheSceneStillBuildsPlaysAndSaysWhatIsMissing) {
+    engine::FileUtils::instance().setRoot(folder);  // the data folder holds no content
+    storeBoard({"11000000"});
+    start();
+    EXPECT_NE(scene->gameRoot, nullptr) << "blocks still get a parent";
+    EXPECT_EQ(scene->blocks.size(), 2u);
+    auto mentions = [&](const std::string& what) {
+        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("res/csb/MainScene.csb"));
+    EXPECT_TRUE(mentions("res/csb/result_an.csb"));
+    // Play on: a move, the turn cycle, a game over, a restart, taps on names that are not there.
+    auto& touches = Director::instance().touchDispatcher();
+    touches.touchBegan(3, scene->geometry.cellPos[0][0]);
+    touches.touchMoved(3, scene->geometry.cellPos[0][2]);
+    touches.touchEnded(3, scene->geometry.cellPos[0][2]);
+    frames(120);
+    scene->addScore(10);
+    scene->gameOver();
+    frames(600);
+    scene->restart();
+    scene->setBackNum(2);
+    scene->showAlertText("still here");
+    scene->rewardPurpose = 1;
+    scene->rewardedClosed(true);
+    frames(60);
+    EXPECT_FALSE(tap("Button_head_pause"));
+}
