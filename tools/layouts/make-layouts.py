@@ -11,6 +11,7 @@ import os
 W, H = 720, 1280
 CX, CY = 360, 640
 FONT = "res/fonts/DejaVuSans.ttf"
+BOLD = "res/fonts/DejaVuSans-Bold.ttf"  # numbers, titles and button labels
 CELL = 82.08
 BOARD_W, BOARD_H = 8 * CELL, 10 * CELL
 BOARD_C = (360, 620)
@@ -49,14 +50,14 @@ def panel(name, size, pos=(0, 0), bg=None, bg_opacity=None, children=None, **kw)
     return node(name, pos, children, type="panel", **extra)
 
 
-def text(name, s, size, pos=(0, 0), color=WHITE, align="center", **kw):
-    return node(name, pos, type="text", text=s, font=FONT, fontSize=size, align=align, color=color, **kw)
+def text(name, s, size, pos=(0, 0), color=WHITE, align="center", bold=False, **kw):
+    return node(name, pos, type="text", text=s, font=BOLD if bold else FONT, fontSize=size, align=align, color=color, **kw)
 
 
 def button(name, picture, pos=(0, 0), title=None, title_size=34, title_color=WHITE, **kw):
     extra = {"normal": picture}
     if title is not None:
-        extra.update(title=title, titleFont=FONT, titleSize=title_size, titleColor=title_color)
+        extra.update(title=title, titleFont=BOLD, titleSize=title_size, titleColor=title_color)
     extra.update(kw)
     return node(name, pos, type="button", **extra)
 
@@ -118,11 +119,11 @@ def main_scene():
         button("Button_head_play", "btn_head_play.png", (62, 0), scale=0, visible=False),
         panel("pan_point_l", (190, 100), (222, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "BEST", 20, (95, 78), SOFT),
-            text("text_best", "0", 40, (95, 36), GOLD),
+            text("text_best", "0", 40, (95, 36), GOLD, bold=True),
         ], cascadeOpacity=True),
         panel("pan_point_r", (190, 100), (428, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "SCORE", 20, (95, 78), SOFT),
-            text("text_score", "0", 44, (95, 36), WHITE),
+            text("text_score", "0", 44, (95, 36), WHITE, bold=True),
         ], cascadeOpacity=True),
         node("pan_voice_l", (0, 0), [
             button("Button_vo_without", "btn_head_voice.png", (586, 0), scale=0.78),
@@ -131,9 +132,9 @@ def main_scene():
         # The pause card lives in the head bar; its resting place is the middle of the screen.
         node("pan_voice_r", (CX + W, CY - head_y), [
             sprite("card", "popup_panel.png", scale=[0.8, 0.6]),
-            text("title", "Paused", 44, (0, 172), INK),
+            text("title", "Paused", 44, (0, 172), INK, bold=True),
             text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
-            button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=38, scale=0.9),
+            button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=36, scale=0.9),
         ], cascadeOpacity=True),
     ], cascadeOpacity=True)
 
@@ -212,14 +213,14 @@ def result_an():
     off = cy + 1400
     kids = [
         sprite("card", "popup_panel.png"),
-        text("title", "Game over", 44, (0, 280), INK),
+        text("title", "Game over", 44, (0, 280), INK, bold=True),
         node("Node_score", (0, 150), [text("caption", "SCORE", 24, (0, 40), [110, 124, 150]),
-                                      text("text_score", "0", 72, (0, -10), INK)], cascadeOpacity=True),
+                                      text("text_score", "0", 72, (0, -10), INK, bold=True)], cascadeOpacity=True),
         node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), [110, 124, 150]),
-                                    text("text_best", "0", 38, (0, -16), [214, 150, 30])], cascadeOpacity=True),
+                                    text("text_best", "0", 38, (0, -16), [214, 150, 30], bold=True)], cascadeOpacity=True),
         sprite("record", "new_best.png", (0, 372), scale=0.72),
         nested("_rerplay_", "res/csb/_replay_.csb", (0, -90)),
-        button("Button_play", "btn_wide_green.png", (0, -90), title="\u25b6  Play again", title_size=38),
+        button("Button_play", "btn_wide_green.png", (0, -90), title="\u25b6  Play again", title_size=33),
         node("Node_more", (0, -292), [
             button("Button_1", "btn_wide_blue.png", (-180, 0), title="Ranks", title_size=50, scale=0.54),
             button("Button_3", "btn_wide_blue.png", (0, 0), title="Rate", title_size=50, scale=0.54),
@@ -272,7 +273,7 @@ def replay():
 def card_parts(cy, title, body):
     return [
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.86]),
-        text("title", title, 46, (CX, cy + 250), INK),
+        text("title", title, 44, (CX, cy + 250), INK, bold=True),
         text("body", body, 26, (CX, cy + 140), [96, 110, 140], box=[480, 0]),
     ]
 
@@ -288,7 +289,7 @@ def countinue():
     cy = 660
     count = node("Node_count", (CX, cy - 10), [
         sprite("ring", "effect_ring.png", scale=1.4, color=[120, 200, 255]),
-    ] + [text("count_%d" % n, str(n), 110, (0, 0), INK, visible=(n == 6)) for n in range(6, -1, -1)])
+    ] + [text("count_%d" % n, str(n), 110, (0, 0), INK, visible=(n == 6), bold=True) for n in range(6, -1, -1)])
     bar = node("Node_time", (CX - 220, cy - 140), [
         panel("track", (440, 14), bg=[210, 218, 232], anchor=[0, 0.5]),
         panel("fill", (440, 14), bg=[255, 255, 255], anchor=[0, 0.5], color=[88, 200, 130]),
@@ -296,7 +297,7 @@ def countinue():
     parts = card_parts(cy, "Continue?", "Watch a short video to clear the bottom rows and keep going.")
     root = node("countinue", (0, 0), [black()] + parts + [
         count, bar,
-        button("Button_playad", "btn_wide_green.png", (CX, cy - 240), title="\u25b6  Continue", title_size=38),
+        button("Button_playad", "btn_wide_green.png", (CX, cy - 240), title="\u25b6  Continue", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
     t_in, t_out = (0, 36), (390, 420)
@@ -332,7 +333,7 @@ def countinue_first_time():
     root = node("countinue_first_time", (0, 0), [black()] + parts + [
         sprite("icon", "effect_glow.png", (CX, cy - 20), scale=1.6, color=[120, 220, 160]),
         text("icon_text", "\u25b6", 72, (CX, cy - 20), WHITE),
-        button("Button_playad", "btn_wide_green.png", (CX, cy - 200), title="\u25b6  Continue", title_size=38),
+        button("Button_playad", "btn_wide_green.png", (CX, cy - 200), title="\u25b6  Continue", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
     tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(50, 160, "sineIn"), kf(80, 0))]
@@ -371,7 +372,7 @@ def fivestars():
     root = node("fivestars", (0, 0), [
         black("Panel_cover"),
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.8]),
-        text("title", "Enjoying Tessary?", 42, (CX, cy + 232), INK),
+        text("title", "Enjoying Tessary?", 40, (CX, cy + 232), INK, bold=True),
         stars,
         text("Text_1", "A five-star rating helps us a lot.", 26, (CX, cy - 90), [96, 110, 140], box=[480, 0]),
         button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate \u2605\u2605\u2605\u2605\u2605", title_size=34),
@@ -391,7 +392,7 @@ def fivestars():
 def score_pop():
     # The code fades the pop-up as a whole through the root's opacity.
     root = node("score", (0, 0), [node("Node_1", (0, 0), [
-        text("BitmapFontLabel_1", "0", 44, (0, 0), GOLD),
+        text("BitmapFontLabel_1", "0", 44, (0, 0), GOLD, bold=True),
     ], cascadeOpacity=True, opacity=0)], cascadeOpacity=True)
     tracks = [
         track("Node_1", "opacity", kf(0, 0, "quadOut"), kf(6, 255), kf(36, 255, "quadIn"), kf(60, 0)),
@@ -407,7 +408,7 @@ def get():
         return node(name, (0, 0), [
             sprite("card", "combo_bg.png", scale=[0.9, 1.1]),
             sprite("icon", icon, (-130, 4), scale=0.7),
-            text("label", label, 44, (46, 4), WHITE),
+            text("label", label, 40, (46, 4), WHITE, bold=True),
         ], cascadeOpacity=True, opacity=0)
     root = node("get", (0, 0), [notice("Node_back", "btn_back.png", "+3 Undo"),
                                 notice("Node_tips", "btn_tips.png", "+3 Hints")])
@@ -430,7 +431,7 @@ def combo():
         name, s = "Node_combo_%d" % (i + 1), 40 * i
         kids.append(node(name, (0, 0), [
             sprite("bg", "combo_bg.png"),
-            text("label", t, 52 if i < 5 else 46, (0, 4), WHITE),
+            text("label", t, 50 if i < 5 else 44, (0, 4), WHITE, bold=True),
         ], cascadeOpacity=True, opacity=0))
         tracks += [
             track(name, "opacity", kf(s, 0, "quadOut"), kf(s + 6, 255), kf(s + 28, 255, "quadIn"), kf(s + 40, 0)),
@@ -501,7 +502,7 @@ def bat():
     shown = {5: (0, 5), 4: (5, 10), 1: (10, 11), 2: (11, 21), 3: (21, 31), 0: (31, None)}
     kids = [sprite("bg", "bat.png", scale=0.75)]
     for n in range(6):
-        kids.append(text("count_%d" % n, "+" if n == 0 else str(n), 26, (0, 1), WHITE, visible=(n == 5)))
+        kids.append(text("count_%d" % n, "+" if n == 0 else str(n), 26, (0, 1), WHITE, visible=(n == 5), bold=True))
     root = node("bat", (0, 0), [node("Node_badge", (0, 0), kids)])
     tracks = []
     for n in range(6):
@@ -541,7 +542,7 @@ def nudge(name, tint):
 def loading():
     root = node("loading", (0, 0), [
         sprite("bg", "res/csb/bg.png", (CX, CY)),
-        text("title", "Tessary", 84, (CX, 760), WHITE),
+        text("title", "Tessary", 84, (CX, 760), WHITE, bold=True),
         text("subtitle", "slide \u00b7 drop \u00b7 clear", 28, (CX, 680), SOFT),
         panel("track", (480, 18), (CX, 200), bg=[8, 20, 40], bg_opacity=150, anchor=[0.5, 0.5]),
         # Loaded before any atlas, so only whole image files can be used here.
