@@ -10,7 +10,8 @@ args=(0 1 2 3 7 8 9 10 -1 -3 0.5 -0.5 2.75 100 -100 1e5 abc 33302211 22033322 44
       nan inf 131 999 rewarded_ready platform android 0.0166667 -0 9999999)
 # Every button of the scene, pressed in whatever state the game is in.
 buttons=(Button_head_pause Button_head_play Button_15 Button_vo_without Button_bgm_without btn_back btn_tips
-         Button_play Button_1 Button_3 Button_4 Button_playad Button_close Button_support nothing_here)
+         Button_play Button_1 Button_3 Button_4 Button_playad Button_close Button_support btn_aniad_1 btn_aniad_3
+         nothing_here)
 # Scripts may write screenshots: run them in a folder of their own.
 workdir=$(mktemp -d)
 trap 'rm -rf "$workdir"' EXIT
