@@ -3,6 +3,7 @@
 # reviewed expectation beside it. A script names its seed in a line "# seed: N".
 # With --update, writes the expectations instead (review every change before committing).
 set -u
+source "$(dirname "$0")/lsan-retry.sh"
 sim=$1
 dir=$2
 update=${3:-}
@@ -12,7 +13,7 @@ result() {  # script -> what the run printed, its stderr and its exit status
     seed=$(sed -n 's/^# seed: *\([0-9]*\).*/\1/p' "$script" | head -n 1)
     local out err status
     err=$(mktemp)
-    out=$("$sim" --seed "${seed:-1}" "$script" 2>"$err")
+    out=$(retry_lsan_fault "$sim" --seed "${seed:-1}" "$script" 2>"$err")
     status=$?
     printf '%s\n' "$out"
     if [[ -s $err ]]; then

@@ -2,6 +2,7 @@
 # Feeds tessary-sim many random scripts, well formed and not, and checks that every run ends
 # with a status of its own (0, 1 or 2), never a crash or a sanitizer abort.
 set -u
+source "$(dirname "$0")/lsan-retry.sh"
 sim=$(readlink -f "$1")
 runs=${2:-150}
 RANDOM=20261223
@@ -31,7 +32,7 @@ for ((run = 0; run < runs; run++)); do
         [[ $w == background ]] && l="background $((RANDOM % 20))"
         echo "$l" >>"$script"
     done
-    (cd "$workdir" && "$sim" --seed "$run" "$script" >/dev/null 2>"$script.err")
+    (cd "$workdir" && retry_lsan_fault "$sim" --seed "$run" "$script" >/dev/null 2>"$script.err")
     status=$?
     if ((status > 2)); then
         echo "FAIL: exit $status on this script:"

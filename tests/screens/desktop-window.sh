@@ -4,6 +4,7 @@
 # must fail with one line. Skipped (exit 77) when xvfb-run is not installed.
 #   desktop-window.sh TESSARY SIM
 set -u
+source "$(dirname "$0")/../lsan-retry.sh"
 app=$1 sim=$2
 skip=77
 work=$(mktemp -d)
@@ -26,7 +27,7 @@ fi
 # A saved board past the tutorial, so the first move is an ordinary one.
 printf 'setting tutorialFinished true\nboard 0 22033322\nboard 1 10000010\n' | "$sim" --data-dir "$work/data" >/dev/null || exit 1
 unset SDL_VIDEODRIVER
-xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" --selftest >"$work/out" 2>"$work/err"
+retry_lsan_fault xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" --selftest >"$work/out" 2>"$work/err"
 status=$?
 cat "$work/out"
 if ((status != 0)); then

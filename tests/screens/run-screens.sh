@@ -6,6 +6,7 @@
 #   run-screens.sh render SIM COMPARE DIR OUT   write the pictures into OUT (docs/screens)
 # A script names its seed in a line "# seed: N".
 set -u
+source "$(dirname "$0")/../lsan-retry.sh"
 mode=$1 sim=$(realpath "$2") compare=$(realpath "$3") dir=$(realpath "$4") out=${5:-}
 skip=77
 
@@ -17,7 +18,7 @@ for script in "$dir"/*.txt; do
     name=$(basename "$script" .txt)
     seed=$(sed -n 's/^# seed: *\([0-9]*\).*/\1/p' "$script" | head -n 1)
     rm -rf "${work:?}"/*
-    (cd "$work" && "$sim" --seed "${seed:-1}" "$script" >/dev/null 2>"$work/.stderr")
+    (cd "$work" && retry_lsan_fault "$sim" --seed "${seed:-1}" "$script" >/dev/null 2>"$work/.stderr")
     status=$?
     if ((status != 0)); then
         if grep -q "no GL context" "$work/.stderr"; then
