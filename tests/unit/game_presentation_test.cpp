@@ -323,3 +323,31 @@ TEST_F(PresentationTest, WithoutItsLayoutsTheSceneStillBuildsPlaysAndSaysWhatIsM
     frames(60);
     EXPECT_FALSE(tap("Button_head_pause"));
 }
+
+TEST_F(PresentationTest, PopupButtonsAreOutOfReachUntilTheirPopupComesUpAndReadyAFrameLater) {
+    start();
+    stopTurnDriver();
+    frames(61);  // the entrance is over
+    for (const char* name : {"Button_playad", "Button_close", "Button_support", "Button_15", "Button_play", "Button_head_play",
+                             "btn_aniad_1"})
+        EXPECT_EQ(tools::findTapTarget(scene.get(), name), nullptr) << name << " can be touched while nothing shows it";
+    for (const char* name : {"Button_head_pause", "Button_vo_without", "Button_bgm_without", "btn_back", "btn_tips"})
+        EXPECT_NE(tools::findTapTarget(scene.get(), name), nullptr) << name;
+
+    ASSERT_TRUE(tap("Button_head_pause"));
+    frames(1);
+    EXPECT_NE(tools::findTapTarget(scene.get(), "Button_15"), nullptr) << "the pause card a frame later";
+    EXPECT_NE(tools::findTapTarget(scene.get(), "Button_head_play"), nullptr);
+    ASSERT_TRUE(tap("Button_head_play"));
+    frames(40);
+    EXPECT_EQ(tools::findTapTarget(scene.get(), "Button_15"), nullptr) << "gone with the card";
+
+    scene->continueTimeline->play(0, 425, false);
+    frames(1);
+    EXPECT_NE(tools::findTapTarget(scene.get(), "Button_playad"), nullptr) << "the continue offer a frame later";
+    frames(430);
+    EXPECT_EQ(tools::findTapTarget(scene.get(), "Button_playad"), nullptr) << "gone after its exit";
+    scene->rateTimeline->play(0, 119, false);
+    frames(1);
+    EXPECT_NE(tools::findTapTarget(scene.get(), "Button_support"), nullptr);
+}

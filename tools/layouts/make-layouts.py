@@ -116,7 +116,7 @@ def main_scene():
     head_y = 1168
     head = node("node_head", (0, head_y), [
         button("Button_head_pause", "btn_head_pause.png", (62, 0), scale=0.82),
-        button("Button_head_play", "btn_head_play.png", (62, 0), scale=0, visible=False),
+        button("Button_head_play", "btn_head_play.png", (62, 0), scale=0.82, visible=False),
         panel("pan_point_l", (190, 100), (222, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "BEST", 20, (95, 78), SOFT),
             text("text_best", "0", 40, (95, 36), GOLD, bold=True),
@@ -130,7 +130,7 @@ def main_scene():
             button("Button_bgm_without", "btn_head_bgm.png", (670, 0), scale=0.78),
         ], cascadeOpacity=True),
         # The pause card lives in the head bar; its resting place is the middle of the screen.
-        node("pan_voice_r", (CX + W, CY - head_y), [
+        node("pan_voice_r", (CX, CY - head_y), [
             sprite("card", "popup_panel.png", scale=[0.8, 0.6]),
             text("title", "Paused", 44, (0, 172), INK, bold=True),
             text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
@@ -193,15 +193,18 @@ def main_scene():
         track("board", "scale", kf(0, 0.94, "cubicOut"), kf(40, 1.0), kf(120, 1.0, "sineIn"), kf(150, 0.97)),
         track("nod_foot_btn/Node_2", "scale", kf(30, 0.6, "cubicOut"), kf(60, 1.0)),
         track("nod_foot_btn/Node_1", "scale", kf(34, 0.6, "cubicOut"), kf(60, 1.0)),
-        # 60-90 pause card in from the right, 90-120 out to the left; the head button swaps.
-        track("node_head/pan_voice_r", "position", kf(60, P(CX + W, CY - head_y), "cubicOut"), kf(88, P(CX, CY - head_y)),
-              kf(92, P(CX, CY - head_y), "cubicIn"), kf(118, P(CX - W, CY - head_y)), kf(119, P(CX + W, CY - head_y))),
-        track("node_head/pan_voice_r", "opacity", kf(60, 0, "sineOut"), kf(80, 255), kf(100, 255, "sineIn"), kf(118, 0)),
+        # 60-90 pause card in, 90-120 out, in place in the middle (its restart button takes a tap
+        # from the first frame); hidden outside the pause. The head button swaps at once too.
+        track("node_head/pan_voice_r", "visible", kf(0, False), kf(61, True), kf(119, False)),
+        track("node_head/pan_voice_r", "position", kf(60, P(CX, CY - head_y - 40), "cubicOut"), kf(80, P(CX, CY - head_y)),
+              kf(100, P(CX, CY - head_y), "cubicIn"), kf(118, P(CX, CY - head_y - 40))),
+        track("node_head/pan_voice_r", "scale", kf(60, 0.9, "cubicOut"), kf(80, 1.0), kf(100, 1.0, "cubicIn"), kf(118, 0.9)),
+        track("node_head/pan_voice_r", "opacity", kf(60, 0, "sineOut"), kf(78, 255), kf(100, 255, "sineIn"), kf(118, 0)),
         track("pause_dim", "opacity", kf(60, 0, "sineOut"), kf(80, 255), kf(96, 255, "sineIn"), kf(116, 0)),
-        track("node_head/Button_head_pause", "scale", kf(60, 0.82, "quadIn"), kf(72, 0), kf(108, 0, "cubicOut"), kf(120, 0.82)),
-        track("node_head/Button_head_pause", "visible", kf(0, True), kf(72, False), kf(108, True)),
-        track("node_head/Button_head_play", "scale", kf(72, 0, "cubicOut"), kf(86, 0.82), kf(94, 0.82, "quadIn"), kf(106, 0)),
-        track("node_head/Button_head_play", "visible", kf(0, False), kf(72, True), kf(107, False)),
+        track("node_head/Button_head_pause", "visible", kf(0, True), kf(61, False), kf(91, True)),
+        track("node_head/Button_head_pause", "scale", kf(0, 0.82, "step"), kf(91, 0.5, "cubicOut"), kf(104, 0.82)),
+        track("node_head/Button_head_play", "visible", kf(0, False), kf(61, True), kf(91, False)),
+        track("node_head/Button_head_play", "scale", kf(61, 0.5, "cubicOut"), kf(74, 0.82)),
     ]
     return layout(root, timeline(150, tracks, [("entrance", 0, 60), ("pause_in", 60, 90), ("pause_out", 90, 120),
                                                ("game_end", 120, 150)]))
@@ -247,8 +250,9 @@ def result_an():
         # The code shows or hides "record"; the timeline only stamps it down.
         track(p + "record", "scale", kf(0, 0, "step"), kf(150, 2.2, "cubicIn"), kf(170, 0.64, "sineOut"), kf(182, 0.72)),
         track(p + "record", "rotation", kf(150, -20, "cubicIn"), kf(170, -4, "sineOut"), kf(182, -6)),
-        pop_in(p + "Button_play", 90, 26),
-        pop_in(p + "_rerplay_", 96, 26),
+        # The play button is ready soon after the card lands.
+        pop_in(p + "Button_play", 44, 22),
+        pop_in(p + "_rerplay_", 50, 22),
         track(p + "Node_more", "opacity", kf(110, 0), kf(136, 255)),
         track(p + "Node_more", "position", kf(110, P(0, -332), "cubicOut"), kf(136, P(0, -292))),
         track(p + "Node_ads", "opacity", kf(140, 0, "sineOut"), kf(180, 255)),
@@ -278,11 +282,23 @@ def card_parts(cy, title, body):
     ]
 
 
-def slide(path, rest, t_in, t_out, dy=-1400, out_dy=-1400):
-    # In from below, hold, out downwards: one rule for every part of a popup.
+def appear(path, rest, t_in, t_out, scale=None):
+    # One rule for every part of a popup: hidden when parked on frame 0, then in place on
+    # screen from the next frame (so its buttons take taps at once), rising a little,
+    # fading and popping in; the reverse on the way out, hidden again at its end. `scale` is
+    # the part's own resting scale; None leaves scale to the part's other tracks.
     x, y = rest
-    return track(path, "position", kf(t_in[0], P(x, y + dy), "cubicOut"), kf(t_in[1], P(x, y)),
-                 kf(t_out[0], P(x, y), "cubicIn"), kf(t_out[1], P(x, y + out_dy)))
+    a, b = t_in
+    c, d = t_out
+    tracks = [
+        track(path, "visible", kf(0, False), kf(1, True), kf(d, False)),
+        track(path, "opacity", kf(a, 0, "sineOut"), kf(b, 255), kf(c, 255, "sineIn"), kf(d, 0)),
+        track(path, "position", kf(a, P(x, y - 40), "cubicOut"), kf(b, P(x, y)), kf(c, P(x, y), "cubicIn"), kf(d, P(x, y - 40))),
+    ]
+    if scale is not None:
+        small = [round(v * 0.9, 3) for v in scale] if isinstance(scale, list) else round(scale * 0.9, 3)
+        tracks.append(track(path, "scale", kf(a, small, "cubicOut"), kf(b, scale), kf(c, scale, "cubicIn"), kf(d, small)))
+    return tracks
 
 
 def countinue():
@@ -295,6 +311,7 @@ def countinue():
         panel("fill", (440, 14), bg=[255, 255, 255], anchor=[0, 0.5], color=[88, 200, 130]),
     ])
     parts = card_parts(cy, "Continue?", "Watch a short video to clear the bottom rows and keep going.")
+    count["cascadeOpacity"] = True
     root = node("countinue", (0, 0), [black()] + parts + [
         count, bar,
         button("Button_playad", "btn_wide_green.png", (CX, cy - 240), title="\u25b6  Continue", title_size=34),
@@ -302,10 +319,11 @@ def countinue():
     ], size=[W, H])
     t_in, t_out = (0, 36), (390, 420)
     tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(390, 160, "sineIn"), kf(420, 0))]
-    rests = {"card": (CX, cy), "title": (CX, cy + 250), "body": (CX, cy + 140), "Node_count": (CX, cy - 10),
-             "Node_time": (CX - 220, cy - 140), "Button_playad": (CX, cy - 240), "Button_close": (CX + 262, cy + 262)}
-    for i, (name, rest) in enumerate(rests.items()):
-        tracks.append(slide(name, rest, (t_in[0] + i * 2, t_in[1] + i * 2), (t_out[0] + i, t_out[1] - 6 + i)))
+    rests = {"card": ((CX, cy), [1.0, 0.86]), "title": ((CX, cy + 250), 1), "body": ((CX, cy + 140), 1),
+             "Node_count": ((CX, cy - 10), None), "Node_time": ((CX - 220, cy - 140), 1),
+             "Button_playad": ((CX, cy - 240), 1), "Button_close": ((CX + 262, cy + 262), 0.8)}
+    for i, (name, (rest, scale)) in enumerate(rests.items()):
+        tracks += appear(name, rest, (t_in[0] + i * 2, 18 + i * 2), (t_out[0] + i, t_out[1] - 6 + i), scale)
     # Seven digits, one each second; every tick pops the number and the ring.
     ticks = list(range(60, 361, 60))
     for n in range(6, -1, -1):
@@ -337,10 +355,11 @@ def countinue_first_time():
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
     tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(50, 160, "sineIn"), kf(80, 0))]
-    rests = {"card": (CX, cy), "title": (CX, cy + 250), "body": (CX, cy + 140), "icon": (CX, cy - 20),
-             "icon_text": (CX, cy - 20), "Button_playad": (CX, cy - 200), "Button_close": (CX + 262, cy + 262)}
-    for i, (name, rest) in enumerate(rests.items()):
-        tracks.append(slide(name, rest, (i * 2, 34 + i * 2), (50 + i, 76 + i)))
+    rests = {"card": ((CX, cy), [1.0, 0.86]), "title": ((CX, cy + 250), 1), "body": ((CX, cy + 140), 1),
+             "icon": ((CX, cy - 20), None), "icon_text": ((CX, cy - 20), 1), "Button_playad": ((CX, cy - 200), 1),
+             "Button_close": ((CX + 262, cy + 262), 0.8)}
+    for i, (name, (rest, scale)) in enumerate(rests.items()):
+        tracks += appear(name, rest, (i * 2, 18 + i * 2), (50 + i, 76 + i), scale)
     tracks.append(pop_in("icon", 30, 16, rest=1.6))
     return layout(root, timeline(84, tracks, [("in", 0, 48), ("out", 50, 84)]))
 
@@ -379,10 +398,10 @@ def fivestars():
         button("Button_close", "btn_close.png", (CX + 262, cy + 242), scale=0.8),
     ], size=[W, H])
     tracks = [track("Panel_cover", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(120, 160, "sineIn"), kf(150, 0))]
-    rests = {"card": (CX, cy), "title": (CX, cy + 232), "Node_stars": (CX, cy + 20), "Text_1": (CX, cy - 90),
-             "Button_support": (CX, cy - 200), "Button_close": (CX + 262, cy + 242)}
-    for i, (name, rest) in enumerate(rests.items()):
-        tracks.append(slide(name, rest, (i * 2, 36 + i * 2), (120 + i, 152 + i)))
+    rests = {"card": ((CX, cy), [1.0, 0.8]), "title": ((CX, cy + 232), 1), "Node_stars": ((CX, cy + 20), None),
+             "Text_1": ((CX, cy - 90), 1), "Button_support": ((CX, cy - 200), 1), "Button_close": ((CX + 262, cy + 242), 0.8)}
+    for i, (name, (rest, scale)) in enumerate(rests.items()):
+        tracks += appear(name, rest, (i * 2, 20 + i * 2), (120 + i, 152 + i), scale)
     for i in range(5):
         tracks.append(pop_in("Node_stars/star_%d" % i, 40 + 10 * i, 18))
     tracks.append(track("Node_stars", "scale", kf(100, 1.0, "sineInOut"), kf(110, 1.06, "sineInOut"), kf(119, 1.0)))
