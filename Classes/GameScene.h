@@ -268,6 +268,7 @@ public:
     int particleBurstCount = 0;
 
 private:
+    void buildScorePop();
     void buildBoardOverlays();
     void buildResultLayer();
     void buildPopupLayers();

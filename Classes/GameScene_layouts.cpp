@@ -85,6 +85,16 @@ VisibleArea visibleArea() {
 
 void GameScene::initUI() {}
 
+void GameScene::buildScorePop() {
+    LoadedLayout pop = loadLayout("res/csb/score.csb");
+    scorePopNode = pop.root.get();
+    scorePopNode->setPosition(visibleArea().centre());
+    scorePopNode->setOpacity(0);
+    addChild(scorePopNode, 300);
+    // The points are shown through this timeline, so there is one even without the file.
+    scorePopTimeline = runParked(scorePopNode, pop.timeline ? pop.timeline : Timeline::create(60));
+}
+
 Ref<Sprite> GameScene::pictureSprite(const std::string& name) {
     if (Ref<SpriteFrame> frame = findPicture(name)) return Sprite::createWithFrame(frame);
     log("GameScene: no picture \"%s\"", name.c_str());

@@ -4,7 +4,6 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
-#include "engine/content/layout_loader.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/tutorial_data.h"
 #include "engine/director.h"
@@ -19,16 +18,6 @@ using rules::kCols;
 using rules::kHalfCell;
 using rules::kRows;
 
-Node* GameScene::findNode(Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (Node* direct = root->getChildByName(name)) return direct;
-    for (auto& child : root->getChildren()) {
-        if (Node* direct = child->getChildByName(name)) return direct;
-        if (Node* deep = findNode(child.get(), name)) return deep;
-    }
-    return nullptr;
-}
-
 Node* GameScene::findNode(Node* root, const std::string& name, const std::function<bool(Node*)>& accept) {
     if (!root) return nullptr;
     auto take = [&](Node* parent) -> Node* {
@@ -42,6 +31,10 @@ Node* GameScene::findNode(Node* root, const std::string& name, const std::functi
         if (Node* deep = findNode(child.get(), name, accept)) return deep;
     }
     return nullptr;
+}
+
+Node* GameScene::findNode(Node* root, const std::string& name) {
+    return findNode(root, name, [](Node*) { return true; });
 }
 
 void GameScene::playEffect(const std::string& path) {
@@ -78,18 +71,7 @@ bool GameScene::setUpScene() {
         store->setInt(rules::keys::firstOpenDay, rules::firstOpenDayNumber(today.year - 1900, today.dayOfYear));
     hasShowedRewarded = readFlag(rules::keys::hasShowedRewarded);
 
-    const View& view = Director::instance().view();
-    const Vec2 centre = view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2);
-    LoadedLayout pop = LayoutLoader::load("res/csb/score.csb");
-    if (!pop.root) pop.root = Node::create();  // the loader has said why
-    if (!pop.timeline) pop.timeline = Timeline::create(60);
-    scorePopNode = pop.root.get();
-    scorePopNode->setPosition(centre);
-    scorePopNode->setOpacity(0);
-    addChild(scorePopNode, 300);
-    scorePopNode->runAction(pop.timeline);
-    scorePopTimeline = pop.timeline.get();
-    scorePopTimeline->play(0, 0, false);
+    buildScorePop();
 
     touchListener_ = TouchListener::create();
     touchListener_->onBegan = [this](Touch& t) { return onTouchBegan(t); };
