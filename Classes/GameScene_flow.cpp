@@ -8,7 +8,6 @@
 #include "Classes/NetLogTool.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/action.h"
-#include "engine/content/text_label.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -386,22 +385,4 @@ void GameScene::adBreakPlayOver() {
         case 3: ::showBackgroundAd(); break;
         default: break;
     }
-}
-
-// --- alerts and rating ----------------------------------------------------------------------------
-
-void GameScene::showAlertText(const std::string& text) {
-    auto alert = TextLabel::create(text, "", 40);
-    const View& view = Director::instance().view();
-    alert->setPosition(view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2));
-    addChild(alert.get(), 1000);
-    alert->runAction(sequence(MoveBy::create(0.6f, Vec2(0, 100)), RemoveSelf::create(true)));
-    if (alertObserver) alertObserver(text);
-}
-
-void GameScene::rate() {
-    if (Services::instance().platform().platform() == Platform::Android)
-        Services::instance().urlOpener().openUrl(gameStorePage());
-    else
-        ::rate();
 }

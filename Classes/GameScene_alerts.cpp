@@ -1,0 +1,25 @@
+// Alerts that float up over the board, and the rating request's store page.
+#include "Classes/GameScene.h"
+#include "Classes/HostBridge.h"
+#include "engine/action.h"
+#include "engine/content/text_label.h"
+#include "engine/director.h"
+#include "engine/services.h"
+
+using namespace engine;
+
+void GameScene::showAlertText(const std::string& text) {
+    auto alert = TextLabel::create(text, "", 40);
+    const View& view = Director::instance().view();
+    alert->setPosition(view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2));
+    addChild(alert.get(), 1000);
+    alert->runAction(sequence(MoveBy::create(0.6f, Vec2(0, 100)), RemoveSelf::create(true)));
+    if (alertObserver) alertObserver(text);
+}
+
+void GameScene::rate() {
+    if (Services::instance().platform().platform() == Platform::Android)
+        Services::instance().urlOpener().openUrl(gameStorePage());
+    else
+        ::rate();
+}
