@@ -45,6 +45,9 @@ void GameApp::applicationDidEnterBackground() {
     Director::instance().pause();
     inBackground = true;
     backgroundTime = wallClock().nowSeconds();
+    // Leaving the app ends every touch: a block held half a cell over goes back, no move.
+    Director::instance().touchDispatcher().cancelAll();
+    if (pGameScene) pGameScene->cancelDrag();
     if (pGameScene) pGameScene->saveGame();
     if (SettingsStore* store = Services::instance().settings()) store->flush();
 }

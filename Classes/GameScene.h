@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Classes/Block.h"
+#include "Classes/OncePerShowing.h"
 #include "Classes/rules/board_geometry.h"
 #include "Classes/rules/grid.h"
 #include "engine/label.h"
@@ -74,6 +75,8 @@ public:
     void pickUpBlock(Block* block);
     void calEdge();
     void dropBlock(Block* block);
+    // The app leaves mid-drag: the held block goes back to its pick-up cells, no move is made.
+    void cancelDrag();
 
     // --- gravity ----------------------------------------------------------------------
     bool check();
@@ -135,6 +138,8 @@ public:
     void realOver(bool allowInterstitial);
     void rewardedClosed(bool earned);
     void restart();
+    // The best score as stored, never lower than the one in memory (the tutorial shows 0).
+    int storedHighScore() const;
     void showRewardNotice(int fromFrame, int toFrame);
     void flushOverScore(float dt);
     // One roll-up step of the score label (every 0.05 s).
@@ -260,6 +265,10 @@ public:
     engine::Timeline* adBreakTimeline = nullptr;
     engine::Node* rateLayer = nullptr;
     engine::Timeline* rateTimeline = nullptr;
+    engine::Node* continueFirstTimeLayer = nullptr;
+    engine::Timeline* continueFirstTimeTimeline = nullptr;
+    // Each popup's buttons act once per showing.
+    OncePerShowing pauseShowing, continueShowing, continueFirstTimeShowing, resultShowing, rateShowing;
     std::vector<engine::Sprite*> previewSprites;
     // Particle pool: 7 kinds x 10 systems, one cursor per kind.
     std::array<std::array<engine::ParticleSystem*, 10>, 7> particlePool{};
@@ -281,6 +290,15 @@ private:
     void pushPreviewRowIn();
     void removeReadyBlocks();
     void removeBlock(Block* block);
+    // The view of a finished drag: highlight, copy and hint target hidden, hinted blocks home.
+    void endDragView();
+    // The board is about to remove every block: the held one is let go of first.
+    void forgetHeldBlock();
+    // Hint arrow and ghost taken down, so a new board starts without a stale hint.
+    void takeDownHint();
+    // What is still pending of an ended game: its timed steps, its popups, its count-up.
+    void cancelGameEnd();
+    void storeHighScore();
     void reportAssert(const char* message, const char* function, int line);
 
     engine::Ref<engine::TouchListener> touchListener_;

@@ -97,8 +97,17 @@ bool GameScene::blocksIsRunningAction() const {
 }
 
 void GameScene::removeBlock(Block* block) {
+    if (block == pressingBlock) forgetHeldBlock();
     auto it = std::find(blocks.begin(), blocks.end(), block);
     if (it != blocks.end()) blocks.erase(it);
+}
+
+void GameScene::forgetHeldBlock() {
+    // The finger that held it ends without effect: nothing may keep a block the board removed.
+    if (!pressingBlock) return;
+    pressingBlock = nullptr;
+    if (columnHighlight) columnHighlight->setVisible(false);
+    if (dragSprite) dragSprite->setVisible(false);
 }
 
 // --- sliding ------------------------------------------------------------------------------
@@ -114,6 +123,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
     if (isPaused) {
         if (mainTimeline) mainTimeline->play(90, 120, false);
         isPaused = false;
+        pauseShowing.disarm();
         return false;
     }
     if (gameState == Over) return false;
@@ -224,12 +234,20 @@ void GameScene::onTouchEnded(Touch&) {
         if (!placed) {
             block->setPosition(back);
             dropBlock(block);
+            // A short or wrong move brings the step's guidance back as it was before the
+            // attempt: no highlight or copy left on the board, the arrow pointing again.
+            endDragView();
+            tipUser();
             return;
         }
     }
 
     block->stopAllActions();
     dropBlock(block);
+    endDragView();
+}
+
+void GameScene::endDragView() {
     if (columnHighlight) columnHighlight->setVisible(false);
     if (dragSprite) dragSprite->setVisible(false);
     if (hintTarget) hintTarget->setVisible(false);
@@ -239,6 +257,15 @@ void GameScene::onTouchEnded(Touch&) {
         b->isHinting = false;
         b->setPosition(b->hintOrigin);
     }
+}
+
+void GameScene::cancelDrag() {
+    Block* block = pressingBlock;
+    if (!block) return;
+    block->stopAllActions();
+    if (pickRow >= 0 && pickCol >= 0) block->setPosition(geometry.blockCenter(pickRow, pickCol, block->width));
+    dropBlock(block);  // back on its own cells: no move
+    endDragView();
 }
 
 void GameScene::dropBlock(Block* block) {

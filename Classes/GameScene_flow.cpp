@@ -97,6 +97,9 @@ void GameScene::changeGameState(GameState state) {
                 tutorialFinished = true;
                 storeFlag(rules::keys::tutorialFinished, true);
                 showBanner();
+                // The tutorial showed a best of 0; play goes on against the real one.
+                highScore = storedHighScore();
+                if (bestLabel) bestLabel->setString(std::to_string(highScore));
             }
             break;
         default:
@@ -153,14 +156,19 @@ void GameScene::saveGame() {
         for (int r = 0; r < rules::kRows; ++r)
             for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
         storeInt(rules::keys::savedScore, score);
-        storeInt(rules::keys::highScore, highScore);
+        storeHighScore();
     } else if (gameState == Over) {
         for (int r = 0; r < rules::kRows; ++r)
             for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), 0);
         storeInt(rules::keys::savedScore, 0);
-        storeInt(rules::keys::highScore, highScore);
+        storeHighScore();
     }
 }
+
+// The tutorial plays with a best of 0 in memory; what is stored is never written lower.
+int GameScene::storedHighScore() const { return std::max(readInt(rules::keys::highScore), highScore); }
+
+void GameScene::storeHighScore() { storeInt(rules::keys::highScore, storedHighScore()); }
 
 int GameScene::getGameOverCount() const { return readInt(rules::keys::gameoverCount); }
 
@@ -170,10 +178,11 @@ void GameScene::gameOver() {
     log("GameScene::gameOver()");
     gameState = Over;
     reportHighScoreToGameCenter(highScore);
-    storeInt(rules::keys::highScore, highScore);
+    storeHighScore();
     if (continueCount > 2 || !isRewardedReady()) {
         realOver(true);
     } else if (hasShowedRewarded) {
+        continueShowing.arm();
         if (continueTimeline) continueTimeline->play(0, 425, false);
         playEffect("res/sound/continue_show.mp3");
     } else {
@@ -242,6 +251,7 @@ void GameScene::realOver(bool allowInterstitial) {
             Node* record = resultLayer ? findNode(resultLayer, "record") : nullptr;
             if (record) record->setVisible(score == highScore);
             if (resultTimeline) resultTimeline->play(0, 270, false);
+            resultShowing.arm();
             overRollTime = 0;
             schedule([this](float dt) { flushOverScore(dt); }, 1.0f / 60, "flushOverScore");
             if (!isMuteEffect) overRollSoundId = Services::instance().audio().playEffect("res/sound/score.mp3", true);
@@ -252,6 +262,7 @@ void GameScene::realOver(bool allowInterstitial) {
         const int count = readInt(rules::keys::highScoreCount) + 1;
         storeInt(rules::keys::highScoreCount, count);
         if (count == 3) {
+            rateShowing.arm();
             if (rateTimeline) rateTimeline->play(0, 119, false);
             return;
         }
@@ -326,7 +337,40 @@ void GameScene::showRewardNotice(int from, int to) {
     rewardTimeline->play(from, to, false);
 }
 
+// A new game leaves nothing of the ended one pending: a restart from the pause panel while
+// the end runs would otherwise see the old result card, sounds and ad checks arrive later.
+void GameScene::cancelGameEnd() {
+    for (const char* key : {"timeLine_gameScene_80_140", "show_game_over_timeline", "show_game_over_ad", "high_score_sound"})
+        unschedule(key);
+    if (isScheduled("flushOverScore")) {
+        unschedule("flushOverScore");
+        if (!isMuteEffect) Services::instance().audio().stopEffect(overRollSoundId);
+    }
+    // A video asked for to continue the ended game grants nothing to the new one.
+    if (rewardPurpose == 3 || rewardPurpose == 4) rewardPurpose = 0;
+    if (continueShowing.isArmed() && continueTimeline) continueTimeline->play(0, 0, false);
+    continueShowing.disarm();
+    if (continueFirstTimeShowing.isArmed() && continueFirstTimeTimeline) continueFirstTimeTimeline->playAnimation("out", false);
+    continueFirstTimeShowing.disarm();
+    if (rateShowing.isArmed() && rateTimeline) rateTimeline->play(0, 0, false);
+    rateShowing.disarm();
+    pauseShowing.disarm();
+}
+
+void GameScene::takeDownHint() {
+    hintShown = false;
+    if (hintArrow) {
+        hintArrow->stopAllActions();
+        hintArrow->setVisible(false);
+    }
+    if (hintTarget) hintTarget->setVisible(false);
+}
+
 void GameScene::restart() {
+    const bool resultCameIn = !isScheduled("show_game_over_timeline");
+    cancelGameEnd();
+    takeDownHint();
+    forgetHeldBlock();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
     if (mainTimeline) mainTimeline->play(0, 60, false);
@@ -353,8 +397,15 @@ void GameScene::restart() {
     if (!isMuteMusic) Services::instance().audio().playMusic("res/sound/background.mp3", true);
     if (gameState == Over) {
         gameState = Playing;
-        if (resultTimeline) resultTimeline->play(270, 300, false);
+        if (resultCameIn) {
+            if (resultTimeline) resultTimeline->play(270, 300, false);
+        } else {
+            // The card never came in: it goes without an exit.
+            if (resultTimeline) resultTimeline->play(0, 0, false);
+            if (resultLayer) resultLayer->setVisible(false);
+        }
     }
+    resultShowing.disarm();
 }
 
 // --- ads ---------------------------------------------------------------------------------------------

@@ -173,12 +173,14 @@ void GameScene::initMap() {
         log("btn_head_pause");
         if (gameState != Playing && gameState != Over) return;
         isPaused = true;
+        pauseShowing.arm();
         playEffect("res/sound/btn_pause.mp3");
         if (mainTimeline) mainTimeline->play(60, 90, false);
     });
     bindButton(rootNode, "Button_head_play", [this] {
         log("btn_head_play");
         isPaused = false;
+        if (!pauseShowing.take()) return;
         if (gameState != Playing && gameState != Over) return;
         playEffect("res/sound/btn_play.mp3");
         if (mainTimeline) mainTimeline->play(90, 120, false);
@@ -206,6 +208,7 @@ void GameScene::initMap() {
 
     bindButton(findNode(rootNode, "pan_voice_r"), "Button_15", [this] {
         log("btn_restart");
+        if (!pauseShowing.take()) return;
         playEffect("res/sound/btn_common.mp3");
         if (mainTimeline) mainTimeline->play(90, 120, false);
         restart();
@@ -262,6 +265,7 @@ void GameScene::buildResultLayer() {
     if (Label* l = requiredLabel(resultLayer, "text_score", kResult)) l->setString(std::to_string(score));
     if (Label* l = requiredLabel(resultLayer, "text_best", kResult)) l->setString(std::to_string(highScore));
     bindButton(resultLayer, "Button_play", [this] {
+        if (!resultShowing.take()) return;
         reloadAds();
         restart();
         playEffect("res/sound/btn_play_over.mp3");
@@ -317,6 +321,7 @@ void GameScene::buildPopupLayers() {
     addChild(continueLayer, 1000);
     bindButton(continueLayer, "Button_playad", [this] {
         log("===: btn_rewarded");
+        if (!continueShowing.take()) return;
         rewardPurpose = 3;
         showRewarded();
         if (continueTimeline) continueTimeline->pause();
@@ -326,6 +331,7 @@ void GameScene::buildPopupLayers() {
         }
     });
     bindButton(continueLayer, "Button_close", [this] {
+        if (!continueShowing.take()) return;
         if (continueTimeline) continueTimeline->play(390, 425, false);
     });
 
@@ -368,9 +374,11 @@ void GameScene::buildPopupLayers() {
     addChild(rateLayer, 1400);
     rateTimeline = runParked(rateLayer, rating.timeline);
     bindButton(rateLayer, "Button_close", [this] {
+        if (!rateShowing.take()) return;
         if (rateTimeline) rateTimeline->play(120, 160, false);
     });
     bindButton(rateLayer, "Button_support", [this] {
+        if (!rateShowing.take()) return;
         rate();
         if (rateTimeline) rateTimeline->play(120, 160, false);
     });
@@ -381,6 +389,7 @@ void GameScene::onContinueFrameEvent(const std::string& name) {
     if (name == "time_count") {
         playEffect("res/sound/time_count.mp3");
     } else if (name == "countOver") {
+        continueShowing.disarm();  // leaving on its own: a late tap does nothing
         if (continueTimeline) continueTimeline->play(390, 425, false);
     } else if (name == "continue_popout") {
         if (gameState == Over) realOver(true);
@@ -397,8 +406,12 @@ void GameScene::showContinueFirstTime() {
         node->runAction(popup.timeline);
         timeline->playAnimation("in", false);
     }
+    continueFirstTimeLayer = node;
+    continueFirstTimeTimeline = timeline;
+    continueFirstTimeShowing.arm();
     bindButton(node, "Button_playad", [this, timeline] {
         log("btn_continue_first");
+        if (!continueFirstTimeShowing.take()) return;
         if (timeline) timeline->playAnimation("out", false);
         rewardPurpose = 4;
         showRewarded();
@@ -406,6 +419,7 @@ void GameScene::showContinueFirstTime() {
     });
     bindButton(node, "Button_close", [this, timeline] {
         log("btn_close_first");
+        if (!continueFirstTimeShowing.take()) return;
         if (timeline) timeline->playAnimation("out", false);
         realOver(true);
     });

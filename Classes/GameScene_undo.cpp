@@ -41,6 +41,9 @@ void GameScene::backPressed() {
 }
 
 void GameScene::returnToLastStep() {
+    // The board the held block and the hint belonged to is gone.
+    forgetHeldBlock();
+    takeDownHint();
     map = undoMap;
     while (!blocks.empty()) {
         Ref<Block> first = blocks.front();

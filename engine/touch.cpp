@@ -123,4 +123,9 @@ void TouchDispatcher::touchMoved(int id, Vec2 location) { dispatchClaimed(id, lo
 void TouchDispatcher::touchEnded(int id, Vec2 location) { dispatchClaimed(id, location, Phase::Ended); }
 void TouchDispatcher::touchCancelled(int id, Vec2 location) { dispatchClaimed(id, location, Phase::Cancelled); }
 
+void TouchDispatcher::cancelAll() {
+    const std::vector<Active> down = active_;  // a handler may put a new touch down
+    for (const Active& a : down) dispatchClaimed(a.touch.id, a.touch.location, Phase::Cancelled);
+}
+
 }  // namespace engine

@@ -53,6 +53,9 @@ public:
     void touchMoved(int id, Vec2 location);
     void touchEnded(int id, Vec2 location);
     void touchCancelled(int id, Vec2 location);
+    // Cancels every touch that is down (the app leaves the screen); later events of those
+    // fingers reach no listener.
+    void cancelAll();
 
     bool isTouchDown(int id) const;
     size_t listenerCount() const { return listeners_.size(); }

@@ -42,5 +42,54 @@ for ((run = 0; run < runs; run++)); do
     fi
     rm -f "$script" "$script.err"
 done
-echo "robustness: $((runs - crashes)) passed, $crashes failed"
+
+# Every button, in the state that shows it, tapped by a second finger while a block is held,
+# the first finger lifted, then the button tapped three times more within a tenth of a
+# second; each run must end with a status of its own. A tap on what has left the screen ends
+# a script with status 2, which is fine here.
+full_board=$(for r in 0 1 2 3 4 5 6 7 8 9; do echo "board $r 11000000"; done)
+context() {  # the script lines that bring the buttons of $1 on screen, a finger on the board
+    echo "setting tutorialFinished true"
+    echo "setting hasOpen true"
+    echo "setting item_return 3"
+    echo "setting item_tip 3"
+    case $1 in
+        play) printf 'board 0 22033322\nboard 1 10000010\nboard 2 33300000\nboard 3 10000000\nstart\nwait 1.1\nhold 1 0\nmove 30 0\n' ;;
+        paused) printf 'board 0 22033322\nboard 1 10000010\nboard 2 33300000\nboard 3 10000000\nstart\nwait 1.1\nhold 1 0\nmove 30 0\ntap Button_head_pause\nwait 0.0166667\n' ;;
+        first_time) printf '%s\nstart\nwait 0.1166667\n' "$full_board" ;;
+        countdown) printf 'setting hasShowedRewarded true\n%s\nstart\nwait 0.1166667\n' "$full_board" ;;
+        result) printf 'host rewarded_ready 0\n%s\nstart\nwait 6\n' "$full_board" ;;
+        rating) printf 'host rewarded_ready 0\nsetting highScoreCount 2\nsetting savedScore 40\nsetting highScore 40\n%s\nstart\nwait 0.5\n' "$full_board" ;;
+    esac
+    # With the game over the board takes no touch: this finger holds nothing.
+    case $1 in first_time | countdown | result | rating) echo "hold 1 0" ;; esac
+}
+declare -A buttons_of=(
+    [play]="Button_head_pause Button_vo_without Button_bgm_without btn_back btn_tips"
+    [paused]="Button_head_play Button_15"
+    [first_time]="Button_playad Button_close"
+    [countdown]="Button_playad Button_close"
+    [result]="Button_play Button_1 Button_3 Button_4 btn_aniad_1 btn_aniad_2 btn_aniad_3 btn_aniad_4"
+    [rating]="Button_close Button_support"
+)
+taps=0
+for ctx in play paused first_time countdown result rating; do
+    for b in ${buttons_of[$ctx]}; do
+        script=$(mktemp)
+        { context "$ctx"
+          printf 'tap %s\nrelease\nwait 0.0166667\ndump\ntap %s\nwait 0.05\ntap %s\nwait 0.0166667\ntap %s\nwait 3\ndump\n' "$b" "$b" "$b" "$b"
+        } >"$script"
+        (cd "$workdir" && retry_lsan_fault "$sim" --seed 7 "$script" >/dev/null 2>"$script.err")
+        status=$?
+        taps=$((taps + 1))
+        if ((status > 2)); then
+            echo "FAIL: exit $status with $b tapped in the $ctx state:"
+            cat "$script"
+            tail -n 20 "$script.err"
+            crashes=$((crashes + 1))
+        fi
+        rm -f "$script" "$script.err"
+    done
+done
+echo "robustness: $((runs + taps - crashes)) passed, $crashes failed"
 ((crashes == 0))

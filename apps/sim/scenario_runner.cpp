@@ -2,10 +2,12 @@
 // drags, virtual time, and one-line JSON dumps of what happened.
 #include "scenario_runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "Classes/GameApp.h"
@@ -54,6 +56,11 @@ std::vector<std::string> splitWords(const std::string& line) {
 }
 
 constexpr int64_t kScenarioEpoch = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+
+// The fields a dump may be asked for by name.
+constexpr const char* kDumpFields[] = {"state", "score", "highScore", "map", "preview", "blocks", "combo", "level",
+                                       "fixed", "tips", "backs", "continues", "paused", "busy", "moving", "labels",
+                                       "settings", "sounds", "music", "host", "http", "alerts", "log"};
 
 // The addresses the logging client uses, fixed so that every run prints the same URLs; a
 // variable already set in the environment wins.
@@ -261,8 +268,10 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         return Ok;
     }
     if (command == "dump") {
-        if (!arity(0, "dump")) return BadLine;
-        dump();
+        std::set<std::string> fields(w.begin() + 1, w.end());
+        for (const std::string& f : fields)
+            if (!std::count(std::begin(kDumpFields), std::end(kDumpFields), f)) return bad("dump has no field '" + f + "'");
+        dump(fields);
         return Ok;
     }
     if (command == "tap") {
@@ -361,68 +370,83 @@ void ScenarioRunner::dumpPretty() {
     out_.flush();
 }
 
-void ScenarioRunner::dump() {
+void ScenarioRunner::dump(const std::set<std::string>& fields) {
     if (pretty_) {
         dumpPretty();
         return;
     }
+    // Every field without names; the events since the last dump are consumed either way.
+    auto want = [&](const char* name) { return fields.empty() || fields.count(name) != 0; };
     JsonWriter j;
     j.beginObject();
     if (scene_) {
         GameScene& s = *scene_;
-        j.key("state").value(static_cast<int>(s.gameState));
-        j.key("score").value(s.score);
-        j.key("highScore").value(s.highScore);
-        j.key("map").beginArray();
-        for (const auto& row : s.map) {
-            std::string digits;
-            for (int v : row) digits += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '?';
-            j.value(digits);
+        if (want("state")) j.key("state").value(static_cast<int>(s.gameState));
+        if (want("score")) j.key("score").value(s.score);
+        if (want("highScore")) j.key("highScore").value(s.highScore);
+        if (want("map")) {
+            j.key("map").beginArray();
+            for (const auto& row : s.map) {
+                std::string digits;
+                for (int v : row) digits += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '?';
+                j.value(digits);
+            }
+            j.endArray();
         }
-        j.endArray();
-        j.key("preview").beginArray();
-        for (int v : s.preData) j.value(v);
-        j.endArray();
-        j.key("blocks").beginArray();
-        for (auto& b : s.blocks) {
-            const rules::CellIndex first = b->cellMarkers.empty() ? rules::kNoCell : s.markerCell(b.get(), 0);
-            j.beginObject();
-            j.key("row").value(b->row).key("col").value(first.col).key("width").value(b->width);
-            j.key("color").value(b->color).key("break").value(b->isBreakBlock);
+        if (want("preview")) {
+            j.key("preview").beginArray();
+            for (int v : s.preData) j.value(v);
+            j.endArray();
+        }
+        if (want("blocks")) {
+            j.key("blocks").beginArray();
+            for (auto& b : s.blocks) {
+                const rules::CellIndex first = b->cellMarkers.empty() ? rules::kNoCell : s.markerCell(b.get(), 0);
+                j.beginObject();
+                j.key("row").value(b->row).key("col").value(first.col).key("width").value(b->width);
+                j.key("color").value(b->color).key("break").value(b->isBreakBlock);
+                j.endObject();
+            }
+            j.endArray();
+        }
+        if (want("combo")) j.key("combo").value(s.comboCount);
+        if (want("level")) j.key("level").value(s.eliminateLevel);
+        if (want("fixed")) j.key("fixed").value(s.isFixedMode);
+        if (want("tips")) j.key("tips").value(s.tipsNum);
+        if (want("backs")) j.key("backs").value(s.backNum);
+        if (want("continues")) j.key("continues").value(s.continueCount);
+        if (want("paused")) j.key("paused").value(s.isPaused);
+        if (want("busy")) j.key("busy").value(s.gameIsBusy());
+        if (want("moving")) j.key("moving").value(s.blocksIsRunningAction());
+        if (want("labels")) {
+            j.key("labels").beginObject();
+            j.key("score").value(s.scoreLabel ? s.scoreLabel->getString() : std::string());
+            j.key("best").value(s.bestLabel ? s.bestLabel->getString() : std::string());
             j.endObject();
         }
-        j.endArray();
-        j.key("combo").value(s.comboCount);
-        j.key("level").value(s.eliminateLevel);
-        j.key("fixed").value(s.isFixedMode);
-        j.key("tips").value(s.tipsNum);
-        j.key("backs").value(s.backNum);
-        j.key("continues").value(s.continueCount);
-        j.key("paused").value(s.isPaused);
-        j.key("busy").value(s.gameIsBusy());
-        j.key("moving").value(s.blocksIsRunningAction());
-        j.key("labels").beginObject();
-        j.key("score").value(s.scoreLabel ? s.scoreLabel->getString() : std::string());
-        j.key("best").value(s.bestLabel ? s.bestLabel->getString() : std::string());
+    }
+    if (want("settings")) {
+        j.key("settings").beginObject();
+        for (const auto& [name, v] : settings_->all()) {
+            j.key(name);
+            if (v.kind == SettingsStore::Kind::Bool)
+                j.value(v.value != 0);
+            else
+                j.value(v.value);
+        }
         j.endObject();
     }
-    j.key("settings").beginObject();
-    for (const auto& [name, v] : settings_->all()) {
-        j.key(name);
-        if (v.kind == SettingsStore::Kind::Bool)
-            j.value(v.value != 0);
-        else
-            j.value(v.value);
-    }
-    j.endObject();
-    j.key("sounds").strings(audio_->takeEffects());
-    j.key("music").strings(audio_->takeMusic());
-    j.key("host").strings(hostCalls_);
+    const auto events = [&](const char* name, const std::vector<std::string>& list) {
+        if (want(name)) j.key(name).strings(list);
+    };
+    events("sounds", audio_->takeEffects());
+    events("music", audio_->takeMusic());
+    events("host", hostCalls_);
     hostCalls_.clear();
-    j.key("http").strings(http_->takeUrls());
-    j.key("alerts").strings(alerts_);
+    events("http", http_->takeUrls());
+    events("alerts", alerts_);
     alerts_.clear();
-    j.key("log").strings(logLines_);
+    events("log", logLines_);
     logLines_.clear();
     j.endObject();
     out_ << j.str() << "\n";

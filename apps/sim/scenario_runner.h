@@ -4,6 +4,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ private:
     Status execute(const std::vector<std::string>& words, LineError& error);
     bool requireStarted(const std::string& command, LineError& error) const;
     void start();
-    void dump();
+    void dump(const std::set<std::string>& fields);
     void dumpPretty();
     engine::Vec2 cellCentre(int row, int col) const;
     void fingerDown(engine::Vec2 at);

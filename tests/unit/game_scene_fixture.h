@@ -12,6 +12,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
+#include "apps/common/tap_target.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
@@ -90,6 +91,15 @@ protected:
         for (int i = 0; i < n; ++i) engine::Director::instance().step(1.0 / 60);
     }
     std::vector<std::string> takeSounds() { return audio->takeEffects(); }
+    // A finger of its own down and up on the on-screen node of that name; false when none is.
+    bool tapOnScreen(const std::string& name, int finger = 77) {
+        engine::Node* node = tools::findTapTarget(scene.get(), name);
+        if (!node) return false;
+        auto& touches = engine::Director::instance().touchDispatcher();
+        touches.touchBegan(finger, tools::nodeCentre(node));
+        touches.touchEnded(finger, tools::nodeCentre(node));
+        return true;
+    }
 
     std::string folder;
     std::shared_ptr<engine::SettingsStore> store;
