@@ -35,6 +35,11 @@ void BitmapFontLabel::setAlignment(TextAlignment a) {
     relayout();
 }
 
+void BitmapFontLabel::setFitWidth(float width) {
+    fitWidth_ = width > 0 ? width : 0;
+    relayout();
+}
+
 void BitmapFontLabel::relayout() {
     placed_.clear();
     if (!font_) {
@@ -49,7 +54,9 @@ void BitmapFontLabel::relayout() {
     const float widest = widestOf(widths);
     const float lineHeight = font_->getLineHeight();
     const float boxH = text.empty() ? 0 : lineHeight * static_cast<float>(lines.size());
-    setContentSize(Size(widest, boxH));
+    // Laid out at the font's size, then scaled as a whole to the fit width.
+    const float k = fitScale(widest, fitWidth_);
+    setContentSize(Size(widest * k, boxH * k));
     const auto& pages = font_->getPages();
     for (size_t li = 0; li < lines.size(); ++li) {
         const std::u32string& line = lines[li];
@@ -59,7 +66,8 @@ void BitmapFontLabel::relayout() {
             const BitmapGlyph* g = font_->glyph(line[i]);
             if (!g) continue;
             if (g->region.size.width > 0 && g->region.size.height > 0 && static_cast<size_t>(g->page) < pages.size()) {
-                const Rect rect(pen + g->xOffset, top - g->yOffset - g->region.size.height, g->region.size.width, g->region.size.height);
+                const Rect rect((pen + g->xOffset) * k, (top - g->yOffset - g->region.size.height) * k, g->region.size.width * k,
+                                g->region.size.height * k);
                 placed_.push_back({pages[static_cast<size_t>(g->page)].get(), rect, g->region});
             }
             pen += g->advance;

@@ -24,6 +24,10 @@ public:
     BitmapFont* getFont() const { return font_.get(); }
     void setAlignment(TextAlignment a);
     TextAlignment getAlignment() const { return alignment_; }
+    // 0 = no limit. Text whose widest line would be wider than `width` is scaled down, both
+    // ways alike, until it fits, and the content size with it; narrower text keeps its size.
+    void setFitWidth(float width);
+    float getFitWidth() const { return fitWidth_; }
 
     void draw(DrawList& out, const DrawContext& context) const override;
 
@@ -38,6 +42,7 @@ private:
     std::string fntFile_;
     Ref<BitmapFont> font_;
     TextAlignment alignment_ = TextAlignment::Left;
+    float fitWidth_ = 0;
     std::vector<PlacedGlyph> placed_;
 };
 

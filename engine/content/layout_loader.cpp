@@ -37,8 +37,8 @@ const std::set<std::string> kTypeKeys[] = {
     {"picture", "blend"},                                                                                // sprite
     {"clip", "background", "backgroundOpacity"},                                                         // panel
     {"normal", "pressed", "disabled", "title", "titleFont", "titleSize", "titleColor", "enabled", "swallowTouches"},  // button
-    {"text", "font", "fontSize", "align", "box"},                                                        // text
-    {"text", "font", "align"},                                                                           // bitmapfont
+    {"text", "font", "fontSize", "align", "box", "fitWidth", "outlineColor", "outlineWidth"},             // text
+    {"text", "font", "align", "fitWidth"},                                                               // bitmapfont
     {"picture", "percent", "direction"},                                                                 // progressbar
     {"file", "autoStart"},                                                                               // particle
     {"file"},                                                                                            // layout
@@ -263,10 +263,20 @@ private:
             }
             case 4: {  // text
                 std::string text, font, align = "left";
-                float size = 24, boxW = 0, boxH = 0;
+                float size = 24, boxW = 0, boxH = 0, fit = 0, outline = 0;
+                Color3B outlineColor{0, 0, 0};
                 if (!f.string("text", text) || !f.string("font", font) || !f.number("fontSize", size) || !f.string("align", align) ||
-                    !f.pair("box", boxW, boxH))
+                    !f.pair("box", boxW, boxH) || !f.number("fitWidth", fit) || !f.color("outlineColor", outlineColor) ||
+                    !f.number("outlineWidth", outline))
                     return nullptr;
+                if (fit < 0) {
+                    error = "'fitWidth' must be 0 or more";
+                    return nullptr;
+                }
+                if (!(outline >= 0) || outline > GlyphAtlas::kMaxOutline) {
+                    error = "'outlineWidth' must be from 0 to " + std::to_string(static_cast<int>(GlyphAtlas::kMaxOutline));
+                    return nullptr;
+                }
                 auto alignment = textAlignmentFromName(align);
                 if (!alignment) {
                     error = "'align' must be \"left\", \"center\" or \"right\"";
@@ -279,11 +289,19 @@ private:
                 Ref<TextLabel> l = TextLabel::create(text, font.empty() ? font : asset(font), size);
                 l->setAlignment(*alignment);
                 l->setDimensions(Size(boxW, boxH));
+                l->setFitWidth(fit);
+                if (outline > 0) l->setOutline(outlineColor, outline);
                 return l;
             }
             case 5: {  // bitmapfont
                 std::string text, font, align = "left";
-                if (!f.string("text", text) || !f.string("font", font) || !f.string("align", align)) return nullptr;
+                float fit = 0;
+                if (!f.string("text", text) || !f.string("font", font) || !f.string("align", align) || !f.number("fitWidth", fit))
+                    return nullptr;
+                if (fit < 0) {
+                    error = "'fitWidth' must be 0 or more";
+                    return nullptr;
+                }
                 auto alignment = textAlignmentFromName(align);
                 if (!alignment) {
                     error = "'align' must be \"left\", \"center\" or \"right\"";
@@ -295,6 +313,7 @@ private:
                     if (!l->getFont()) report(path, "bitmap font '%s' missing or bad", font.c_str());
                 }
                 l->setAlignment(*alignment);
+                l->setFitWidth(fit);
                 l->setString(text);
                 return l;
             }

@@ -39,6 +39,7 @@ void TextLabel::setString(const std::string& text) {
 void TextLabel::setFontFile(const std::string& path) {
     fontFile_ = path;
     atlas_.reset();
+    outlineAtlas_.reset();
     fontMissing_ = false;
     relayout();
 }
@@ -46,7 +47,22 @@ void TextLabel::setFontFile(const std::string& path) {
 void TextLabel::setFontSize(float size) {
     fontSize_ = size;
     atlas_.reset();
+    outlineAtlas_.reset();
     fontMissing_ = false;
+    relayout();
+}
+
+void TextLabel::setOutline(Color3B color, float width) {
+    outlineColor_ = color;
+    if (!(width > 0)) width = 0;
+    width = std::min(width, GlyphAtlas::kMaxOutline);
+    if (width != outlineWidth_) outlineAtlas_.reset();
+    outlineWidth_ = width;
+    relayout();
+}
+
+void TextLabel::setFitWidth(float width) {
+    fitWidth_ = width > 0 ? width : 0;
     relayout();
 }
 
@@ -62,6 +78,7 @@ void TextLabel::setDimensions(Size box) {
 
 void TextLabel::relayout() {
     placed_.clear();
+    outlines_.clear();
     if (getString().empty()) {
         // Nothing to show needs no font yet: a title made empty and filled later loads once.
         setContentSize(dimensions_);
@@ -84,6 +101,8 @@ void TextLabel::relayout() {
         return;
     }
     atlas_->prepare(text);
+    if (outlineWidth_ > 0 && !outlineAtlas_) outlineAtlas_ = GlyphAtlas::get(atlas_->getFontPath(), fontSize_, outlineWidth_);
+    if (outlineAtlas_) outlineAtlas_->prepare(text);
 
     auto advance = [&](char32_t c) { return atlas_->glyph(c).advance; };
     auto kerning = [&](char32_t a, char32_t b) { return atlas_->kerning(a, b); };
@@ -94,26 +113,43 @@ void TextLabel::relayout() {
     const std::vector<float> widths = lineWidths(lines, advance, kerning);
     const float widest = widestOf(widths);
     const float lineHeight = atlas_->getLineHeight();
+    // Lines are laid out at the font's size in a block `boxW` wide and as high as they are;
+    // that block is scaled to the fit width and hangs from the top of the content, aligned
+    // across it.
     const float boxW = dimensions_.width > 0 ? dimensions_.width : widest;
-    const float boxH = dimensions_.height > 0 ? dimensions_.height : lineHeight * static_cast<float>(text.empty() ? 0 : lines.size());
-    setContentSize(Size(boxW, boxH));
+    const float linesH = lineHeight * static_cast<float>(lines.size());
+    const float k = fitScale(widest, fitWidth_);
+    const Size content(dimensions_.width > 0 ? dimensions_.width : boxW * k, dimensions_.height > 0 ? dimensions_.height : linesH * k);
+    setContentSize(content);
+    const Vec2 corner(alignedStart(alignment_, content.width, boxW * k), content.height - linesH * k);
+    auto fitted = [&](Rect r) { return Rect(corner.x + r.minX() * k, corner.y + r.minY() * k, r.size.width * k, r.size.height * k); };
 
-    const auto& pages = atlas_->getPages();
-    for (size_t li = 0; li < lines.size(); ++li) {
-        const std::u32string& line = lines[li];
-        float pen = alignedStart(alignment_, boxW, widths[li]);
-        const float baseline = boxH - atlas_->getAscent() - lineHeight * static_cast<float>(li);
-        for (size_t i = 0; i < line.size(); ++i) {
-            const Glyph& g = atlas_->glyph(line[i]);
-            if (g.page >= 0 && static_cast<size_t>(g.page) < pages.size())
-                placed_.push_back({pages[static_cast<size_t>(g.page)].get(), Rect(pen + g.left, baseline + g.bottom, g.width, g.height), g.region});
-            pen += g.advance;
-            if (i + 1 < line.size()) pen += atlas_->kerning(line[i], line[i + 1]);
+    auto place = [&](GlyphAtlas& atlas, std::vector<PlacedGlyph>& into) {
+        const auto& pages = atlas.getPages();
+        for (size_t li = 0; li < lines.size(); ++li) {
+            const std::u32string& line = lines[li];
+            float pen = alignedStart(alignment_, boxW, widths[li]);
+            const float baseline = linesH - atlas_->getAscent() - lineHeight * static_cast<float>(li);
+            for (size_t i = 0; i < line.size(); ++i) {
+                const Glyph& g = atlas.glyph(line[i]);
+                if (g.page >= 0 && static_cast<size_t>(g.page) < pages.size())
+                    into.push_back({pages[static_cast<size_t>(g.page)].get(), fitted(Rect(pen + g.left, baseline + g.bottom, g.width, g.height)), g.region});
+                pen += advance(line[i]);
+                if (i + 1 < line.size()) pen += kerning(line[i], line[i + 1]);
+            }
         }
-    }
+    };
+    place(*atlas_, placed_);
+    if (outlineAtlas_) place(*outlineAtlas_, outlines_);
 }
 
 void TextLabel::draw(DrawList& out, const DrawContext& ctx) const {
+    // Every ring first, so that no glyph's outline covers its neighbour.
+    if (!outlines_.empty()) {
+        DrawContext ring = ctx;
+        ring.color = outlineColor_;
+        for (auto& p : outlines_) out.add(makeQuad(ring, p.rect, p.page, p.region, false, kBlendAlpha, false));
+    }
     for (auto& p : placed_) out.add(makeQuad(ctx, p.rect, p.page, p.region, false, kBlendAlpha, false));
 }
 

@@ -13,6 +13,10 @@ namespace engine {
 
 // The text is drawn in the node's displayed colour. Its content size is the text's box
 // (widest line by the lines' height) unless dimensions are set.
+//
+// Two aids for text over busy or narrow places: an outline in a colour of its own, drawn
+// under the glyphs so that the text reads over any background, and a fit width that
+// shrinks text which would be wider than its place instead of letting it spill over.
 class TextLabel : public Label {
 public:
     TextLabel();
@@ -35,6 +39,21 @@ public:
     void setDimensions(Size box);
     Size getDimensions() const { return dimensions_; }
 
+    // A ring of `width` pixels of the font size (0 = none, at most GlyphAtlas::kMaxOutline)
+    // round every glyph, rasterised with the glyphs and drawn under all of them in `color`
+    // (the node's colour does not tint it; its opacity does). It leaves the layout and the
+    // content size alone: it reaches `width` past the glyphs.
+    void setOutline(Color3B color, float width);
+    Color3B getOutlineColor() const { return outlineColor_; }
+    float getOutlineWidth() const { return outlineWidth_; }
+
+    // 0 = no limit. Text whose widest line would be wider than `width` is scaled down, both
+    // ways alike, until it fits; narrower text keeps its size (never scaled up). The content
+    // size follows the scaled text, except on the axes that have a fixed box, where the
+    // scaled text sits as lines do: aligned across, from the top down.
+    void setFitWidth(float width);
+    float getFitWidth() const { return fitWidth_; }
+
     void draw(DrawList& out, const DrawContext& context) const override;
 
 private:
@@ -50,8 +69,13 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     Size dimensions_;
     Ref<GlyphAtlas> atlas_;
+    Ref<GlyphAtlas> outlineAtlas_;  // the same glyphs grown by the outline; null without one
     bool fontMissing_ = false;
+    Color3B outlineColor_{0, 0, 0};
+    float outlineWidth_ = 0;
+    float fitWidth_ = 0;
     std::vector<PlacedGlyph> placed_;
+    std::vector<PlacedGlyph> outlines_;  // drawn before placed_
 };
 
 }  // namespace engine

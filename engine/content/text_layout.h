@@ -70,6 +70,12 @@ inline float widestOf(const std::vector<float>& widths) {
     return widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
 }
 
+// The scale that brings text `width` wide within `fitWidth` (0 = no limit): below 1 only
+// when the text is wider, never above.
+inline float fitScale(float width, float fitWidth) {
+    return fitWidth > 0 && width > fitWidth ? fitWidth / width : 1.0f;
+}
+
 // Where a line of `width` starts inside a box of `boxWidth`.
 inline float alignedStart(TextAlignment alignment, float boxWidth, float width) {
     if (alignment == TextAlignment::Center) return (boxWidth - width) / 2;

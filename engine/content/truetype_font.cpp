@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include "engine/content/file_utils.h"
 #include "engine/log.h"
@@ -61,8 +62,10 @@ std::map<std::string, Ref<TrueTypeFont>>& fonts() {
     static auto* m = new std::map<std::string, Ref<TrueTypeFont>>();
     return *m;
 }
-std::map<std::pair<std::string, int>, Ref<GlyphAtlas>>& atlases() {
-    static auto* m = new std::map<std::pair<std::string, int>, Ref<GlyphAtlas>>();
+// Keyed by font file, then size and outline in quarter pixels.
+using AtlasKey = std::tuple<std::string, int, int>;
+std::map<AtlasKey, Ref<GlyphAtlas>>& atlases() {
+    static auto* m = new std::map<AtlasKey, Ref<GlyphAtlas>>();
     return *m;
 }
 
@@ -103,20 +106,25 @@ constexpr int kPadding = 1;
 
 }  // namespace
 
-Ref<GlyphAtlas> GlyphAtlas::get(const std::string& fontPath, float pixelSize) {
+Ref<GlyphAtlas> GlyphAtlas::get(const std::string& fontPath, float pixelSize, float outline) {
     if (!(pixelSize >= 1)) pixelSize = 1;
     if (pixelSize > 512) pixelSize = 512;
+    if (!(outline > 0)) outline = 0;
+    if (outline > kMaxOutline) outline = kMaxOutline;
     Ref<TrueTypeFont> font = loadFont(fontPath);
     if (!font) return nullptr;
     // Sizes are keyed in quarter pixels: a size set from a float lands on one atlas.
-    const auto key = std::make_pair(font->path, static_cast<int>(std::lround(pixelSize * 4)));
+    const AtlasKey key{font->path, static_cast<int>(std::lround(pixelSize * 4)), static_cast<int>(std::lround(outline * 4))};
     if (auto it = atlases().find(key); it != atlases().end()) return it->second;
-    Ref<GlyphAtlas> atlas(new GlyphAtlas(font, pixelSize));
+    Ref<GlyphAtlas> atlas(new GlyphAtlas(font, pixelSize, outline));
     atlases()[key] = atlas;
     return atlas;
 }
 
-GlyphAtlas::GlyphAtlas(Ref<TrueTypeFont> font, float pixelSize) : font_(std::move(font)), pixelSize_(pixelSize) {
+GlyphAtlas::GlyphAtlas(Ref<TrueTypeFont> font, float pixelSize, float outline)
+    : font_(std::move(font)), pixelSize_(pixelSize), outline_(outline) {
+    // Room for the outline and its soft rim, half a pixel past its width.
+    margin_ = outline_ > 0 ? static_cast<int>(std::ceil(outline_ + 0.5f)) : 0;
     scale_ = stbtt_ScaleForMappingEmToPixels(&font_->info, pixelSize_);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&font_->info, &ascent, &descent, &gap);
@@ -161,18 +169,26 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
         g.height = static_cast<float>(std::max(0, p.y1 - p.y0));
         g.left = static_cast<float>(p.x0);
         g.bottom = static_cast<float>(-p.y1);  // stb measures y downwards from the baseline
+        if (g.width > 0 && g.height > 0) {
+            pending.push_back(p);
+            // An outlined glyph's picture is the glyph's with the margin all round.
+            g.width += static_cast<float>(2 * margin_);
+            g.height += static_cast<float>(2 * margin_);
+            g.left -= static_cast<float>(margin_);
+            g.bottom -= static_cast<float>(margin_);
+        }
         glyphs_[cp] = g;
-        if (g.width > 0 && g.height > 0) pending.push_back(p);
     }
     if (pending.empty()) return;
 
     // Shelf packing, tallest first, into the narrowest power-of-two page that stays square-ish.
     std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return (a.y1 - a.y0) > (b.y1 - b.y0); });
+    const int m = margin_;
     int width = 64, height = 0;
     for (;; width *= 2) {
         int x = 0, y = 0, shelf = 0;
         for (auto& p : pending) {
-            const int w = p.x1 - p.x0 + 2 * kPadding, h = p.y1 - p.y0 + 2 * kPadding;
+            const int w = p.x1 - p.x0 + 2 * (kPadding + margin_), h = p.y1 - p.y0 + 2 * (kPadding + margin_);
             if (x + w > width) {
                 x = 0;
                 y += shelf;
@@ -189,24 +205,53 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
     int pageHeight = 1;
     while (pageHeight < height) pageHeight *= 2;
 
-    const std::string name = font_->path + "#" + std::to_string(pixelSize_) + "#" + std::to_string(pages_.size());
+    const std::string name = font_->path + "#" + std::to_string(pixelSize_) + (margin_ ? "#outline" + std::to_string(outline_) : "") + "#" +
+                             std::to_string(pages_.size());
     Ref<Texture> page = make<Texture>(name, width, pageHeight);
     // The bitmaps are drawn when a renderer first needs the page: measuring text (labels'
     // sizes, layouts) needs only the boxes above, and headless runs never draw.
     struct Placed {
-        int index, px, py, w, h;
+        int index, px, py, w, h;  // the slot's corner on the page and the glyph's own size
     };
     std::vector<Placed> placed;
     for (auto& p : pending) {
         const int w = p.x1 - p.x0, h = p.y1 - p.y0;
-        if (p.px + w > width || p.py + h > pageHeight) continue;  // a glyph wider than any page
+        if (p.px + w + 2 * m > width || p.py + h + 2 * m > pageHeight) continue;  // a glyph wider than any page
         placed.push_back({p.index, p.px, p.py, w, h});
     }
-    page->setDecodeLater([font = font_, scale = scale_, placed = std::move(placed), width, pageHeight](Texture& t) {
+    page->setDecodeLater([font = font_, scale = scale_, outline = outline_, m, placed = std::move(placed), width, pageHeight](Texture& t) {
         std::vector<unsigned char> coverage(static_cast<size_t>(width) * static_cast<size_t>(pageHeight), 0);
-        for (const Placed& p : placed)
-            stbtt_MakeGlyphBitmap(&font->info, coverage.data() + static_cast<size_t>(p.py) * static_cast<size_t>(width) + static_cast<size_t>(p.px),
-                                  p.w, p.h, width, scale, scale, p.index);
+        auto at = [&](int x, int y) -> unsigned char& { return coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
+        // The outline's pen: full strength out to its width, fading over the next pixel.
+        std::vector<float> pen;
+        for (int dy = -m; dy <= m; ++dy)
+            for (int dx = -m; dx <= m; ++dx)
+                pen.push_back(std::clamp(outline + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f));
+        std::vector<unsigned char> glyph;
+        for (const Placed& p : placed) {
+            if (m == 0) {
+                stbtt_MakeGlyphBitmap(&font->info, &at(p.px, p.py), p.w, p.h, width, scale, scale, p.index);
+                continue;
+            }
+            glyph.assign(static_cast<size_t>(p.w) * static_cast<size_t>(p.h), 0);
+            stbtt_MakeGlyphBitmap(&font->info, glyph.data(), p.w, p.h, p.w, scale, scale, p.index);
+            // Each pixel takes the strongest glyph coverage the pen reaches from it.
+            for (int oy = 0; oy < p.h + 2 * m; ++oy)
+                for (int ox = 0; ox < p.w + 2 * m; ++ox) {
+                    float best = 0;
+                    for (int dy = -m; dy <= m; ++dy) {
+                        const int gy = oy - m + dy;
+                        if (gy < 0 || gy >= p.h) continue;
+                        for (int dx = -m; dx <= m; ++dx) {
+                            const int gx = ox - m + dx;
+                            if (gx < 0 || gx >= p.w) continue;
+                            const float c = glyph[static_cast<size_t>(gy * p.w + gx)] * pen[static_cast<size_t>((dy + m) * (2 * m + 1) + dx + m)];
+                            best = std::max(best, c);
+                        }
+                    }
+                    at(p.px + ox, p.py + oy) = static_cast<unsigned char>(std::lround(best));
+                }
+        }
         t.pixels.resize(coverage.size() * 4);
         for (size_t i = 0; i < coverage.size(); ++i) {
             // White glyphs: the label's colour tints them through the vertex colour.
@@ -220,7 +265,7 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
     pages_.push_back(page);
     for (auto& p : pending) {
         Glyph& g = glyphs_[p.cp];
-        if (p.px + (p.x1 - p.x0) > width || p.py + (p.y1 - p.y0) > pageHeight) continue;
+        if (p.px + (p.x1 - p.x0) + 2 * m > width || p.py + (p.y1 - p.y0) + 2 * m > pageHeight) continue;
         g.page = pageIndex;
         g.region = Rect(static_cast<float>(p.px), static_cast<float>(p.py), g.width, g.height);
     }

@@ -33,7 +33,14 @@ class GlyphAtlas : public RefCounted {
 public:
     // The shared atlas for a font file found through FileUtils at `pixelSize` (1..512);
     // null (and one log line naming the file) when the font cannot be read.
-    static Ref<GlyphAtlas> get(const std::string& fontPath, float pixelSize);
+    //
+    // With an `outline` above 0 (pixels, at most kMaxOutline) every glyph is the glyph
+    // grown by that much on all sides, with a soft rim: drawn under the plain glyph in
+    // another colour it rings the text. Such glyphs are the plain ones' boxes widened by
+    // the outline (left and bottom lower, width and height larger); advances and kerning
+    // are the plain ones'.
+    static Ref<GlyphAtlas> get(const std::string& fontPath, float pixelSize, float outline = 0);
+    static constexpr float kMaxOutline = 16;
 
     // Makes sure every code point of `text` has a glyph, rasterising the missing ones.
     void prepare(const std::u32string& text);
@@ -42,6 +49,7 @@ public:
     float kerning(char32_t left, char32_t right) const;
 
     float getPixelSize() const { return pixelSize_; }
+    float getOutline() const { return outline_; }
     float getAscent() const { return ascent_; }
     float getLineHeight() const { return lineHeight_; }
     const std::vector<Ref<Texture>>& getPages() const { return pages_; }
@@ -50,11 +58,13 @@ public:
     ~GlyphAtlas() override;
 
 private:
-    GlyphAtlas(Ref<TrueTypeFont> font, float pixelSize);
+    GlyphAtlas(Ref<TrueTypeFont> font, float pixelSize, float outline);
     void rasterise(const std::vector<char32_t>& codepoints);
 
     Ref<TrueTypeFont> font_;
     float pixelSize_;
+    float outline_;
+    int margin_ = 0;  // pixels added on each side of a glyph's box for the outline
     float scale_ = 1;
     float ascent_ = 0, lineHeight_ = 0;
     std::map<char32_t, Glyph> glyphs_;

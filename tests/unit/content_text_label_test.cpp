@@ -184,3 +184,59 @@ TEST_F(ContentTextLabelTest, APageNeverChangesOnceMadeNewGlyphsGoToANewPage) {
     label->setString("\xe2\x82\xac a");
     EXPECT_EQ(atlas->getPages().size(), 2u);
 }
+
+// The outline: a ring of its own colour under every glyph, reaching the width past it on
+// every side, drawn before all the glyphs; the layout stays as it was.
+TEST_F(ContentTextLabelTest, AnOutlineRingsEveryGlyphUnderTheText) {
+    const Color3B ring{20, 30, 60};
+    Ref<TextLabel> plain = TextLabel::create("Hi yo", "", 40);
+    Ref<TextLabel> outlined = TextLabel::create("Hi yo", "", 40);
+    outlined->setColor({255, 240, 200});
+    outlined->setOpacity(200);
+    outlined->setOutline(ring, 3);
+    EXPECT_EQ(outlined->getContentSize(), plain->getContentSize()) << "the layout is the text's";
+
+    const auto glyphs = quadsOf(plain.get());
+    const auto quads = quadsOf(outlined.get());
+    ASSERT_EQ(glyphs.size(), 4u);
+    ASSERT_EQ(quads.size(), 2 * glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const Quad& under = quads[i];
+        const Quad& over = quads[glyphs.size() + i];
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ((Color3B{under.corners[k].r, under.corners[k].g, under.corners[k].b}), ring) << "not tinted by the node";
+            EXPECT_EQ(under.corners[k].a, 200) << "faded with the node";
+            EXPECT_EQ((Color3B{over.corners[k].r, over.corners[k].g, over.corners[k].b}), (Color3B{255, 240, 200}));
+            EXPECT_FLOAT_EQ(over.corners[k].x, glyphs[i].corners[k].x) << "the glyphs stay where they were";
+            EXPECT_FLOAT_EQ(over.corners[k].y, glyphs[i].corners[k].y);
+        }
+        // The ring's picture is the glyph's grown by the width and its soft rim, all round.
+        EXPECT_NEAR(under.corners[0].x, glyphs[i].corners[0].x - 4, 0.01f) << i;
+        EXPECT_NEAR(under.corners[0].y, glyphs[i].corners[0].y - 4, 0.01f) << i;
+        EXPECT_NEAR(under.corners[3].x, glyphs[i].corners[3].x + 4, 0.01f) << i;
+        EXPECT_NEAR(under.corners[3].y, glyphs[i].corners[3].y + 4, 0.01f) << i;
+    }
+
+    // In the ring's pixels: solid under the glyph and out to the width, clear past the rim.
+    Texture* page = quads[0].texture;  // the "H", whose stems are straight
+    Texture* glyphPage = glyphs[0].texture;
+    ASSERT_TRUE(page->ensurePixels());
+    ASSERT_TRUE(glyphPage->ensurePixels());
+    auto alpha = [](Texture* t, const Quad& q, int dx, int dy) {
+        const int x = static_cast<int>(std::lround(q.corners[2].u * static_cast<float>(t->getWidth()))) + dx;
+        const int y = static_cast<int>(std::lround(q.corners[2].v * static_cast<float>(t->getHeight()))) + dy;
+        return t->pixels[static_cast<size_t>((y * t->getWidth() + x) * 4 + 3)];
+    };
+    const int height = static_cast<int>(glyphs[0].corners[3].y - glyphs[0].corners[0].y);
+    int stem = 0;  // the first solid column of the H, half way up
+    while (alpha(glyphPage, glyphs[0], stem, height / 2) < 255) ++stem;
+    const int row = height / 2 + 4;  // the same row in the ring's picture
+    EXPECT_EQ(alpha(page, quads[0], 4 + stem, row), 255) << "under the glyph";
+    EXPECT_EQ(alpha(page, quads[0], 4 + stem - 2, row), 255) << "two pixels out";
+    EXPECT_GT(alpha(page, quads[0], 4 + stem - 3, row), 100) << "at the width";
+    EXPECT_EQ(alpha(page, quads[0], 4 + stem - 5, row), 0) << "past the rim";
+    EXPECT_NE(page, glyphPage) << "a page of its own";
+
+    outlined->setOutline(ring, 0);
+    EXPECT_EQ(quadsOf(outlined.get()).size(), glyphs.size()) << "width 0: no outline";
+}
