@@ -8,8 +8,14 @@
 
 using namespace engine;
 
+namespace {
+constexpr Color3B kAlertOutline{22, 26, 44};  // the board's night blue, a shade darker
+}  // namespace
+
 void GameScene::showAlertText(const std::string& text) {
     auto alert = TextLabel::create(text, "", 40);
+    // Alerts float over blocks of every colour; white alone vanishes on the light ones.
+    alert->setOutline(kAlertOutline, 3);
     const View& view = Director::instance().view();
     alert->setPosition(view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height / 2));
     addChild(alert.get(), 1000);
