@@ -13,7 +13,7 @@ void ScriptedHost::showRewarded() {
 }
 
 std::string ScriptedHost::getText(const std::string& key) {
-    if (key == "rateText") return "A five-star rating helps us make more puzzles.";
+    if (key == "rateText") return "Tell others what you think with a rating in the store.";
     return {};
 }
 

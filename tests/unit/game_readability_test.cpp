@@ -1,4 +1,6 @@
-// Whether the player can read what the play scene writes: alerts over any block.
+// Whether the player can read what the play scene writes: alerts over any block, and a
+// rating request that asks without steering.
+#include <cctype>
 #include "engine/content/text_label.h"
 #include "game_scene_fixture.h"
 #include "raster_check.h"
@@ -11,6 +13,22 @@ std::vector<Quad> quadsOf(Node* n) {
     DrawList list;
     buildDrawList(n, list);
     return list.quads();
+}
+
+// The first text label below `root` (depth first) that shows `text`.
+TextLabel* labelShowing(Node* root, const std::string& text) {
+    for (auto& c : root->getChildren()) {
+        if (auto* l = dynamic_cast<TextLabel*>(c.get()); l && l->getString() == text) return l;
+        if (TextLabel* hit = labelShowing(c.get(), text)) return hit;
+    }
+    return nullptr;
+}
+
+void allLabels(Node* root, std::vector<TextLabel*>& out) {
+    for (auto& c : root->getChildren()) {
+        if (auto* l = dynamic_cast<TextLabel*>(c.get())) out.push_back(l);
+        allLabels(c.get(), out);
+    }
 }
 
 // Splits a label's quads into the glyphs in its own colour and everything it draws under them.
@@ -65,4 +83,22 @@ TEST_F(ReadabilityTest, AlertsStandOffFromEveryBlockColour) {
                                     << c.worstY << ")";
         }
     }
+}
+
+// Store rules forbid asking for a particular rating: the request names no number of stars
+// and shows no stars in its words; the stars stay as the picture.
+TEST_F(ReadabilityTest, TheRatingRequestAsksWithoutSteeringToFiveStars) {
+    start();
+    ASSERT_NE(scene->rateLayer, nullptr);
+    std::vector<TextLabel*> labels;
+    allLabels(scene->rateLayer, labels);
+    ASSERT_GE(labels.size(), 3u) << "title, body and the button's title";
+    ASSERT_NE(labelShowing(scene->rateLayer, getRateContent()), nullptr) << "the body is the host's text";
+    for (TextLabel* l : labels) {
+        std::string lower = l->getString();
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (const char* steering : {"five", "5 star", "5-star", "\u2605", "\u2606", "star"})
+            EXPECT_EQ(lower.find(steering), std::string::npos) << '"' << l->getString() << "\" says " << steering;
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_NE(GameScene::findNode(scene->rateLayer, "star_" + std::to_string(i)), nullptr);
 }

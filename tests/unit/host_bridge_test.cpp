@@ -48,7 +48,7 @@ TEST_F(HostBridgeTest, CallsAreForwardedLoggedAndRecorded) {
     EXPECT_EQ(calls, (std::vector<std::string>{"isRewardedReady", "isGameOverAdReady", "isLoadingAdReady", "logUmengEvent inner_ad_show",
                                                "reportHighScoreToGameCenter 321", "showGameOverAd", "loadAllAds"}));
     EXPECT_EQ(lines, (std::vector<std::string>{"=== c++ showGameOverAd", "=== c++ loadAllAds"}));
-    EXPECT_STREQ(getRateContent(), "A five-star rating helps us make more puzzles.");
+    EXPECT_STREQ(getRateContent(), "Tell others what you think with a rating in the store.");
 }
 
 TEST_F(HostBridgeTest, TextsAreCutToTheirLimitsAndOwnedCopiesAreFreeable) {

@@ -242,6 +242,16 @@ def check_file(folder, file):
             fail(file, "countOver must fall between the last tick and 390, continue_popout inside 390-425")
     if file == "ad.csb" and events.get("adBreakPlayOver") and not 201 <= events["adBreakPlayOver"][0] <= 275:
         fail(file, "adBreakPlayOver outside 201-275")
+    if file == "fivestars.csb":
+        # Store rules: a rating request may not ask for a particular rating.
+        stack = [root]
+        while stack:
+            n = stack.pop()
+            stack.extend(children(n))
+            for key in ("text", "title"):
+                words = str(n.get(key, "")).lower()
+                if any(w in words for w in ("star", "five", "\u2605", "\u2606")):
+                    fail(file, "node '%s' steers the rating: %r" % (n.get("name", "?"), n.get(key)))
 
     def prop_at(node_path, prop, frame, default):
         for tr in tracks:

@@ -393,8 +393,9 @@ def fivestars():
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.8]),
         text("title", "Enjoying Tessary?", 40, (CX, cy + 232), INK, bold=True),
         stars,
-        text("Text_1", "A five-star rating helps us a lot.", 26, (CX, cy - 90), [96, 110, 140], box=[480, 0]),
-        button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate \u2605\u2605\u2605\u2605\u2605", title_size=34),
+        # Store rules: ask for a rating, never for a particular one.
+        text("Text_1", "Tell others what you think with a rating in the store.", 26, (CX, cy - 90), [96, 110, 140], box=[480, 0]),
+        button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate now", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 242), scale=0.8),
     ], size=[W, H])
     tracks = [track("Panel_cover", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(120, 160, "sineIn"), kf(150, 0))]
