@@ -55,7 +55,8 @@ def text(name, s, size, pos=(0, 0), color=WHITE, align="center", bold=False, **k
 
 
 def button(name, picture, pos=(0, 0), title=None, title_size=34, title_color=WHITE, **kw):
-    extra = {"normal": picture}
+    # The title is a child of the button: it fades with the button only through cascading.
+    extra = {"normal": picture, "cascadeOpacity": True}
     if title is not None:
         extra.update(title=title, titleFont=BOLD, titleSize=title_size, titleColor=title_color)
     extra.update(kw)
@@ -214,6 +215,9 @@ def main_scene():
 def result_an():
     cy = 660
     off = cy + 1400
+    # The exit drops the card just far enough to be off screen at its last frame, so the
+    # dimmer clears as the card goes.
+    drop = 1120
     kids = [
         sprite("card", "popup_panel.png"),
         text("title", "Game over", 44, (0, 280), INK, bold=True),
@@ -241,7 +245,7 @@ def result_an():
     tracks = [
         track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(270, 160, "sineIn"), kf(300, 0)),
         track("Node_panel", "position", kf(0, P(CX, off), "cubicOut"), kf(40, P(CX, cy)),
-              kf(270, P(CX, cy), "cubicIn"), kf(300, P(CX, cy - 1400))),
+              kf(270, P(CX, cy), "cubicIn"), kf(300, P(CX, cy - drop))),
         track(p + "title", "opacity", kf(24, 0), kf(48, 255)),
         track(p + "Node_score", "opacity", kf(40, 0), kf(60, 255)),
         pop_in(p + "Node_score", 40, 24, from_scale=0.4),
@@ -285,8 +289,10 @@ def card_parts(cy, title, body):
 def appear(path, rest, t_in, t_out, scale=None):
     # One rule for every part of a popup: hidden when parked on frame 0, then in place on
     # screen from the next frame (so its buttons take taps at once), rising a little,
-    # fading and popping in; the reverse on the way out, hidden again at its end. `scale` is
-    # the part's own resting scale; None leaves scale to the part's other tracks.
+    # fading and popping in; the reverse on the way out, hidden again at its end. Parts may
+    # come in one after another, but they leave together with the card and its dimmer, so
+    # nothing floats over the board once the card is gone. `scale` is the part's own
+    # resting scale; None leaves scale to the part's other tracks.
     x, y = rest
     a, b = t_in
     c, d = t_out
@@ -309,7 +315,7 @@ def countinue():
     bar = node("Node_time", (CX - 220, cy - 140), [
         panel("track", (440, 14), bg=[210, 218, 232], anchor=[0, 0.5]),
         panel("fill", (440, 14), bg=[255, 255, 255], anchor=[0, 0.5], color=[88, 200, 130]),
-    ])
+    ], cascadeOpacity=True)
     parts = card_parts(cy, "Continue?", "Watch a short video to clear the bottom rows and keep going.")
     count["cascadeOpacity"] = True
     root = node("countinue", (0, 0), [black()] + parts + [
@@ -317,13 +323,13 @@ def countinue():
         button("Button_playad", "btn_wide_green.png", (CX, cy - 240), title="\u25b6  Continue", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
-    t_in, t_out = (0, 36), (390, 420)
-    tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(390, 160, "sineIn"), kf(420, 0))]
+    t_in, t_out = (0, 36), (390, 416)
+    tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(t_out[0], 160, "sineIn"), kf(t_out[1], 0))]
     rests = {"card": ((CX, cy), [1.0, 0.86]), "title": ((CX, cy + 250), 1), "body": ((CX, cy + 140), 1),
              "Node_count": ((CX, cy - 10), None), "Node_time": ((CX - 220, cy - 140), 1),
              "Button_playad": ((CX, cy - 240), 1), "Button_close": ((CX + 262, cy + 262), 0.8)}
     for i, (name, (rest, scale)) in enumerate(rests.items()):
-        tracks += appear(name, rest, (t_in[0] + i * 2, 18 + i * 2), (t_out[0] + i, t_out[1] - 6 + i), scale)
+        tracks += appear(name, rest, (t_in[0] + i * 2, 18 + i * 2), t_out, scale)
     # Seven digits, one each second; every tick pops the number and the ring.
     ticks = list(range(60, 361, 60))
     for n in range(6, -1, -1):
@@ -354,12 +360,13 @@ def countinue_first_time():
         button("Button_playad", "btn_wide_green.png", (CX, cy - 200), title="\u25b6  Continue", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
-    tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(50, 160, "sineIn"), kf(80, 0))]
+    t_out = (50, 76)
+    tracks = [track("black", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(t_out[0], 160, "sineIn"), kf(t_out[1], 0))]
     rests = {"card": ((CX, cy), [1.0, 0.86]), "title": ((CX, cy + 250), 1), "body": ((CX, cy + 140), 1),
              "icon": ((CX, cy - 20), None), "icon_text": ((CX, cy - 20), 1), "Button_playad": ((CX, cy - 200), 1),
              "Button_close": ((CX + 262, cy + 262), 0.8)}
     for i, (name, (rest, scale)) in enumerate(rests.items()):
-        tracks += appear(name, rest, (i * 2, 18 + i * 2), (50 + i, 76 + i), scale)
+        tracks += appear(name, rest, (i * 2, 18 + i * 2), t_out, scale)
     tracks.append(pop_in("icon", 30, 16, rest=1.6))
     return layout(root, timeline(84, tracks, [("in", 0, 48), ("out", 50, 84)]))
 
@@ -387,7 +394,7 @@ def ad():
 def fivestars():
     cy = 660
     stars = node("Node_stars", (CX, cy + 20), [sprite("star_%d" % i, "star_on.png", (-176 + 88 * i, 0), scale=0)
-                                              for i in range(5)])
+                                              for i in range(5)], cascadeOpacity=True)
     root = node("fivestars", (0, 0), [
         black("Panel_cover"),
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.8]),
@@ -398,11 +405,12 @@ def fivestars():
         button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate now", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 242), scale=0.8),
     ], size=[W, H])
-    tracks = [track("Panel_cover", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(120, 160, "sineIn"), kf(150, 0))]
+    t_out = (120, 152)
+    tracks = [track("Panel_cover", "opacity", kf(0, 0, "sineOut"), kf(24, 160), kf(t_out[0], 160, "sineIn"), kf(t_out[1], 0))]
     rests = {"card": ((CX, cy), [1.0, 0.8]), "title": ((CX, cy + 232), 1), "Node_stars": ((CX, cy + 20), None),
              "Text_1": ((CX, cy - 90), 1), "Button_support": ((CX, cy - 200), 1), "Button_close": ((CX + 262, cy + 242), 0.8)}
     for i, (name, (rest, scale)) in enumerate(rests.items()):
-        tracks += appear(name, rest, (i * 2, 20 + i * 2), (120 + i, 152 + i), scale)
+        tracks += appear(name, rest, (i * 2, 20 + i * 2), t_out, scale)
     for i in range(5):
         tracks.append(pop_in("Node_stars/star_%d" % i, 40 + 10 * i, 18))
     tracks.append(track("Node_stars", "scale", kf(100, 1.0, "sineInOut"), kf(110, 1.06, "sineInOut"), kf(119, 1.0)))
