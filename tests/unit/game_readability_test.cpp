@@ -1,5 +1,5 @@
-// Whether the player can read what the play scene writes: alerts over any block, and a
-// rating request that asks without steering.
+// Whether the player can read what the play scene writes: alerts over any block, the new-best
+// ribbon's lettering, and a rating request that asks without steering.
 #include <cctype>
 #include "engine/content/text_label.h"
 #include "game_scene_fixture.h"
@@ -31,6 +31,16 @@ void allLabels(Node* root, std::vector<TextLabel*>& out) {
     }
 }
 
+// The ink extent of a node's quads along x, in design units.
+std::pair<float, float> spanX(const std::vector<Quad>& quads) {
+    float lo = 1e9f, hi = -1e9f;
+    for (auto& q : quads)
+        for (auto& v : q.corners) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    return {lo, hi};
+}
+
+Rect worldBox(Node* n) { return transformedHull(n->nodeToWorldTransform(), n->getContentSize()); }
+
 // Splits a label's quads into the glyphs in its own colour and everything it draws under them.
 void splitByColour(const std::vector<Quad>& quads, Color3B textColour, std::vector<Quad>& ink, std::vector<Quad>& under) {
     for (auto& q : quads) {
@@ -41,7 +51,37 @@ void splitByColour(const std::vector<Quad>& quads, Color3B textColour, std::vect
 
 }  // namespace
 
-class ReadabilityTest : public GameSceneTest {};
+class ReadabilityTest : public GameSceneTest {
+protected:
+    // The lettering of a ribbon must stand off from the ribbon picture under it: the ribbon
+    // and the lettering's outline are the backdrop, the lettering's glyphs the ink.
+    void expectLettering(Node* ribbon, const std::string& where) {
+        TextLabel* lettering = labelShowing(ribbon, "New best!");
+        ASSERT_NE(lettering, nullptr) << where << ": the ribbon has no \"New best!\" lettering";
+        EXPECT_NE(lettering->getFontFile().find("DejaVuSans-Bold.ttf"), std::string::npos) << where << ": the title face";
+        EXPECT_TRUE(lettering->isVisible()) << where;
+        EXPECT_EQ(lettering->getDisplayedOpacity(), ribbon->getDisplayedOpacity()) << where << ": fades with its ribbon";
+        const Color3B textColour = lettering->getDisplayedColor();
+        std::vector<Quad> ink, under;
+        for (auto& q : quadsOf(ribbon)) under.push_back(q);
+        // The ribbon's own picture comes first in the list; the lettering's quads follow it.
+        std::vector<Quad> lettered = quadsOf(lettering);
+        under.resize(under.size() - lettered.size());
+        splitByColour(lettered, textColour, ink, under);
+        raster::Canvas backdrop = raster::canvasAround(quadsOf(ribbon), 2, {0.05, 0.08, 0.16});
+        raster::Canvas glyphs = raster::canvasAround(quadsOf(ribbon), 2, {});
+        backdrop.draw(under);
+        glyphs.draw(ink);
+        const raster::EdgeContrast c = raster::edgeContrast(backdrop, glyphs, raster::rgbOf(textColour));
+        EXPECT_GT(c.inkPixels, 400) << where;
+        EXPECT_GE(c.worst, 4.5) << where << ": at (" << c.worstX << ", " << c.worstY << ")";
+        // The lettering stays on the ribbon's face, clear of the folded ends.
+        const Rect face = worldBox(ribbon);
+        const auto [lo, hi] = spanX(ink);
+        EXPECT_GT(lo, face.minX() + face.size.width * 0.12f) << where;
+        EXPECT_LT(hi, face.maxX() - face.size.width * 0.12f) << where;
+    }
+};
 
 // White text over a light block reads at 1.3:1; an outline keeps 4.5:1 over every block
 // picture, its lightest pixel as well as its typical one.
@@ -83,6 +123,30 @@ TEST_F(ReadabilityTest, AlertsStandOffFromEveryBlockColour) {
                                     << c.worstY << ")";
         }
     }
+}
+
+TEST_F(ReadabilityTest, TheNewBestRibbonSaysSoInPlayAndOnTheResultCard) {
+    start();
+    Node* inPlay = nullptr;
+    for (auto& c : scene->getChildren())
+        if (c->getName() == "new_re") inPlay = c.get();
+    ASSERT_NE(inPlay, nullptr);
+    ASSERT_NE(scene->newRecordTimeline, nullptr);
+    // Parked between records, nothing of the effect shows; at its peak the banner is whole.
+    scene->newRecordTimeline->gotoFrameAndPause(0);
+    for (const Quad& q : quadsOf(inPlay)) EXPECT_EQ(q.corners[0].a, 0) << "clear while parked";
+    scene->newRecordTimeline->gotoFrameAndPause(40);
+    Node* banner = GameScene::findNode(inPlay, "banner");
+    ASSERT_NE(banner, nullptr);
+    expectLettering(banner, "in play");
+
+    // On the result card the stamp has landed by frame 200 of the entrance.
+    scene->resultLayer->setVisible(true);
+    scene->resultTimeline->gotoFrameAndPause(200);
+    Node* record = GameScene::findNode(scene->resultLayer, "record");
+    ASSERT_NE(record, nullptr);
+    record->setVisible(true);
+    expectLettering(record, "result card");
 }
 
 // Store rules forbid asking for a particular rating: the request names no number of stars

@@ -21,6 +21,7 @@ INK = [40, 52, 78]          # dark slate for text on the light popup card
 SOFT = [176, 198, 226]      # captions on the dark head bar
 GOLD = [255, 214, 102]
 MINT = [120, 230, 200]
+RIBBON_INK = [112, 16, 40]  # outline of the lettering on the red new-best ribbon
 
 
 # ---------------------------------------------------------------- node helpers
@@ -212,6 +213,14 @@ def main_scene():
 
 
 # ---------------------------------------------------------------- result
+def ribbon(name, pos=(0, 0), **kw):
+    # The new-best ribbon with its lettering on the red face (x 72..448, centre y 79 of the
+    # 520 x 140 picture); the lettering fades and scales with the ribbon.
+    return sprite(name, "new_best.png", pos, children=[
+        text("label", "New best!", 50, (260, 79), WHITE, bold=True, fitWidth=330, outlineColor=RIBBON_INK, outlineWidth=3),
+    ], cascadeOpacity=True, **kw)
+
+
 def result_an():
     cy = 660
     off = cy + 1400
@@ -225,7 +234,7 @@ def result_an():
                                       text("text_score", "0", 72, (0, -10), INK, bold=True)], cascadeOpacity=True),
         node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), [110, 124, 150]),
                                     text("text_best", "0", 38, (0, -16), [214, 150, 30], bold=True)], cascadeOpacity=True),
-        sprite("record", "new_best.png", (0, 372), scale=0.72),
+        ribbon("record", (0, 372), scale=0.72),
         nested("_rerplay_", "res/csb/_replay_.csb", (0, -90)),
         button("Button_play", "btn_wide_green.png", (0, -90), title="\u25b6  Play again", title_size=33),
         node("Node_more", (0, -292), [
@@ -474,7 +483,7 @@ def new_re():
     root = node("new_re", (0, 0), [
         sprite("ring", "effect_ring.png", scale=0, blend="additive", color=GOLD),
         sprite("glow", "effect_glow.png", scale=3, blend="additive", color=GOLD, opacity=0),
-        sprite("banner", "new_best.png", scale=0, opacity=0),
+        ribbon("banner", scale=0, opacity=0),
         sprite("star_l", "effect_star.png", (-230, 60), blend="additive", opacity=0),
         sprite("star_r", "effect_star.png", (230, -50), blend="additive", opacity=0),
     ])
