@@ -1,6 +1,8 @@
 // Whether the player can read what the play scene writes: alerts over any block, the new-best
-// ribbon's lettering, and a rating request that asks without steering.
+// ribbon's lettering, scores of any length inside their boxes, and a rating request that
+// asks without steering.
 #include <cctype>
+
 #include "engine/content/text_label.h"
 #include "game_scene_fixture.h"
 #include "raster_check.h"
@@ -147,6 +149,59 @@ TEST_F(ReadabilityTest, TheNewBestRibbonSaysSoInPlayAndOnTheResultCard) {
     ASSERT_NE(record, nullptr);
     record->setVisible(true);
     expectLettering(record, "result card");
+}
+
+// Scores keep their size while they fit and shrink into their box when they do not, on the
+// head bar and on the result card; they never spill into a neighbour.
+TEST_F(ReadabilityTest, ScoresOfAnyLengthStayInsideTheirBoxes) {
+    struct Case {
+        int score, best;
+        bool fits;  // short enough to show at the face's own size
+    };
+    const Case cases[] = {{0, 0, true}, {24, 150, true}, {98765, 123456, true}, {1234567, 9876543, false},
+                          {2147483647, 1999999999, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("score " + std::to_string(c.score) + ", best " + std::to_string(c.best));
+        store->setInt(rules::keys::savedScore, c.score);
+        store->setInt(rules::keys::highScore, c.best);
+        start();
+        scene->resultLayer->setVisible(true);
+        scene->resultTimeline->gotoFrameAndPause(269);  // fully in
+        struct Box {
+            const char* what;
+            Node* label;
+            Node* box;
+            float margin;
+        };
+        Node* head = GameScene::findNode(scene->rootNode, "node_head");
+        ASSERT_NE(head, nullptr);
+        Node* card = GameScene::findNode(scene->resultLayer, "card");
+        ASSERT_NE(card, nullptr);
+        const Box boxes[] = {
+            {"head score", GameScene::findNode(head, "text_score"), GameScene::findNode(head, "pan_point_r"), 6},
+            {"head best", GameScene::findNode(head, "text_best"), GameScene::findNode(head, "pan_point_l"), 6},
+            {"result score", GameScene::findNode(scene->resultLayer, "text_score"), card, 40},
+            {"result best", GameScene::findNode(scene->resultLayer, "text_best"), card, 40},
+        };
+        for (const Box& b : boxes) {
+            ASSERT_NE(b.label, nullptr) << b.what;
+            ASSERT_NE(b.box, nullptr) << b.what;
+            auto* label = dynamic_cast<Label*>(b.label);
+            ASSERT_NE(label, nullptr) << b.what;
+            EXPECT_EQ(label->getString(), std::to_string(std::string(b.what).find("best") != std::string::npos ? c.best : c.score));
+            const Rect box = worldBox(b.box);
+            const auto [lo, hi] = spanX(quadsOf(b.label));
+            EXPECT_GE(lo, box.minX() + b.margin) << b.what;
+            EXPECT_LE(hi, box.maxX() - b.margin) << b.what;
+            if (auto* text = dynamic_cast<TextLabel*>(b.label); text && c.fits) {
+                Ref<TextLabel> natural = TextLabel::create(text->getString(), text->getFontFile(), text->getFontSize());
+                EXPECT_FLOAT_EQ(text->getContentSize().width, natural->getContentSize().width) << b.what << ": kept its size";
+                EXPECT_FLOAT_EQ(text->getContentSize().height, natural->getContentSize().height) << b.what;
+            }
+        }
+        scene.reset();
+        Director::instance().reset();
+    }
 }
 
 // Store rules forbid asking for a particular rating: the request names no number of stars

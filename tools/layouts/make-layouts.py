@@ -113,6 +113,9 @@ def layout(root, tl=None):
 
 
 # ---------------------------------------------------------------- MainScene
+HEAD_FIT = 176  # the score boxes are 190 wide: six digits keep their size
+
+
 def main_scene():
     bx, by = BOARD_C
     head_y = 1168
@@ -121,11 +124,12 @@ def main_scene():
         button("Button_head_play", "btn_head_play.png", (62, 0), scale=0.82, visible=False),
         panel("pan_point_l", (190, 100), (222, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "BEST", 20, (95, 78), SOFT),
-            text("text_best", "0", 40, (95, 36), GOLD, bold=True),
+            # Long scores shrink to the box instead of running into the neighbouring one.
+            text("text_best", "0", 40, (95, 36), GOLD, bold=True, fitWidth=HEAD_FIT),
         ], cascadeOpacity=True),
         panel("pan_point_r", (190, 100), (428, 0), bg=[12, 24, 48], bg_opacity=120, anchor=[0.5, 0.5], children=[
             text("caption", "SCORE", 20, (95, 78), SOFT),
-            text("text_score", "0", 44, (95, 36), WHITE, bold=True),
+            text("text_score", "0", 44, (95, 36), WHITE, bold=True, fitWidth=HEAD_FIT),
         ], cascadeOpacity=True),
         node("pan_voice_l", (0, 0), [
             button("Button_vo_without", "btn_head_voice.png", (586, 0), scale=0.78),
@@ -231,9 +235,11 @@ def result_an():
         sprite("card", "popup_panel.png"),
         text("title", "Game over", 44, (0, 280), INK, bold=True),
         node("Node_score", (0, 150), [text("caption", "SCORE", 24, (0, 40), [110, 124, 150]),
-                                      text("text_score", "0", 72, (0, -10), INK, bold=True)], cascadeOpacity=True),
+                                      text("text_score", "0", 72, (0, -10), INK, bold=True, fitWidth=460)],
+             cascadeOpacity=True),
         node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), [110, 124, 150]),
-                                    text("text_best", "0", 38, (0, -16), [214, 150, 30], bold=True)], cascadeOpacity=True),
+                                    text("text_best", "0", 38, (0, -16), [214, 150, 30], bold=True, fitWidth=460)],
+             cascadeOpacity=True),
         ribbon("record", (0, 372), scale=0.72),
         nested("_rerplay_", "res/csb/_replay_.csb", (0, -90)),
         button("Button_play", "btn_wide_green.png", (0, -90), title="\u25b6  Play again", title_size=33),
