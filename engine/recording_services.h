@@ -20,6 +20,10 @@ public:
     void preloadMusic(const std::string& path) override;
     bool isMusicPlaying() const override { return musicPlaying_; }
 
+    // The recorders keep at most this many entries of each list (a bot plays for hours): past
+    // it the oldest half goes, taken or not.
+    static constexpr size_t kKept = 4096;
+
     // Effects started, by path, in order.
     std::vector<std::string> effects;
     // "play PATH", "stop", "stop-effect ID", in order.
@@ -33,8 +37,12 @@ public:
 private:
     unsigned nextId_ = 1;
     bool musicPlaying_ = false;
-    size_t effectsTaken_ = 0, musicTaken_ = 0;
+    size_t effectsTaken_ = 0, musicTaken_ = 0, stoppedTaken_ = 0;
 };
+
+// Appends to a recorder's list, keeping at most `kept` entries; `taken` (how many of the
+// list a reader has already seen) follows the entries that are dropped.
+void appendKept(std::vector<std::string>& list, size_t& taken, std::string entry, size_t kept);
 
 // Answers every request as failed (status 0) on the main thread, without leaving the process.
 class RecordingHttp : public HttpClient {

@@ -1,6 +1,8 @@
 // Service registry and the recording doubles.
 #include "engine/recording_services.h"
 
+#include <algorithm>
+
 #include "engine/director.h"
 
 namespace engine {
@@ -50,41 +52,51 @@ void Services::reset() {
     settings_.reset();
 }
 
+void appendKept(std::vector<std::string>& list, size_t& taken, std::string entry, size_t kept) {
+    list.push_back(std::move(entry));
+    if (list.size() <= kept) return;
+    const size_t dropped = list.size() - kept / 2;
+    list.erase(list.begin(), list.begin() + static_cast<long>(dropped));
+    taken = taken > dropped ? taken - dropped : 0;
+}
+
 unsigned RecordingAudio::playEffect(const std::string& path, bool, float, float, float) {
-    effects.push_back(path);
+    appendKept(effects, effectsTaken_, path, kKept);
     return nextId_++;
 }
 
-void RecordingAudio::stopEffect(unsigned id) { stoppedEffects.push_back(std::to_string(id)); }
-void RecordingAudio::stopAllEffects() { stoppedEffects.push_back("all"); }
+void RecordingAudio::stopEffect(unsigned id) { appendKept(stoppedEffects, stoppedTaken_, std::to_string(id), kKept); }
+void RecordingAudio::stopAllEffects() { appendKept(stoppedEffects, stoppedTaken_, "all", kKept); }
 void RecordingAudio::preloadEffect(const std::string& path) { preloaded.push_back(path); }
 
 void RecordingAudio::playMusic(const std::string& path, bool) {
-    music.push_back("play " + path);
+    appendKept(music, musicTaken_, "play " + path, kKept);
     musicPlaying_ = true;
 }
 
 void RecordingAudio::stopMusic(bool) {
-    music.push_back("stop");
+    appendKept(music, musicTaken_, "stop", kKept);
     musicPlaying_ = false;
 }
 
 void RecordingAudio::preloadMusic(const std::string& path) { preloaded.push_back(path); }
 
 std::vector<std::string> RecordingAudio::takeEffects() {
+    effectsTaken_ = std::min(effectsTaken_, effects.size());  // a test may have cleared the list
     std::vector<std::string> out(effects.begin() + static_cast<long>(effectsTaken_), effects.end());
     effectsTaken_ = effects.size();
     return out;
 }
 
 std::vector<std::string> RecordingAudio::takeMusic() {
+    musicTaken_ = std::min(musicTaken_, music.size());
     std::vector<std::string> out(music.begin() + static_cast<long>(musicTaken_), music.end());
     musicTaken_ = music.size();
     return out;
 }
 
 void RecordingHttp::get(const std::string& url, Handler handler, double) {
-    urls.push_back(url);
+    appendKept(urls, taken_, url, RecordingAudio::kKept);
     if (!handler) return;
     Director::instance().postToMainThread([handler, url] {
         HttpResponse failed;
@@ -94,6 +106,7 @@ void RecordingHttp::get(const std::string& url, Handler handler, double) {
 }
 
 std::vector<std::string> RecordingHttp::takeUrls() {
+    taken_ = std::min(taken_, urls.size());
     std::vector<std::string> out(urls.begin() + static_cast<long>(taken_), urls.end());
     taken_ = urls.size();
     return out;

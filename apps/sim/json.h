@@ -1,8 +1,11 @@
 // A small JSON writer for the runner's one-line dumps.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "engine/content/utf8.h"
 
 class JsonWriter {
 public:
@@ -38,9 +41,22 @@ private:
         if (!first_.back()) out_ += ',';
         first_.back() = false;
     }
+    // Always valid UTF-8: a malformed byte (from a script's own words, say) becomes U+FFFD.
     void appendString(const std::string& s) {
         out_ += '"';
-        for (unsigned char c : s) {
+        for (size_t i = 0; i < s.size();) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x80) {
+                if (const size_t n = engine::utf8SequenceAt(s, i)) {
+                    out_.append(s, i, n);
+                    i += n;
+                } else {
+                    engine::appendUtf8(out_, 0xFFFD);
+                    ++i;
+                }
+                continue;
+            }
+            ++i;
             switch (c) {
                 case '"': out_ += "\\\""; break;
                 case '\\': out_ += "\\\\"; break;
@@ -48,7 +64,7 @@ private:
                 case '\r': out_ += "\\r"; break;
                 case '\t': out_ += "\\t"; break;
                 default:
-                    if (c < 0x20) {
+                    if (c < 0x20 || c == 0x7f) {
                         char buf[8];
                         std::snprintf(buf, sizeof buf, "\\u%04x", c);
                         out_ += buf;

@@ -8,7 +8,13 @@
 #include <string>
 
 #include <charconv>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "engine/random.h"
 #include "scenario_runner.h"
@@ -22,15 +28,58 @@ int usage() {
     return 2;
 }
 
-// A fresh folder that is removed at exit, so runs never touch a player's saved game.
+// A fresh folder that is removed at exit, also at Ctrl-C or a kill by SIGTERM, so runs never
+// touch a player's saved game and leave nothing behind.
+char gTemporaryPath[4096];
+
+// Async-signal-safe: raw syscalls only. The store keeps plain files in the folder.
+void removeFlatFolder(const char* path) {
+    const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        alignas(8) char entries[4096];
+        long n;
+        while ((n = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0) {
+            for (long at = 0; at < n;) {
+                struct Entry {
+                    uint64_t inode;
+                    int64_t offset;
+                    unsigned short length;
+                    unsigned char type;
+                    char name[1];
+                };
+                const auto* e = reinterpret_cast<const Entry*>(entries + at);
+                const bool dots = e->name[0] == '.' && (e->name[1] == 0 || (e->name[1] == '.' && e->name[2] == 0));
+                if (!dots) unlinkat(dir, e->name, 0);
+                at += e->length;
+            }
+        }
+        close(dir);
+    }
+    rmdir(path);
+}
+
+void onTerminatingSignal(int sig) {
+    if (gTemporaryPath[0]) removeFlatFolder(gTemporaryPath);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 struct TemporaryFolder {
     std::string path;
-    TemporaryFolder() {
+    bool make() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tessary-sim-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) path = made;
+        char* made = mkdtemp(pattern.data());
+        if (!made || std::strlen(made) >= sizeof gTemporaryPath) return false;
+        path = made;
+        std::memcpy(gTemporaryPath, made, path.size() + 1);
+        signal(SIGINT, onTerminatingSignal);
+        signal(SIGTERM, onTerminatingSignal);
+        signal(SIGHUP, onTerminatingSignal);
+        return true;
     }
     ~TemporaryFolder() {
         if (path.empty()) return;
+        gTemporaryPath[0] = 0;
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
@@ -70,9 +119,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    TemporaryFolder temporary;
+    TemporaryFolder temporary;  // made only when no folder was given
     if (dataDir.empty()) {
-        if (temporary.path.empty()) {
+        if (!temporary.make()) {
             std::cerr << "tessary-sim: could not make a temporary data folder: " << std::strerror(errno) << "\n";
             return 1;
         }

@@ -27,25 +27,15 @@
 #include "engine/wall_clock.h"
 #include "host/ScriptedHost.h"
 #include "json.h"
+#include "script_text.h"
 #include "shot.h"
 
 using namespace engine;
 
 namespace {
 
-bool parseInt(const std::string& s, int& out) {
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
-// Decimal numbers within a million either way: anything larger is no place on a screen.
-bool parseNumber(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out) && std::abs(out) <= 1e6;
-}
+using script_text::parseInt;
+using script_text::parseNumber;
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -116,19 +106,25 @@ ScenarioRunner::~ScenarioRunner() {
 }
 
 ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
-    std::stringstream script;
-    script << input.rdbuf();
+    // One line at a time, run before the next is read: a script can be typed, and an
+    // endless one is never held in memory.
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    for (;;) {
+        const script_text::LineRead read = script_text::readLine(input, line);
+        if (read == script_text::LineRead::End) break;
         ++number;
+        if (read == script_text::LineRead::TooLong) {
+            err_ << "tessary-sim: line " << number << ": longer than " << script_text::kMaxLineLength << " bytes\n";
+            return BadLine;
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         const std::vector<std::string> words = splitWords(line);
         if (words.empty()) continue;
         LineError error{Ok, {}};
         const Status status = execute(words, error);
         if (status != Ok) {
-            err_ << "tessary-sim: line " << number << ": " << error.message << "\n";
+            err_ << "tessary-sim: line " << number << ": " << script_text::printable(error.message) << "\n";
             return status;
         }
     }

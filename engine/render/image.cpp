@@ -2,10 +2,15 @@
 #include "engine/render/image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/content/image_codec.h"
 
@@ -43,19 +48,38 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
         error = "could not encode the PNG";
         return false;
     }
-    // Through a temporary and a rename, so a reader never sees half a picture.
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-            error = "cannot write '" + path + "'";
-            std::remove(temporary.c_str());
-            return false;
-        }
+    return writeFileAtomically(path, bytes, error);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    // A link, a device or a folder at the path is never written through or replaced.
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        error = "'" + path + "' is not a regular file; not writing over it";
+        return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write '" + path + "'";
-        std::remove(temporary.c_str());
+    // Through a private temporary beside it (not a name others can guess and plant a link
+    // at) and a rename, so a reader never sees half a file.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = folder + "/." + base + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    bool ok = fchmod(fd, 0644) == 0;  // mkstemp makes it private; a picture is for reading
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        unlink(temporary.c_str());
         return false;
     }
     return true;

@@ -14,6 +14,9 @@ struct Image {
 
 // Writes an opaque RGB PNG (a screenshot's alpha means nothing); false with `error` set.
 bool writePng(const std::string& path, const Image& image, std::string& error);
+// Replaces the regular file at `path` (or makes it) with `bytes` in one step; refuses a
+// path that holds anything but a regular file.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 bool readPng(const std::string& path, Image& out, std::string& error);
 
 struct ImageDiff {

@@ -1,0 +1,80 @@
+#include "script_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/content/utf8.h"
+
+namespace script_text {
+
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false, tooLong = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) return LineRead::End;
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kMaxLineLength)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;  // read on to the newline without keeping it
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return tooLong ? LineRead::TooLong : LineRead::Line;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    size_t i = s[0] == '-' ? 1 : 0;
+    size_t digits = 0, points = 0;
+    if (s.empty()) return false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9')
+            ++digits;
+        else if (s[i] == '.' && points == 0)
+            ++points;
+        else
+            return false;
+    }
+    if (digits == 0 || s.back() == '.' || s[s[0] == '-' ? 1 : 0] == '.') return false;
+    const char* begin = s.data();
+    auto [ptr, ec] = std::from_chars(begin, begin + s.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && ptr == begin + s.size() && std::isfinite(out) && std::abs(out) <= 1e6;
+}
+
+bool parseInt(const std::string& s, int& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return !s.empty() && ec == std::errc() && ptr == end;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if (const size_t n = engine::utf8SequenceAt(text, i)) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            engine::appendUtf8(out, 0xFFFD);
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace script_text

@@ -1,0 +1,28 @@
+// The runner's text at its edges: script lines read one at a time with a length bound,
+// decimal numbers, and bytes from a script made safe to echo in a message.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+namespace script_text {
+
+// A line longer than this is a bad line; the rest of it is never read into memory.
+constexpr size_t kMaxLineLength = 64 * 1024;
+
+enum class LineRead { Line, TooLong, End };
+// Reads up to the next newline (not kept); a last line without one counts.
+LineRead readLine(std::istream& in, std::string& line);
+
+// Plain decimal: an optional minus sign, digits, at most one point with digits around it
+// (no exponent, hex, "inf" or "nan"), within a million either way.
+bool parseNumber(const std::string& s, double& out);
+// A decimal whole number that fits an int.
+bool parseInt(const std::string& s, int& out);
+
+// Control bytes as \xNN and malformed UTF-8 as U+FFFD, so an echoed word cannot move the
+// terminal's cursor or break a log reader.
+std::string printable(const std::string& text);
+
+}  // namespace script_text

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The runner as a process: it runs each line before reading the next (so it works typed in
+# and never holds an endless script), makes its temporary data folder only when none is
+# given and removes it also when interrupted, and `shot` never writes through a link.
+set -u
+source "$(dirname "$0")/lsan-retry.sh"
+sim=$(readlink -f "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work/tmp"
+mkdir -p "$TMPDIR"
+failed=0
+passed=0
+check() {  # check NAME CONDITION-STATUS
+    if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
+}
+
+# An endless script stops at its first bad line, at once (start twice is refused).
+out=$(timeout -s KILL 20 "$sim" - < <(yes start) 2>&1 >/dev/null; echo "exit $?")
+grep -q "line 2:" <<<"$out" && grep -q "exit 2" <<<"$out"
+check "an endless script ends at its first bad line: $out" $?
+
+# Lines are answered as they come: the dump of line 2 arrives before line 3 is written.
+fifo="$work/in"
+mkfifo "$fifo"
+"$sim" "$fifo" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 3>"$fifo"
+printf 'setting tutorialFinished true\nstart\ndump state\n' >&3
+for _ in $(seq 100); do [ -s "$work/out" ] && break; sleep 0.1; done
+grep -q '"state":6' "$work/out"
+check "a dump is printed before the script ends" $?
+# (A runner that waits for the whole script would be stuck here; the end of input frees it.)
+printf 'wait 0x10\n' >&3
+exec 3>&-
+wait $pid
+status=$?
+[ $status -eq 2 ] && grep -q "line 4: wait takes seconds" "$work/err"
+check "hex is no number (status $status: $(cat "$work/err"))" $?
+
+# A temporary data folder only without --data-dir, and gone after SIGTERM or Ctrl-C.
+mkdir -p "$work/data"
+printf 'start\n' | "$sim" --data-dir "$work/data" - >/dev/null 2>&1
+[ -z "$(ls "$TMPDIR")" ] && [ -f "$work/data/settings.txt" ]
+check "no temporary folder with --data-dir" $?
+for sig in TERM INT; do
+    mkfifo "$work/in-$sig"
+    "$sim" "$work/in-$sig" >/dev/null 2>&1 &
+    pid=$!
+    exec 3>"$work/in-$sig"
+    printf 'start\nbackground 1\n' >&3
+    for _ in $(seq 100); do [ -n "$(ls "$TMPDIR")" ] && [ -n "$(ls "$TMPDIR"/*/ 2>/dev/null)" ] && break; sleep 0.1; done
+    made=$(ls "$TMPDIR")
+    kill -s $sig $pid
+    wait $pid 2>/dev/null
+    exec 3>&-
+    [ -n "$made" ] && [ -z "$(ls "$TMPDIR")" ]
+    check "SIG$sig removes the temporary folder ($made)" $?
+done
+
+# `shot` replaces a regular file in one step and refuses a planted link or a device.
+cd "$work" || exit 1
+echo "keep" >"$work/victim"
+ln -s "$work/victim" "$work/link.png"
+printf 'start\nshot link.png\n' | "$sim" - >/dev/null 2>"$work/err"
+status=$?
+[ "$(cat "$work/victim")" = "keep" ] && [ -L "$work/link.png" ] && [ $status -ne 0 ]
+check "shot does not write through a link (status $status)" $?
+ln -s "$work/victim" "$work/.planted.png.tmp"
+ln -s "$work/victim" "$work/planted.png.tmp"
+printf 'start\nshot planted.png\n' | "$sim" - >/dev/null 2>"$work/err"
+status=$?
+[ "$(cat "$work/victim")" = "keep" ] && { [ $status -eq 0 ] || grep -q "cannot render" "$work/err"; } && [ -z "$(ls "$work"/.planted.png.?????? 2>/dev/null)" ]
+check "shot's temporary is private (status $status: $(cat "$work/err"))" $?
+printf 'start\nshot /dev/null\n' | "$sim" - >/dev/null 2>"$work/err"
+status=$?
+[ -c /dev/null ] && [ $status -ne 0 ]
+check "shot refuses a device" $?
+
+echo "sim edges: $passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,69 @@
+// The scenario runner's text edges: script lines, decimal numbers, echoed words, dump strings.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "apps/sim/json.h"
+#include "apps/sim/script_text.h"
+
+using namespace script_text;
+
+TEST(ScriptText, NumbersAreDecimalOnly) {
+    const struct {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"16", true, 16},      {"-0.5", true, -0.5},   {"0.0166667", true, 0.0166667}, {"1000000", true, 1e6},
+        {"0x10", false, 0},    {"1e5", false, 0},      {"inf", false, 0},              {"nan", false, 0},
+        {"1000001", false, 0}, {".5", false, 0},       {"5.", false, 0},               {"+3", false, 0},
+        {"1.2.3", false, 0},   {"", false, 0},         {"-", false, 0},                {" 3", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(parseNumber(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
+    }
+    int n = 0;
+    EXPECT_TRUE(parseInt("-3", n));
+    EXPECT_EQ(n, -3);
+    for (const char* bad : {"0x10", "3.0", "", "99999999999", "+1"}) EXPECT_FALSE(parseInt(bad, n)) << bad;
+}
+
+TEST(ScriptText, LinesAreReadOneAtATimeWithABound) {
+    std::istringstream in("start\r\nwait 1\n" + std::string(kMaxLineLength + 10, 'x') + "\ndump\nlast");
+    std::string line;
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line, "start");
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line, "wait 1");
+    EXPECT_EQ(readLine(in, line), LineRead::TooLong);
+    EXPECT_LE(line.size(), kMaxLineLength);
+    EXPECT_EQ(readLine(in, line), LineRead::Line) << "the long line is read past, not into the next";
+    EXPECT_EQ(line, "dump");
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
+    EXPECT_EQ(line, "last") << "a last line without a newline counts";
+    EXPECT_EQ(readLine(in, line), LineRead::End);
+}
+
+TEST(ScriptText, EchoedWordsAndDumpStringsAreSafeText) {
+    const struct {
+        std::string raw, printed, json;
+    } cases[] = {
+        {"tap Button", "tap Button", "\"tap Button\""},
+        {"a\x1b[2Jb", "a\\x1b[2Jb", "\"a\\u001b[2Jb\""},
+        {"bell\x07", "bell\\x07", "\"bell\\u0007\""},
+        {"caf\xc3\xa9", "caf\xc3\xa9", "\"caf\xc3\xa9\""},                   // well-formed UTF-8 stays
+        {"bad\xff\xfe", "bad\xef\xbf\xbd\xef\xbf\xbd", "\"bad\xef\xbf\xbd\xef\xbf\xbd\""},  // each byte a U+FFFD
+        {"cut\xe2\x82", "cut\xef\xbf\xbd\xef\xbf\xbd", "\"cut\xef\xbf\xbd\xef\xbf\xbd\""},
+        {"quote\"\\", "quote\"\\", "\"quote\\\"\\\\\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printable(c.raw), c.printed) << c.raw;
+        JsonWriter j;
+        j.value(c.raw);
+        EXPECT_EQ(j.str(), c.json) << c.raw;
+    }
+}
