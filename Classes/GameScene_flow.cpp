@@ -146,23 +146,25 @@ void GameScene::tutorialStep3() {
 // --- saved game ------------------------------------------------------------------------------
 
 void GameScene::saveGame() {
+    if (gameState != Playing && gameState != Over) return;  // the tutorial writes nothing
+    // One batch, one write of the file: a kill during the save leaves the game as it was
+    // before it or after it, never a board that was never played.
+    SettingsStore::Batch batch(settings());
+    rules::Grid board{};
+    int savedScore = 0;
     if (gameState == Playing) {
         // A block held by the finger is out of the grid; it is saved where it was picked up,
         // so going to the background mid-drag loses no block.
-        rules::Grid board = map;
+        board = map;
         if (pressingBlock && pickRow >= 0 && pickCol >= 0)
             for (int i = 0; i < pressingBlock->width && pickCol + i < rules::kCols; ++i)
                 board[static_cast<size_t>(pickRow)][static_cast<size_t>(pickCol + i)] = pressingBlock->width;
-        for (int r = 0; r < rules::kRows; ++r)
-            for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-        storeInt(rules::keys::savedScore, score);
-        storeHighScore();
-    } else if (gameState == Over) {
-        for (int r = 0; r < rules::kRows; ++r)
-            for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), 0);
-        storeInt(rules::keys::savedScore, 0);
-        storeHighScore();
+        savedScore = score;
     }
+    for (int r = 0; r < rules::kRows; ++r)
+        for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    storeInt(rules::keys::savedScore, savedScore);
+    storeHighScore();
 }
 
 // The tutorial plays with a best of 0 in memory; what is stored is never written lower.
@@ -178,6 +180,8 @@ void GameScene::gameOver() {
     log("GameScene::gameOver()");
     gameState = Over;
     reportHighScoreToGameCenter(highScore);
+    // The best, the counts of a final end and the first-offer flag are one change.
+    SettingsStore::Batch batch(settings());
     storeHighScore();
     if (continueCount > 2 || !isRewardedReady()) {
         realOver(true);
@@ -216,6 +220,7 @@ void GameScene::reLife() {
 
 void GameScene::realOver(bool allowInterstitial) {
     gameEndTime = wallClock().nowSeconds();
+    SettingsStore::Batch batch(settings());  // both counts of this end, or neither
     const int finished = readInt(rules::keys::gameoverCount) + 1;
     storeInt(rules::keys::gameoverCount, finished);
     NetLogTool::getInstance()->logDie(score, static_cast<int>(gameEndTime - gameStartTime));
