@@ -7,6 +7,7 @@
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "Classes/rules/settings_keys.h"
+#include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -31,7 +32,8 @@ void storeInt(const char* key, int value) {
 void storeFlag(const char* key, bool value) {
     if (SettingsStore* s = settings()) s->setBool(key, value);
 }
-int readInt(const char* key) { return settings() ? settings()->getInt(key, 0) : 0; }
+// Every integer the flow reads is a count or a score: never below 0.
+int readCount(const char* key) { return rules::storedCount(settings() ? settings()->getInt(key, 0) : 0); }
 
 void showNode(Node* root, const char* name, bool visible) {
     if (Node* n = GameScene::findNode(root, name)) n->setVisible(visible);
@@ -168,11 +170,11 @@ void GameScene::saveGame() {
 }
 
 // The tutorial plays with a best of 0 in memory; what is stored is never written lower.
-int GameScene::storedHighScore() const { return std::max(readInt(rules::keys::highScore), highScore); }
+int GameScene::storedHighScore() const { return std::max(readCount(rules::keys::highScore), highScore); }
 
 void GameScene::storeHighScore() { storeInt(rules::keys::highScore, storedHighScore()); }
 
-int GameScene::getGameOverCount() const { return readInt(rules::keys::gameoverCount); }
+int GameScene::getGameOverCount() const { return readCount(rules::keys::gameoverCount); }
 
 // --- the end of a game ---------------------------------------------------------------------------
 
@@ -221,7 +223,7 @@ void GameScene::reLife() {
 void GameScene::realOver(bool allowInterstitial) {
     gameEndTime = wallClock().nowSeconds();
     SettingsStore::Batch batch(settings());  // both counts of this end, or neither
-    const int finished = readInt(rules::keys::gameoverCount) + 1;
+    const int finished = rules::saturatingAdd(readCount(rules::keys::gameoverCount), 1);
     storeInt(rules::keys::gameoverCount, finished);
     NetLogTool::getInstance()->logDie(score, static_cast<int>(gameEndTime - gameStartTime));
     logUmengEvent("inner_ad_show");
@@ -264,7 +266,7 @@ void GameScene::realOver(bool allowInterstitial) {
         4.5f, "show_game_over_timeline");
 
     if (score == highScore) {
-        const int count = readInt(rules::keys::highScoreCount) + 1;
+        const int count = rules::saturatingAdd(readCount(rules::keys::highScoreCount), 1);
         storeInt(rules::keys::highScoreCount, count);
         if (count == 3) {
             rateShowing.arm();
@@ -304,14 +306,14 @@ void GameScene::rewardedClosed(bool earned) {
     switch (rewardPurpose) {
         case 1:
             if (!earned) break;
-            backNum = std::min(backNum + 3, 5);
+            backNum = std::min(rules::saturatingAdd(backNum, 3), 5);
             storeInt(rules::keys::itemReturn, backNum);
             setBackNum(backNum);
             showRewardNotice(0, 150);
             break;
         case 2:
             if (!earned) break;
-            tipsNum = std::min(tipsNum + 3, 5);
+            tipsNum = std::min(rules::saturatingAdd(tipsNum, 3), 5);
             storeInt(rules::keys::itemTip, tipsNum);
             setTipsNum(tipsNum);
             showRewardNotice(150, 300);
@@ -417,13 +419,13 @@ void GameScene::restart() {
 
 void GameScene::showGameOverAd() {
     if (!isGameOverAdReady()) return;
-    if (readInt(rules::keys::gameoverCount) < 2) return;
+    if (readCount(rules::keys::gameoverCount) < 2) return;
     adKind = 2;
     ::showGameOverAd();
 }
 
 void GameScene::showBackgroundAd() {
-    if (readInt(rules::keys::gameoverCount) < 3) return;
+    if (readCount(rules::keys::gameoverCount) < 3) return;
     showBackgroundAd2();
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
+#include "Classes/rules/stored_counts.h"
 #include "Classes/rules/tutorial_data.h"
 #include "engine/director.h"
 #include "engine/services.h"
@@ -65,8 +66,8 @@ bool GameScene::setUpScene() {
             store->setBool(rules::keys::hasOpen, true);
             store->setBool(rules::keys::isMuteMusic, true);
         }
-        highScore = readInt(rules::keys::highScore);
-        score = readInt(rules::keys::savedScore);
+        highScore = rules::storedCount(readInt(rules::keys::highScore));
+        score = rules::storedCount(readInt(rules::keys::savedScore));
         isMuteMusic = readFlag(rules::keys::isMuteMusic);
         isMuteEffect = readFlag(rules::keys::isMuteEffect);
         tutorialFinished = readFlag(rules::keys::tutorialFinished);
