@@ -5,6 +5,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/rules/score_roll.h"
 #include "Classes/rules/scoring.h"
+#include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -149,7 +150,8 @@ int GameScene::getLevel() const { return rules::levelForScore(score); }
 
 void GameScene::addScore(int points) {
     if (gameState < Playing) return;
-    if (score < highScore && score + points >= highScore) {
+    const int total = rules::saturatingAdd(score, points);
+    if (score < highScore && total >= highScore) {
         initConfigData();
         scheduleOnce(
             [this](float) {
@@ -159,7 +161,9 @@ void GameScene::addScore(int points) {
             1.0f, "reach_highscore_fx");
         if (!isHardMode && randomInt(1, 100) <= 49) initConfigData();
     }
-    score += points;
+    // The roll-up counts what was really added, so the label never shows past the score.
+    scoreToRoll = rules::saturatingAdd(scoreToRoll, total - score);
+    score = total;
     if (scoreLabel) scoreLabel->setString(std::to_string(score));
     if (score > highScore) {
         highScore = score;
@@ -172,7 +176,6 @@ void GameScene::addScore(int points) {
         scorePopNode->setOpacity(255);
     }
     if (scorePopTimeline) scorePopTimeline->play(0, 60, false);
-    scoreToRoll += points;
 }
 
 void GameScene::scheduleScoreShow(float) {

@@ -7,6 +7,7 @@
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "Classes/rules/settings_keys.h"
+#include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/director.h"
 #include "engine/label.h"
@@ -31,7 +32,8 @@ void storeInt(const char* key, int value) {
 void storeFlag(const char* key, bool value) {
     if (SettingsStore* s = settings()) s->setBool(key, value);
 }
-int readInt(const char* key) { return settings() ? settings()->getInt(key, 0) : 0; }
+// Every integer the flow reads is a count or a score: never below 0.
+int readCount(const char* key) { return rules::storedCount(settings() ? settings()->getInt(key, 0) : 0); }
 
 void showNode(Node* root, const char* name, bool visible) {
     if (Node* n = GameScene::findNode(root, name)) n->setVisible(visible);
@@ -146,31 +148,33 @@ void GameScene::tutorialStep3() {
 // --- saved game ------------------------------------------------------------------------------
 
 void GameScene::saveGame() {
+    if (gameState != Playing && gameState != Over) return;  // the tutorial writes nothing
+    // One batch, one write of the file: a kill during the save leaves the game as it was
+    // before it or after it, never a board that was never played.
+    SettingsStore::Batch batch(settings());
+    rules::Grid board{};
+    int savedScore = 0;
     if (gameState == Playing) {
         // A block held by the finger is out of the grid; it is saved where it was picked up,
         // so going to the background mid-drag loses no block.
-        rules::Grid board = map;
+        board = map;
         if (pressingBlock && pickRow >= 0 && pickCol >= 0)
             for (int i = 0; i < pressingBlock->width && pickCol + i < rules::kCols; ++i)
                 board[static_cast<size_t>(pickRow)][static_cast<size_t>(pickCol + i)] = pressingBlock->width;
-        for (int r = 0; r < rules::kRows; ++r)
-            for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-        storeInt(rules::keys::savedScore, score);
-        storeHighScore();
-    } else if (gameState == Over) {
-        for (int r = 0; r < rules::kRows; ++r)
-            for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), 0);
-        storeInt(rules::keys::savedScore, 0);
-        storeHighScore();
+        savedScore = score;
     }
+    for (int r = 0; r < rules::kRows; ++r)
+        for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+    storeInt(rules::keys::savedScore, savedScore);
+    storeHighScore();
 }
 
 // The tutorial plays with a best of 0 in memory; what is stored is never written lower.
-int GameScene::storedHighScore() const { return std::max(readInt(rules::keys::highScore), highScore); }
+int GameScene::storedHighScore() const { return std::max(readCount(rules::keys::highScore), highScore); }
 
 void GameScene::storeHighScore() { storeInt(rules::keys::highScore, storedHighScore()); }
 
-int GameScene::getGameOverCount() const { return readInt(rules::keys::gameoverCount); }
+int GameScene::getGameOverCount() const { return readCount(rules::keys::gameoverCount); }
 
 // --- the end of a game ---------------------------------------------------------------------------
 
@@ -178,6 +182,8 @@ void GameScene::gameOver() {
     log("GameScene::gameOver()");
     gameState = Over;
     reportHighScoreToGameCenter(highScore);
+    // The best, the counts of a final end and the first-offer flag are one change.
+    SettingsStore::Batch batch(settings());
     storeHighScore();
     if (continueCount > 2 || !isRewardedReady()) {
         realOver(true);
@@ -216,7 +222,8 @@ void GameScene::reLife() {
 
 void GameScene::realOver(bool allowInterstitial) {
     gameEndTime = wallClock().nowSeconds();
-    const int finished = readInt(rules::keys::gameoverCount) + 1;
+    SettingsStore::Batch batch(settings());  // both counts of this end, or neither
+    const int finished = rules::saturatingAdd(readCount(rules::keys::gameoverCount), 1);
     storeInt(rules::keys::gameoverCount, finished);
     NetLogTool::getInstance()->logDie(score, static_cast<int>(gameEndTime - gameStartTime));
     logUmengEvent("inner_ad_show");
@@ -259,7 +266,7 @@ void GameScene::realOver(bool allowInterstitial) {
         4.5f, "show_game_over_timeline");
 
     if (score == highScore) {
-        const int count = readInt(rules::keys::highScoreCount) + 1;
+        const int count = rules::saturatingAdd(readCount(rules::keys::highScoreCount), 1);
         storeInt(rules::keys::highScoreCount, count);
         if (count == 3) {
             rateShowing.arm();
@@ -299,14 +306,14 @@ void GameScene::rewardedClosed(bool earned) {
     switch (rewardPurpose) {
         case 1:
             if (!earned) break;
-            backNum = std::min(backNum + 3, 5);
+            backNum = std::min(rules::saturatingAdd(backNum, 3), 5);
             storeInt(rules::keys::itemReturn, backNum);
             setBackNum(backNum);
             showRewardNotice(0, 150);
             break;
         case 2:
             if (!earned) break;
-            tipsNum = std::min(tipsNum + 3, 5);
+            tipsNum = std::min(rules::saturatingAdd(tipsNum, 3), 5);
             storeInt(rules::keys::itemTip, tipsNum);
             setTipsNum(tipsNum);
             showRewardNotice(150, 300);
@@ -412,13 +419,13 @@ void GameScene::restart() {
 
 void GameScene::showGameOverAd() {
     if (!isGameOverAdReady()) return;
-    if (readInt(rules::keys::gameoverCount) < 2) return;
+    if (readCount(rules::keys::gameoverCount) < 2) return;
     adKind = 2;
     ::showGameOverAd();
 }
 
 void GameScene::showBackgroundAd() {
-    if (readInt(rules::keys::gameoverCount) < 3) return;
+    if (readCount(rules::keys::gameoverCount) < 3) return;
     showBackgroundAd2();
 }
 

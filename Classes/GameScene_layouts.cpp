@@ -6,6 +6,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
+#include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/content/button.h"
 #include "engine/content/layout_loader.h"
@@ -196,9 +197,9 @@ void GameScene::initMap() {
     bindButton(hintGroup, "btn_tips", [this] { tipsPressed(); });
 
     SettingsStore* store = Services::instance().settings();
-    backNum = store ? store->getInt(rules::keys::itemReturn, 0) : 0;
+    backNum = rules::storedCount(store ? store->getInt(rules::keys::itemReturn, 0) : 0);
     setBackNum(backNum);
-    tipsNum = store ? store->getInt(rules::keys::itemTip, 0) : 0;
+    tipsNum = rules::storedCount(store ? store->getInt(rules::keys::itemTip, 0) : 0);
     setTipsNum(tipsNum);
 
     tipNudgeTimeline = runFileTimeline(required(hintGroup, "nod_tip", kMain), "res/csb/_tip.csb");

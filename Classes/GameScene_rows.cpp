@@ -8,6 +8,7 @@
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
+#include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -39,7 +40,7 @@ void GameScene::initConfigData() {
 
 void GameScene::flushRoundCount() {
     SettingsStore* store = Services::instance().settings();
-    roundCount = (store ? store->getInt(rules::keys::roundCount, 0) : 0) + 1;
+    roundCount = rules::saturatingAdd(rules::storedCount(store ? store->getInt(rules::keys::roundCount, 0) : 0), 1);
     if (store) store->setInt(rules::keys::roundCount, roundCount);
     initConfigData();
 }

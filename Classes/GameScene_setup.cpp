@@ -5,6 +5,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
+#include "Classes/rules/stored_counts.h"
 #include "Classes/rules/tutorial_data.h"
 #include "engine/director.h"
 #include "engine/services.h"
@@ -55,20 +56,25 @@ bool GameScene::setUpScene() {
     SettingsStore* store = Services::instance().settings();
     auto readInt = [store](const char* key) { return store ? store->getInt(key, 0) : 0; };
     auto readFlag = [store](const char* key) { return store ? store->getBool(key, false) : false; };
-    if (store && !readFlag(rules::keys::hasOpen)) {
-        store->setInt(rules::keys::itemReturn, 3);
-        store->setInt(rules::keys::itemTip, 3);
-        store->setBool(rules::keys::hasOpen, true);
-        store->setBool(rules::keys::isMuteMusic, true);
+    {
+        // The first launch's defaults and its day are one write: a kill between them would
+        // leave "hasOpen" set without the items it stands for.
+        SettingsStore::Batch firstLaunch(store);
+        if (store && !readFlag(rules::keys::hasOpen)) {
+            store->setInt(rules::keys::itemReturn, 3);
+            store->setInt(rules::keys::itemTip, 3);
+            store->setBool(rules::keys::hasOpen, true);
+            store->setBool(rules::keys::isMuteMusic, true);
+        }
+        highScore = rules::storedCount(readInt(rules::keys::highScore));
+        score = rules::storedCount(readInt(rules::keys::savedScore));
+        isMuteMusic = readFlag(rules::keys::isMuteMusic);
+        isMuteEffect = readFlag(rules::keys::isMuteEffect);
+        tutorialFinished = readFlag(rules::keys::tutorialFinished);
+        if (!tutorialFinished) score = highScore = 0;  // the stored values stay
+        if (store && readInt(rules::keys::firstOpenDay) == 0)
+            store->setInt(rules::keys::firstOpenDay, rules::firstOpenDayNumber(today.year - 1900, today.dayOfYear));
     }
-    highScore = readInt(rules::keys::highScore);
-    score = readInt(rules::keys::savedScore);
-    isMuteMusic = readFlag(rules::keys::isMuteMusic);
-    isMuteEffect = readFlag(rules::keys::isMuteEffect);
-    tutorialFinished = readFlag(rules::keys::tutorialFinished);
-    if (!tutorialFinished) score = highScore = 0;  // the stored values stay
-    if (store && readInt(rules::keys::firstOpenDay) == 0)
-        store->setInt(rules::keys::firstOpenDay, rules::firstOpenDayNumber(today.year - 1900, today.dayOfYear));
     hasShowedRewarded = readFlag(rules::keys::hasShowedRewarded);
 
     buildScorePop();

@@ -1,4 +1,5 @@
-// Settings store: text file format, atomic replace on every write, and corrupt-file set-aside.
+// Settings store: text file format, atomic replace on every write or batch, corrupt-file
+// set-aside, and a file that cannot be read left alone.
 #include "engine/settings_store.h"
 
 #include "engine/log.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,8 +26,9 @@ constexpr const char* kFileName = "settings.txt";
 constexpr const char* kHeader = "# tessary settings 1\n";
 constexpr const char* kTempMarker = ".tmp-";
 constexpr const char* kCorruptMarker = ".corrupt-";
-// Far beyond any real settings file; keeps a garbage file from eating memory.
-constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
+// Pauses between reads of a file that failed to read: a full descriptor table or a busy
+// network file system often clears within a moment, and a start waits at most this long.
+constexpr int kReadRetryMillis[] = {5, 25, 125};
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     std::string base = folder;
@@ -179,37 +182,6 @@ std::string serialize(const std::map<std::string, SettingsStore::Value>& values)
     return text;
 }
 
-// Reads the whole file; returns 0, or an errno (ENOENT when there is no file).
-int readWholeFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int err = 0;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        err = errno;
-    } else if (st.st_size > kMaxFileBytes) {
-        err = EFBIG;
-    } else {
-        char buffer[8192];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                err = errno;
-                break;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-            if (static_cast<off_t>(text.size()) > kMaxFileBytes) {
-                err = EFBIG;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return err;
-}
-
 int writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -238,6 +210,20 @@ int renameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+const char* fileTypeName(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+void pause(int millis) {
+    timespec wait{millis / 1000, (millis % 1000) * 1000000L};
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
 int syncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -248,24 +234,103 @@ int syncPath(const std::string& path, int flags) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string folder)
+SettingsStore::FileState SettingsStore::readFile(const std::string& path, std::string& text,
+                                                 int& error) {
+    // O_NONBLOCK: opening a FIFO without a writer (or some devices) would otherwise wait forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT || error == ENOTDIR ? FileState::Missing : FileState::Unreadable;
+    }
+    // Judged on the opened file itself, so nothing can be swapped in after the check.
+    FileState state = FileState::Read;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        state = FileState::Unreadable;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = 0;
+        state = FileState::NotRegular;
+    } else if (static_cast<unsigned long long>(st.st_size) > kMaxFileBytes) {
+        state = FileState::TooLarge;
+    } else {
+        char buffer[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = errno;
+                state = FileState::Unreadable;
+                break;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+            // The file may grow while it is read.
+            if (text.size() > kMaxFileBytes) {
+                state = FileState::TooLarge;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return state;
+}
+
+SettingsStore::SettingsStore(std::string folder, FileReader reader)
     : folder_(folder.empty() ? "." : std::move(folder)),
       path_(joinPath(folder_, kFileName)) {
     if (const int err = makeFolders(folder_); err != 0) {
         log("settings: cannot create folder %s: %s", folder_.c_str(), std::strerror(err));
     }
     removeStaleTemporaries();
-    load();
+    load(reader ? reader : FileReader(readFile));
 }
 
-void SettingsStore::load() {
+void SettingsStore::load(const FileReader& reader) {
     std::string text;
-    const int err = readWholeFile(path_, text);
-    // No file (or no folder, already logged) is simply a fresh store.
-    if (err == ENOENT || err == ENOTDIR) return;
-    if (err != 0) {
-        setAside(std::string("unreadable: ") + std::strerror(err));
-        return;
+    int err = 0;
+    int lastFailure = 0;
+    FileState state = FileState::Unreadable;
+    int attempts = 0;
+    for (;;) {
+        text.clear();
+        err = 0;
+        state = reader(path_, text, err);
+        ++attempts;
+        if (state != FileState::Unreadable) break;
+        lastFailure = err;
+        if (attempts > static_cast<int>(std::size(kReadRetryMillis))) break;
+        pause(kReadRetryMillis[attempts - 1]);
+    }
+    switch (state) {
+        case FileState::Missing:  // a fresh store (a missing folder is already logged)
+            return;
+        case FileState::Unreadable:
+            // The file may well hold the player's whole progress; a failed read says nothing
+            // about its content, so it is neither moved nor ever written over.
+            persistent_ = false;
+            log("settings: cannot read %s (%s, %d tries); playing on defaults kept in memory "
+                "only, the file is left as it is",
+                path_.c_str(), std::strerror(err), attempts);
+            return;
+        case FileState::NotRegular: {
+            persistent_ = false;
+            struct stat st {};
+            const char* what = ::stat(path_.c_str(), &st) == 0 ? fileTypeName(st.st_mode) : "no regular file";
+            log("settings: %s is %s; playing on defaults kept in memory only, it is left as it is",
+                path_.c_str(), what);
+            return;
+        }
+        case FileState::TooLarge:
+            // No writer of ours makes such a file, so this is no settings file.
+            setAside("larger than " + std::to_string(kMaxFileBytes) + " bytes");
+            return;
+        case FileState::Read:
+            break;
+    }
+    if (attempts > 1) {
+        log("settings: reading %s failed at first (%s); it read on try %d", path_.c_str(),
+            std::strerror(lastFailure), attempts);
     }
     std::string why;
     if (!parse(text, values_, why)) {
@@ -287,7 +352,10 @@ void SettingsStore::setAside(const std::string& reason) {
         log("settings: %s is %s; moved it to %s and starting from defaults", path_.c_str(),
             reason.c_str(), target.c_str());
     } else {
-        log("settings: %s is %s and could not be moved aside (%s); starting from defaults",
+        // Writing now would replace the only copy of what was there.
+        persistent_ = false;
+        log("settings: %s is %s and could not be moved aside (%s); playing on defaults kept in "
+            "memory only, the file is left as it is",
             path_.c_str(), reason.c_str(), std::strerror(err));
     }
 }
@@ -336,23 +404,50 @@ void SettingsStore::set(const std::string& key, Value value) {
     if (it != values_.end() && it->second == value && !unsaved_) return;
     values_[key] = value;
     unsaved_ = true;
-    save();
+    if (batchDepth_ == 0) save();
+}
+
+SettingsStore::Batch::Batch(SettingsStore* store) : store_(store) {
+    if (store_) ++store_->batchDepth_;
+}
+
+SettingsStore::Batch::~Batch() {
+    if (!store_) return;
+    if (--store_->batchDepth_ == 0 && store_->unsaved_) store_->save();
 }
 
 bool SettingsStore::save() {
+    if (!persistent_) return false;
     const std::string text = serialize(values_);
+    // A file the reader would refuse is never written: the old one stays readable.
+    if (text.size() > kMaxFileBytes) {
+        log("settings: not saving %s: its %zu bytes would pass the limit of %zu; the file stays "
+            "as it was and the values are kept in memory",
+            path_.c_str(), text.size(), kMaxFileBytes);
+        return false;
+    }
     // Named per process (looked up now, so a store used across fork() stays apart).
     const std::string tempPath = path_ + kTempMarker + std::to_string(::getpid());
     const char* step = "create";
     int err = 0;
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // O_NONBLOCK: a FIFO left under the temporary's name must not stall the write.
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         err = errno;
     } else {
         step = "write";
         err = writeAll(fd, text);
+        // The content must be on disk before the rename publishes it, or a power cut could
+        // leave a settings file of the right name and no content.
+        if (err == 0) {
+            step = "fsync";
+            if (::fsync(fd) != 0) err = errno;
+        }
         // close() can be where a full disk first shows (network file systems).
-        if (::close(fd) != 0 && err == 0) err = errno;
+        if (::close(fd) != 0 && err == 0) {
+            step = "close";
+            err = errno;
+        }
         if (err == 0) {
             step = "rename";
             if (::rename(tempPath.c_str(), path_.c_str()) != 0) err = errno;
@@ -370,19 +465,20 @@ bool SettingsStore::save() {
 }
 
 void SettingsStore::flush() {
-    if (unsaved_ && !save()) return;
+    if (!persistent_) return;
+    // Inside a batch the pending values are half a change; they go with the batch's end.
+    if (unsaved_ && batchDepth_ == 0 && !save()) return;
     if (!unsynced_) return;
-    if (const int err = syncPath(path_, O_RDONLY); err != 0) {
-        log("settings: could not sync %s: %s", path_.c_str(), std::strerror(err));
-        return;
-    }
-    // The rename lives in the folder; some file systems cannot sync folders, which is fine.
+    // Each file was synced before its rename; the rename lives in the folder. Some file
+    // systems cannot sync folders, which is fine.
     if (const int err = syncPath(folder_, O_RDONLY | O_DIRECTORY); err != 0 && err != EINVAL) {
         log("settings: could not sync folder %s: %s", folder_.c_str(), std::strerror(err));
         return;
     }
     unsynced_ = false;
 }
+
+bool SettingsStore::isPersistent() const { return persistent_; }
 
 const std::map<std::string, SettingsStore::Value>& SettingsStore::all() const { return values_; }
 

@@ -1,6 +1,8 @@
 // Persistent integer and flag settings under text keys, kept in one crash-safe file.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -8,9 +10,10 @@ namespace engine {
 
 // Integers and flags under text keys, persisted in one file of the data folder.
 //
-// Every set* rewrites the whole file through a temporary file and rename(), so the file on
-// disk is always either the old or the new complete content, even if the process is killed.
-// Not thread-safe: one store per folder, used from one thread.
+// Every write replaces the whole file through a temporary file, fsync and rename(), so the
+// file on disk is always either the old or the new complete content, even if the process is
+// killed. A Batch makes many changes one such write. Not thread-safe: one store per folder,
+// used from one thread.
 class SettingsStore {
 public:
     enum class Kind { Int, Bool };
@@ -20,12 +23,34 @@ public:
         bool operator==(const Value&) const = default;
     };
 
+    // The one size limit of the file, for reading and writing alike: far beyond any real
+    // settings file, it keeps a garbage file from eating memory.
+    static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+
+    // What an attempt to read the file found.
+    enum class FileState {
+        Read,        // `text` holds the whole file
+        Missing,     // no file (or no folder): a fresh store
+        NotRegular,  // a FIFO, folder, device or socket; nothing was read from it
+        TooLarge,    // more than kMaxFileBytes
+        Unreadable,  // open, fstat or read failed with `error`
+    };
+    // Reads the whole file at `path` into `text`, setting `error` (an errno) when Unreadable.
+    using FileReader = std::function<FileState(const std::string& path, std::string& text, int& error)>;
+    // The reader the store uses unless given another. It opens without blocking and reads
+    // only regular files, so a FIFO or a device cannot hold up the start.
+    static FileState readFile(const std::string& path, std::string& text, int& error);
+
     // Opens the store file "settings.txt" in `folder` (created with its parents when missing).
-    // A malformed or unreadable file is moved aside and the store starts empty.
-    explicit SettingsStore(std::string folder);
+    // A file whose content does not parse (or is over the limit) is moved aside and the store
+    // starts empty. A file that cannot be read, after a few tries, or that is no regular file,
+    // is left exactly as it is: the store starts empty and keeps its values in memory only,
+    // never writing over that file (see isPersistent).
+    explicit SettingsStore(std::string folder, FileReader reader = readFile);
 
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
+    // Never move a store while a Batch on it is alive.
     SettingsStore(SettingsStore&&) = default;
     SettingsStore& operator=(SettingsStore&&) = default;
 
@@ -33,15 +58,37 @@ public:
     int getInt(const std::string& key, int defaultValue) const;
     bool getBool(const std::string& key, bool defaultValue) const;
 
-    // The new value is in the file (not yet fsynced) when these return, unless the write
-    // failed: then a line is logged and the value lives on in memory until a later write
-    // or flush() succeeds. Setting a key to its current kind and value writes nothing.
+    // Outside a batch the new value is in the file when these return, unless the write failed
+    // or would pass kMaxFileBytes: then a line is logged and the value lives on in memory
+    // until a later write or flush() succeeds. Setting a key to its current kind and value
+    // writes nothing.
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
 
-    // fsyncs file and folder (call on background and exit); retries a write that had failed.
-    // Does nothing when nothing was written since the last flush.
+    // Changes made while a Batch is alive stay in memory (getInt and getBool see them); when
+    // the outermost batch ends they are written together in one replace of the file, so a
+    // kill leaves all of them or none. A batch that changed nothing writes nothing. Batches
+    // nest; a batch on a null store does nothing.
+    class Batch {
+    public:
+        explicit Batch(SettingsStore* store);
+        explicit Batch(SettingsStore& store) : Batch(&store) {}
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore* store_;
+    };
+
+    // Syncs the folder, so the last rename survives a power cut (call on background and
+    // exit); retries a write that had failed. Does nothing when nothing was written since
+    // the last flush, and inside a batch writes nothing the batch has not finished.
     void flush();
+
+    // False when the file could not be read at start (or was in the way and could not be
+    // moved aside): the values then live in memory only, and the file is never written.
+    bool isPersistent() const;
 
     const std::map<std::string, Value>& all() const;  // every stored key, sorted
     const std::string& filePath() const;
@@ -49,15 +96,17 @@ public:
 private:
     void set(const std::string& key, Value value);
     bool save();
-    void load();
+    void load(const FileReader& reader);
     void setAside(const std::string& reason);
     void removeStaleTemporaries() const;
 
     std::string folder_;
     std::string path_;
     std::map<std::string, Value> values_;
-    bool unsaved_ = false;   // memory holds values the file lacks (a write failed)
-    bool unsynced_ = false;  // the file was replaced since the last fsync
+    int batchDepth_ = 0;
+    bool persistent_ = true;
+    bool unsaved_ = false;   // memory holds values the file lacks (a write failed or a batch is open)
+    bool unsynced_ = false;  // the file was replaced since the last folder sync
 };
 
 // The data folder: cliDir if not empty, else $TESSARY_DATA_DIR, else $XDG_DATA_HOME/tessary,

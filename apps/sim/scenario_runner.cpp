@@ -162,6 +162,7 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         if (!parseInt(w[1], row) || row < 0 || row > 9) return bad("board row must be 0 to 9, not '" + w[1] + "'");
         if (w[2].size() != 8 || w[2].find_first_not_of("0123456789") != std::string::npos)
             return bad("board pattern must be 8 digits, not '" + w[2] + "'");
+        SettingsStore::Batch batch(*settings_);
         for (int c = 0; c < 8; ++c) settings_->setInt(rules::savedataKey(row, c), w[2][static_cast<size_t>(c)] - '0');
         return Ok;
     }

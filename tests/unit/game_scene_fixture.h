@@ -63,6 +63,7 @@ protected:
     }
     // Stored board rows, bottom first, before start().
     void storeBoard(const std::vector<std::string>& rows) {
+        engine::SettingsStore::Batch batch(*store);
         for (size_t r = 0; r < rows.size(); ++r)
             for (int c = 0; c < 8; ++c) store->setInt(rules::savedataKey(static_cast<int>(r), c), rows[r][static_cast<size_t>(c)] - '0');
     }

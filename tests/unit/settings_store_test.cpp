@@ -1,4 +1,5 @@
-// Tests for engine::SettingsStore: persistence, crash safety, corrupt files and the data folder.
+// Tests for engine::SettingsStore: persistence, batches, crash safety, corrupt, unreadable and
+// oversized files, non-regular files, and the data folder.
 #include "engine/settings_store.h"
 
 #include "engine/log.h"
@@ -26,7 +27,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -497,26 +500,6 @@ TEST(SettingsCorrupt, EarlierSetAsideFilesAreNeverOverwritten) {
     for (const auto& [path, content] : kept) EXPECT_EQ(readFile(path), content) << path;
 }
 
-TEST(SettingsCorrupt, UnreadableFileIsSetAside) {
-    TempDir dir;
-    // A folder where the file belongs cannot be read even by root.
-    ASSERT_TRUE(fs::create_directory(dir / "settings.txt"));
-    writeFile(dir / "settings.txt/inside", "kept");
-
-    LogCapture logs;
-    SettingsStore store(dir.path());
-    EXPECT_TRUE(store.all().empty());
-    const auto aside = namesWith(dir.path(), ".corrupt-");
-    ASSERT_EQ(aside.size(), 1u);
-    const std::string asidePath = checkSetAsideLine(logs, store.filePath(), aside, dir.path());
-    EXPECT_EQ(readFile(asidePath + "/inside"), "kept");
-
-    store.setBool("later", true);
-    SettingsStore reopened(dir.path());
-    EXPECT_TRUE(reopened.getBool("later", false));
-    EXPECT_EQ(logs.lines.size(), 1u) << logs.joined();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 class EnvGuard {
@@ -655,6 +638,260 @@ TEST(SettingsWriteFailure, LogsKeepsValueAndSavesOnceTheFolderWorks) {
             EXPECT_TRUE(namesWith(folder, ".tmp-").empty());
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(SettingsBatch, ChangesReachTheFileTogetherWhenTheOutermostBatchEnds) {
+    TempDir dir;
+    const std::string before = kHeader + "int a 1\nbool b false\n";
+    writeFile(dir / "settings.txt", before);
+    LogCapture logs;
+    SettingsStore store(dir.path());
+    {
+        SettingsStore::Batch outer(store);
+        store.setInt("a", 2);
+        {
+            SettingsStore::Batch inner(&store);
+            store.setBool("b", true);
+            store.setInt("c", 3);
+        }
+        // A kill now must find the file as it was: the nested batch ended, the outer did not.
+        EXPECT_EQ(readFile(store.filePath()), before);
+        EXPECT_EQ(store.getInt("a", 0), 2) << "reads see the batch's own changes";
+        EXPECT_TRUE(store.getBool("b", false));
+        store.flush();  // must not write half a batch either
+        EXPECT_EQ(readFile(store.filePath()), before);
+        store.setInt("d", 4);
+    }
+    EXPECT_EQ(readFile(store.filePath()), kHeader + "int a 2\nbool b true\nint c 3\nint d 4\n");
+
+    // A batch that changes nothing leaves the file in place.
+    const ino_t inode = inodeOf(store.filePath());
+    {
+        SettingsStore::Batch unchanged(store);
+        store.setInt("a", 2);
+        store.setBool("b", true);
+    }
+    EXPECT_EQ(inodeOf(store.filePath()), inode);
+    { SettingsStore::Batch nothing(nullptr); }  // no store, no harm
+    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A reader that fails its first `failures` calls with `error`, then reads for real.
+SettingsStore::FileReader failingReader(int error, int failures, int& calls) {
+    return [error, failures, &calls](const std::string& path, std::string& text, int& err) {
+        if (calls++ < failures) {
+            err = error;
+            return SettingsStore::FileState::Unreadable;
+        }
+        return SettingsStore::readFile(path, text, err);
+    };
+}
+
+TEST(SettingsRead, AFileThatFailsToReadIsLeftAsItIsAndNeverWrittenOver) {
+    const std::string content = kHeader + "int highScore 940\nbool tutorialFinished true\n";
+    const std::map<std::string, SettingsStore::Value> stored = {
+        {"highScore", {Kind::Int, 940}}, {"tutorialFinished", {Kind::Bool, 1}}};
+    constexpr int kAlways = 1000;
+    struct Case {
+        int error;
+        int failures;
+    };
+    const std::vector<Case> cases = {{EACCES, kAlways}, {EMFILE, kAlways}, {EIO, kAlways},
+                                     {EACCES, 1}, {EMFILE, 1}, {EIO, 3}};
+    for (const Case& c : cases) {
+        const bool recovers = c.failures != kAlways;
+        SCOPED_TRACE(std::string(std::strerror(c.error)) +
+                     (recovers ? ", failing " + std::to_string(c.failures) + " times" : ", always"));
+        TempDir dir;
+        const std::string file = dir / "settings.txt";
+        writeFile(file, content);
+        int calls = 0;
+        LogCapture logs;
+        SettingsStore store(dir.path(), failingReader(c.error, c.failures, calls));
+        ASSERT_EQ(logs.lines.size(), 1u) << logs.joined();
+        EXPECT_NE(logs.lines[0].find(file), std::string::npos) << logs.lines[0];
+        EXPECT_NE(logs.lines[0].find(std::strerror(c.error)), std::string::npos) << logs.lines[0];
+        EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
+
+        if (recovers) {
+            EXPECT_EQ(calls, c.failures + 1);
+            EXPECT_TRUE(store.isPersistent());
+            EXPECT_EQ(store.all(), stored);
+            store.setInt("highScore", 950);
+            EXPECT_EQ(readFile(file), kHeader + "int highScore 950\nbool tutorialFinished true\n");
+            continue;
+        }
+        EXPECT_GT(calls, 1) << "a failed read is tried again";
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_TRUE(store.all().empty()) << "the game plays on defaults";
+        // Play goes on in memory; nothing of it may replace the file.
+        store.setInt("highScore", 5);
+        {
+            SettingsStore::Batch batch(store);
+            for (int i = 0; i < 80; ++i) store.setInt("savedata" + std::to_string(i), 1);
+        }
+        store.flush();
+        EXPECT_EQ(store.getInt("highScore", 0), 5);
+        EXPECT_EQ(logs.lines.size(), 1u) << logs.joined();
+        EXPECT_EQ(readFile(file), content);
+        EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
+
+        // Once the file reads again, everything in it is there.
+        LogCapture quiet;
+        SettingsStore later(dir.path());
+        EXPECT_TRUE(quiet.lines.empty()) << quiet.joined();
+        EXPECT_EQ(later.all(), stored);
+    }
+}
+
+// Runs `body` in a child process; its exit status, or nullopt when it had not ended after a
+// generous wait (then it is killed). A child stuck in open() must fail the test, not hang it.
+std::optional<int> exitStatusOfChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) ::_exit(body());
+    for (int waited = 0; waited < 30000; waited += 10) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        ::usleep(10000);
+    }
+    ChildGuard(pid).killAndReap();
+    return std::nullopt;
+}
+
+TEST(SettingsRead, SomethingOtherThanARegularFileIsLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        mode_t type;  // what lstat must still find there afterwards
+    };
+    const std::vector<Case> cases = {
+        // With no writer, a blocking open of a FIFO never returns.
+        {"FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, S_IFIFO},
+        {"folder",
+         [](const std::string& path) {
+             ASSERT_TRUE(fs::create_directory(path));
+             writeFile(path + "/inside", "kept");
+         },
+         S_IFDIR},
+        {"link to a device",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); },
+         S_IFLNK},
+        {"socket",
+         [](const std::string& path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(fd, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path.size(), sizeof address.sun_path);
+             std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             ::close(fd);
+         },
+         S_IFSOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir / "settings.txt";
+        c.make(file);
+
+        const std::optional<int> status = exitStatusOfChild([&] {
+            LogCapture logs;
+            SettingsStore store(dir.path());
+            if (store.isPersistent()) return 10;
+            if (!store.all().empty()) return 11;
+            if (logs.lines.size() != 1 || logs.lines[0].find(file) == std::string::npos) return 12;
+            store.setInt("a", 1);
+            { SettingsStore::Batch batch(store); store.setBool("b", true); }
+            store.flush();
+            return store.getInt("a", 0) == 1 ? 0 : 13;
+        });
+        ASSERT_TRUE(status.has_value()) << "opening the store blocked";
+        EXPECT_EQ(*status, 0) << "10 persistent, 11 not empty, 12 no single log line naming the file";
+
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0) << "it is gone";
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+        if (c.type == S_IFDIR) {
+            EXPECT_EQ(readFile(file + "/inside"), "kept");
+        }
+        EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
+        EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A valid file of exactly `bytes` bytes: one long key and, if given, more lines.
+std::string fileOfSize(size_t bytes, const std::string& moreLines = "") {
+    const size_t fixed = kHeader.size() + std::strlen("int  0\n") + moreLines.size();
+    return kHeader + "int " + std::string(bytes - fixed, 'k') + " 0\n" + moreLines;
+}
+
+TEST(SettingsLimit, TheReaderTakesAFileAtTheLimitAndRefusesOneByteMore) {
+    constexpr size_t kLimit = SettingsStore::kMaxFileBytes;
+    for (const size_t bytes : {kLimit, kLimit + 1}) {
+        SCOPED_TRACE(bytes);
+        TempDir dir;
+        const std::string content = fileOfSize(bytes, "int x 7\n");
+        ASSERT_EQ(content.size(), bytes);
+        writeFile(dir / "settings.txt", content);
+        LogCapture logs;
+        SettingsStore store(dir.path());
+        if (bytes == kLimit) {
+            EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+            EXPECT_EQ(store.getInt("x", 0), 7);
+            EXPECT_EQ(store.all().size(), 2u);
+        } else {
+            // No writer of ours makes such a file: it is no settings file.
+            EXPECT_TRUE(store.all().empty());
+            const auto aside = namesWith(dir.path(), ".corrupt-");
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(fs::file_size(dir / aside[0]), bytes);
+        }
+    }
+}
+
+TEST(SettingsLimit, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysAsItWas) {
+    constexpr size_t kLimit = SettingsStore::kMaxFileBytes;
+    TempDir dir;
+    const std::string file = dir / "settings.txt";
+    writeFile(file, fileOfSize(kLimit - std::strlen("int x 1\n")));
+    LogCapture logs;
+    SettingsStore store(dir.path());
+    store.setInt("x", 1);  // exactly at the limit: written
+    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    const std::optional<std::string> atLimit = readFile(file);
+    ASSERT_TRUE(atLimit.has_value());
+    ASSERT_EQ(atLimit->size(), kLimit);
+
+    store.setInt("x", 10);  // one byte more
+    ASSERT_EQ(logs.lines.size(), 1u) << logs.joined();
+    EXPECT_NE(logs.lines[0].find(file), std::string::npos) << logs.lines[0];
+    EXPECT_NE(logs.lines[0].find(std::to_string(kLimit)), std::string::npos) << logs.lines[0];
+    EXPECT_EQ(store.getInt("x", 0), 10) << "the value lives on in memory";
+    store.flush();
+    EXPECT_TRUE(readFile(file) == atLimit) << "the file is the last one that fitted";
+    EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
+
+    logs.lines.clear();
+    SettingsStore reopened(dir.path());
+    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_EQ(reopened.getInt("x", 0), 1);
+    EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
 }
 
 }  // namespace
