@@ -37,6 +37,18 @@ void walk(Node* node, const DrawContext& parent, bool isRoot, DrawList& out) {
 
 }  // namespace
 
+bool drawsNothing(const Quad& q) {
+    if (q.blend.dst != BlendFactor::OneMinusSrcAlpha && q.blend.dst != BlendFactor::One) return false;
+    const auto transparent = [](const Vertex& v) { return v.a == 0; };
+    const auto black = [](const Vertex& v) { return v.r == 0 && v.g == 0 && v.b == 0; };
+    const auto all = [&](auto test) { return std::all_of(q.corners.begin(), q.corners.end(), test); };
+    if (!all(transparent)) return false;
+    // With alpha 0 the destination factor is one either way; only the source term can add.
+    if (q.blend.src == BlendFactor::SrcAlpha || q.blend.src == BlendFactor::Zero) return true;
+    if (q.blend.src == BlendFactor::One) return all(black);  // texel times vertex colour: black
+    return false;
+}
+
 void buildDrawList(Node* root, DrawList& out) {
     if (!root) return;
     TreeTraversal guard;

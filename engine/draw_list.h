@@ -27,9 +27,18 @@ struct Quad {
     Rect clip;
 };
 
+// True when drawing the quad cannot change a pixel: every corner fully transparent under a
+// blend whose source factor is the source alpha (or the source colour is black under a
+// source factor of one, as premultiplied pictures are), and whose destination factor keeps
+// the destination. Parked popups, dimmers at opacity 0 and faded labels are such quads.
+bool drawsNothing(const Quad& q);
+
 class DrawList {
 public:
-    void add(const Quad& q) { quads_.push_back(q); }
+    // Quads that draw nothing are left out: a frame full of parked layers costs no draw calls.
+    void add(const Quad& q) {
+        if (!drawsNothing(q)) quads_.push_back(q);
+    }
     const std::vector<Quad>& quads() const { return quads_; }
     void clear() { quads_.clear(); }
     size_t size() const { return quads_.size(); }
