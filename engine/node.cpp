@@ -17,6 +17,8 @@ unsigned long nextArrival() {
     return ++counter;
 }
 
+unsigned long treeVersionCounter = 0;
+
 int traversalDepth = 0;
 
 struct PendingChange {
@@ -102,7 +104,10 @@ void Node::addChild(Node* child, int localZOrder) {
     if (running_) child->onEnter();
 }
 
+unsigned long Node::treeVersion() { return treeVersionCounter; }
+
 void Node::insertChild(Node* child, int z) {
+    ++treeVersionCounter;
     children_.emplace_back(child);
     child->parent_ = this;
     child->zOrder_ = z;
@@ -110,6 +115,7 @@ void Node::insertChild(Node* child, int z) {
 }
 
 void Node::setLocalZOrder(int z) {
+    ++treeVersionCounter;
     zOrder_ = z;
     arrival_ = nextArrival();
 }
@@ -137,6 +143,7 @@ void Node::removeAllChildren(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
+    ++treeVersionCounter;
     Ref<Node> keep(child);  // the child may have no other owner
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();

@@ -103,6 +103,9 @@ public:
     int getLocalZOrder() const { return zOrder_; }
     void setLocalZOrder(int z);
     unsigned long getOrderOfArrival() const { return arrival_; }
+    // Changes whenever any node anywhere gains or loses a child or changes its z-order, so
+    // an order derived from the tree (the touch listeners') is rebuilt only then.
+    static unsigned long treeVersion();
 
     // --- lifecycle -------------------------------------------------------
     // True while the node is part of the running scene; actions and schedules run only then.

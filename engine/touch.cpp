@@ -26,6 +26,7 @@ void TouchDispatcher::addListener(Ref<TouchListener> listener, Node* node) {
     listener->node_ = node;
     listener->registered_ = true;
     listeners_.push_back(std::move(listener));
+    orderedValid_ = false;
 }
 
 void TouchDispatcher::removeListener(TouchListener* listener) {
@@ -34,6 +35,7 @@ void TouchDispatcher::removeListener(TouchListener* listener) {
     listener->claimed_.clear();
     listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](auto& l) { return l.get() == listener; }),
                      listeners_.end());
+    orderedValid_ = false;
 }
 
 void TouchDispatcher::removeListenersForNode(const Node* node) {
@@ -45,6 +47,7 @@ void TouchDispatcher::removeListenersForNode(const Node* node) {
         }
     listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](auto& l) { return !l->registered_; }),
                      listeners_.end());
+    orderedValid_ = false;
 }
 
 void TouchDispatcher::reset() {
@@ -54,19 +57,29 @@ void TouchDispatcher::reset() {
     }
     listeners_.clear();
     active_.clear();
+    ordered_.clear();
+    orderedValid_ = false;
 }
 
 std::vector<Ref<TouchListener>> TouchDispatcher::listenersInPriorityOrder() const {
     std::vector<Ref<TouchListener>> out;
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return out;
-    std::map<const Node*, int> order;
-    int counter = 0;
-    drawOrderWalk(scene, order, counter);
-    for (auto& l : listeners_)
-        if (l->enabled && l->node_ && l->node_->isRunning() && order.count(l->node_)) out.push_back(l);
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const Ref<TouchListener>& a, const Ref<TouchListener>& b) { return order.at(a->node_) > order.at(b->node_); });
+    if (!orderedValid_ || orderedScene_ != scene || orderedTreeVersion_ != Node::treeVersion()) {
+        std::map<const Node*, int> order;
+        int counter = 0;
+        drawOrderWalk(scene, order, counter);
+        ordered_.clear();
+        for (auto& l : listeners_)
+            if (l->node_ && order.count(l->node_)) ordered_.push_back(l);
+        std::stable_sort(ordered_.begin(), ordered_.end(),
+                         [&](const Ref<TouchListener>& a, const Ref<TouchListener>& b) { return order.at(a->node_) > order.at(b->node_); });
+        orderedValid_ = true;
+        orderedScene_ = scene;
+        orderedTreeVersion_ = Node::treeVersion();
+    }
+    for (auto& l : ordered_)
+        if (l->registered_ && l->enabled && l->node_->isRunning()) out.push_back(l);
     return out;
 }
 

@@ -66,6 +66,12 @@ private:
     void dispatchClaimed(int id, Vec2 location, Phase phase);
 
     std::vector<Ref<TouchListener>> listeners_;
+    // The listeners in touch order, kept until the tree, the scene or the listeners change:
+    // walking the whole scene on every touch event was most of a touch's cost.
+    mutable std::vector<Ref<TouchListener>> ordered_;
+    mutable unsigned long orderedTreeVersion_ = 0;
+    mutable const Node* orderedScene_ = nullptr;
+    mutable bool orderedValid_ = false;
     struct Active {
         Touch touch;
     };

@@ -72,3 +72,34 @@ TEST_F(TouchTest, ListenersOfRemovedNodesHearNothingMore) {
     EXPECT_EQ(events, (std::vector<std::string>{"n began 1"}));
     EXPECT_EQ(d.listenerCount(), 0u);
 }
+
+// The order is kept between touches; every change of the tree or of the listeners since the
+// last touch must show in the next one.
+TEST_F(TouchTest, TheOrderFollowsEveryChangeMadeBetweenTouches) {
+    auto a = addNode();
+    auto b = addNode();
+    listen(a.get(), "a", false);
+    listen(b.get(), "b", false);
+    auto& d = director().touchDispatcher();
+    auto touchOnce = [&] {
+        events.clear();
+        d.touchBegan(1, {0, 0});
+        d.touchEnded(1, {0, 0});
+        return events;
+    };
+    using Order = std::vector<std::string>;
+    EXPECT_EQ(touchOnce(), (Order{"b began 1", "a began 1"})) << "later arrival in front";
+    a->setLocalZOrder(3);
+    EXPECT_EQ(touchOnce(), (Order{"a began 1", "b began 1"})) << "a z-order change";
+    auto c = Node::create();
+    a->addChild(c.get(), -1);
+    listen(c.get(), "c", false);
+    EXPECT_EQ(touchOnce(), (Order{"a began 1", "c began 1", "b began 1"})) << "a new child behind its parent";
+    b->removeFromParent(false);  // kept, with its listener, to be put back
+    EXPECT_EQ(touchOnce(), (Order{"a began 1", "c began 1"})) << "a node taken out";
+    a->addChild(b.get(), 1);
+    EXPECT_EQ(touchOnce(), (Order{"b began 1", "a began 1", "c began 1"})) << "the node put back elsewhere";
+    c->removeFromParent();
+    c.reset();
+    EXPECT_EQ(touchOnce(), (Order{"b began 1", "a began 1"})) << "a listener's node gone";
+}
