@@ -6,6 +6,7 @@
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/tutorial_data.h"
+#include "engine/content/sprite_sheet.h"
 #include "engine/director.h"
 #include "engine/services.h"
 #include "engine/log.h"
@@ -41,12 +42,10 @@ void GameScene::playEffect(const std::string& path) {
     if (!isMuteEffect) Services::instance().audio().playEffect(path);
 }
 
-void GameScene::onEnter() {
-    Scene::onEnter();
-    if (!isMuteMusic) Services::instance().audio().playMusic("res/sound/background.mp3", true);
-}
-
 bool GameScene::setUpScene() {
+    for (const char* atlas : {"res/image/gray0.plist", "res/image/gray1.plist", "res/image/effect_color0.plist",
+                              "res/image/effect_color1.plist"})
+        loadSpriteFrames(atlas);
     hintShown = false;
     pGameScene = this;
     gameStartTime = wallClock().nowSeconds();

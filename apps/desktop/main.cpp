@@ -31,6 +31,8 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kTouchId = 0;
+// How long the error screen of a launch that cannot go on stays up.
+constexpr double kErrorScreenSeconds = 10;
 
 int usage(std::ostream& out, int status) {
     out << "usage: tessary [--data-dir DIR] [--selftest]\n"
@@ -177,7 +179,9 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight), error);
+    GameApp::getInstance()->initGLContextAttrs();
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight),
+                                                                Director::instance().getSurfaceAttributes(), error);
     if (!window) {
         std::cerr << "tessary: " << error << "\n";
         return 1;
@@ -188,6 +192,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The window is the game's view.
+    Director::instance().createView("Tessary");
     FileUtils::instance().setRoot(contentRoot());
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(resolveDataDir(dataDir));
@@ -206,30 +212,41 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         DesktopApp app(*window, *renderer);
-        if (!app.launch()) {
-            std::cerr << "tessary: the game could not start\n";
+        // A launch that cannot go on shows its error screen (set up by the game) for a while.
+        const bool launched = app.launch();
+        std::optional<SelfTest> test;
+        if (selfTest && launched) test.emplace(*window, [&app](Vec2 p) { return app.designToWindow(p); });
+        double last = window->seconds();
+        double errorShownAt = -1;
+        while (!app.quitting()) {
+            WindowEvent e;
+            // Minimised, nothing is drawn or stepped: wait for the window's events instead.
+            while (window->pollEvent(e, app.inBackground() && !test ? 0.1 : 0)) {
+                app.handle(e);
+                if (app.quitting()) break;
+            }
+            if (test) test->afterEvents();
+            if (app.quitting()) break;
+            const double now = window->seconds();
+            if (!GameApp::getInstance()->launchError().empty()) {
+                if (errorShownAt < 0) {
+                    errorShownAt = now;
+                    std::cerr << "tessary: the game cannot start: " << GameApp::getInstance()->launchError() << "\n";
+                    test.reset();
+                } else if (now - errorShownAt > (selfTest ? 0.5 : kErrorScreenSeconds)) {
+                    break;
+                }
+            }
+            app.frame(now - last);
+            last = now;
+            // Paced even with vsync on: some drivers accept a swap interval and ignore it.
+            // The margin keeps a real vsync wait from being overslept into the next one.
+            const double spare = kFrame - (window->seconds() - now) - (window->hasVsync() ? 0.002 : 0);
+            if (spare > 0) DesktopWindow::sleep(spare);
+        }
+        if (!GameApp::getInstance()->launchError().empty()) {
             status = 1;
         } else {
-            std::optional<SelfTest> test;
-            if (selfTest) test.emplace(*window, [&app](Vec2 p) { return app.designToWindow(p); });
-            double last = window->seconds();
-            while (!app.quitting()) {
-                WindowEvent e;
-                // Minimised, nothing is drawn or stepped: wait for the window's events instead.
-                while (window->pollEvent(e, app.inBackground() && !test ? 0.1 : 0)) {
-                    app.handle(e);
-                    if (app.quitting()) break;
-                }
-                if (test) test->afterEvents();
-                if (app.quitting()) break;
-                const double now = window->seconds();
-                app.frame(now - last);
-                last = now;
-                // Paced even with vsync on: some drivers accept a swap interval and ignore it.
-                // The margin keeps a real vsync wait from being overslept into the next one.
-                const double spare = kFrame - (window->seconds() - now) - (window->hasVsync() ? 0.002 : 0);
-                if (spare > 0) DesktopWindow::sleep(spare);
-            }
             app.shutDown();
             if (test && !test->passed()) {
                 std::cerr << "tessary: selftest failed: " << (test->finished() ? test->failure() : "the window closed early") << "\n";

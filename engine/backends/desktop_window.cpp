@@ -16,7 +16,8 @@ namespace {
 constexpr int kTitleBarAllowance = 48;
 }  // namespace
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Size shape, std::string& error) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Size shape, const SurfaceAttributes& surface,
+                                                   std::string& error) {
     auto set = [](const char* name) { const char* v = SDL_getenv(name); return v && *v; };
     // Probing display servers that are not there makes their client libraries print to the
     // terminal; one line of our own says it better.
@@ -44,20 +45,39 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Siz
     const int height = std::max(160, static_cast<int>(std::lround(shape.height * scale)));
     const int width = std::max(90, static_cast<int>(std::lround(height * shape.width / shape.height)));
 
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    auto attributes = [](const SurfaceAttributes* a) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (!a) return;
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a->red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a->green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a->blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a->alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a->depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a->stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a->multisampling > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a->multisampling);
+    };
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    attributes(&surface);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window) {
+        // Some X servers (Xvfb's default visual among them) have no surface with alpha bits.
+        attributes(nullptr);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
     if (!window) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     w->window_ = window;
-    SDL_SetWindowMinimumSize(window, 90, 160);
+    // Half the design size, or what the display has room for when it is smaller.
+    const int minHeight = std::min(height, static_cast<int>(shape.height / 2));
+    SDL_SetWindowMinimumSize(window, std::min(width, static_cast<int>(shape.width / 2)), minHeight);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL ES 2 context for the window (") + SDL_GetError() + ")";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/director.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -20,8 +21,10 @@ class DesktopWindow {
 public:
     // A resizable window of `shape`'s proportions, as large as fits the display's usable
     // area up to `shape` itself, with a GLES2 context current. Null with `error` set when
-    // there is no display or no GL.
-    static std::unique_ptr<DesktopWindow> open(const std::string& title, Size shape, std::string& error);
+    // there is no display or no GL. The surface gets `surface`'s bit depths when the display
+    // offers them, else the display's own. The window never shrinks below half of `shape`.
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, Size shape, const SurfaceAttributes& surface,
+                                               std::string& error);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
