@@ -119,6 +119,16 @@ bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
         case SDL_QUIT:
             out.kind = WindowEvent::Kind::Quit;
             return true;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return false;
+            out.kind = WindowEvent::Kind::Key;
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE: out.key = WindowEvent::KeyCode::Escape; return true;
+                case SDLK_p: out.key = WindowEvent::KeyCode::P; return true;
+                case SDLK_BACKSPACE: out.key = WindowEvent::KeyCode::Backspace; return true;
+                case SDLK_h: out.key = WindowEvent::KeyCode::H; return true;
+                default: return false;
+            }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT || pointerDown_) return false;
             pointerDown_ = true;
@@ -184,6 +194,30 @@ double DesktopWindow::seconds() const {
 
 void DesktopWindow::sleep(double seconds) { SDL_Delay(static_cast<Uint32>(std::max(0.0, seconds) * 1000)); }
 
+void DesktopWindow::injectKey(WindowEvent::KeyCode key) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
+    e.key.state = SDL_PRESSED;
+    switch (key) {
+        case WindowEvent::KeyCode::Escape: e.key.keysym.sym = SDLK_ESCAPE; break;
+        case WindowEvent::KeyCode::P: e.key.keysym.sym = SDLK_p; break;
+        case WindowEvent::KeyCode::Backspace: e.key.keysym.sym = SDLK_BACKSPACE; break;
+        case WindowEvent::KeyCode::H: e.key.keysym.sym = SDLK_h; break;
+    }
+    SDL_PushEvent(&e);
+}
+
+bool DesktopWindow::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+std::string DesktopWindow::clipboardText() {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
     SDL_Event e;
     SDL_zero(e);
@@ -222,6 +256,7 @@ void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
         case WindowEvent::Kind::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
         case WindowEvent::Kind::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;
         case WindowEvent::Kind::Quit: e.type = SDL_QUIT; break;
+        case WindowEvent::Kind::Key: return;  // injectKey
     }
     SDL_PushEvent(&e);
 }

@@ -11,8 +11,11 @@
 namespace engine {
 
 struct WindowEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit };
+    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit, Key };
+    // The keys the game answers; others are not reported.
+    enum class KeyCode { Escape, P, Backspace, H };
     Kind kind = Kind::Quit;
+    KeyCode key = KeyCode::Escape;
     // Pointer events: drawable pixels, top-left origin, y down (HiDPI scaling already applied).
     Vec2 pixel;
 };
@@ -46,6 +49,11 @@ public:
     // Queues the SDL event that makes `kind` (pointer kinds: the left button at a window
     // point), so the self test drives the app through the same path as a person.
     void inject(WindowEvent::Kind kind, Vec2 windowPoint = {});
+    void injectKey(WindowEvent::KeyCode key);
+
+    // The system clipboard's text.
+    static bool setClipboardText(const std::string& text);
+    static std::string clipboardText();
 
 private:
     DesktopWindow() = default;
