@@ -1,5 +1,6 @@
-// tessary-loading-shot OUT.png [FRAMES]: the launch headless, stopped on the loading screen
-// after FRAMES frames (default 12), drawn offscreen; the runner's `start` always runs on
+// tessary-loading-shot OUT.png [FRAMES]: the launch headless, stopped after FRAMES frames
+// (default 12, on the loading screen; 21 and on show what follows it, such as the error
+// screen of content that is missing), drawn offscreen. The runner's `start` always runs on
 // to the play scene, so the loading screen has this picture-taker of its own.
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int frames = argc == 3 ? std::atoi(argv[2]) : 12;
-    if (frames < 0 || frames > 20) {
-        std::fprintf(stderr, "tessary-loading-shot: FRAMES must be 0 to 20 (the loading screen's own)\n");
+    if (frames < 0 || frames > 30) {
+        std::fprintf(stderr, "tessary-loading-shot: FRAMES must be 0 to 30 (21 and on: what follows the loading screen)\n");
         return 2;
     }
     std::error_code ec;
