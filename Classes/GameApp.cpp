@@ -1,11 +1,11 @@
 // Launch and life cycle of the app.
 #include "Classes/GameApp.h"
 
-#include "Classes/GameContent.h"
-#include "Classes/GameEngine.h"
+#include "Classes/LoadingScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "engine/content/file_utils.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/services.h"
@@ -19,26 +19,50 @@ GameApp* GameApp::getInstance() {
     return app;
 }
 
+void GameApp::initGLContextAttrs() {
+    SurfaceAttributes a;
+    a.red = a.green = a.blue = a.alpha = 8;
+    a.depth = 24;
+    a.stencil = 8;
+    a.multisampling = 0;
+    Director::instance().setSurfaceAttributes(a);
+}
+
 bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     Director& director = Director::instance();
+    if (!director.hasView()) director.createView("Tessary");
+    director.setDisplayStats(false);
     director.setFrameInterval(1.0 / 60);
     View& view = director.view();
     view.setFrameSize(framePixels);
     const PolicyChoice choice = choosePortraitPolicy(framePixels, Size(kDesignWidth, kDesignHeight));
     view.setDesignResolution(choice.designSize, choice.policy);
-
-    GameContent::loadAtlases();
-    GameContent::loadCrackAnimations();
-    GameEngine::getInstance()->loadNeiTui();
+    director.setContentScaleFactor(1.0f);
+    FileUtils::instance().addSearchPath("res/csb");
     NetLogTool::getInstance()->init();
     loadAllAds();
-    Ref<GameScene> scene = GameScene::create();
-    if (!scene->setUpScene()) {
-        log("GameApp: the play scene could not be set up");
+    Ref<LoadingScene> loading = LoadingScene::create();
+    if (!loading->setUpScene()) {
+        failLaunch(loading->missing());
         return false;
     }
-    director.runWithScene(scene.get());
+    director.runWithScene(loading.get());
     return true;
+}
+
+void GameApp::failLaunch(const std::string& line) {
+    launchError_ = line;
+    log("GameApp: the game cannot start: %s", line.c_str());
+    Ref<LaunchErrorScene> error = LaunchErrorScene::create(line);
+    Director::instance().runWithScene(error.get());
+}
+
+void GameApp::reset() {
+    loadingAdDone = false;
+    firstPlayTime = -1;
+    backgroundTime = 0;
+    inBackground = false;
+    launchError_.clear();
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math.h"
 
@@ -13,11 +14,22 @@ public:
     // The one application object of the process.
     static GameApp* getInstance();
 
+    // Before the drawing surface exists: the bit depths it is asked for.
+    void initGLContextAttrs();
     // The entry point sets the services (settings, audio, HTTP, host) first. `framePixels`
-    // is the drawing surface's size; it picks the visible-area policy.
+    // is the drawing surface's size; it picks the visible-area policy. Runs the loading
+    // scene; false (with launchError() set and an error screen running) when it cannot.
     bool applicationDidFinishLaunching(engine::Size framePixels);
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
+
+    // A launch that cannot go on: the error screen replaces whatever runs, the line is
+    // logged, and the app is expected to exit (with a failure status) once it was seen.
+    void failLaunch(const std::string& line);
+    const std::string& launchError() const { return launchError_; }
+
+    // The process starts over (tests and tools that launch more than once).
+    void reset();
 
     bool loadingAdDone = false;
     int64_t firstPlayTime = -1;
@@ -30,4 +42,5 @@ public:
 
 private:
     GameApp() = default;
+    std::string launchError_;
 };

@@ -47,7 +47,8 @@ public:
     void initUI();
     // Wires the four promotion tap areas of the result layer.
     void bindNeiTuiButtons();
-    // Starts the music when the scene comes on screen, unless it is off.
+    // The entry hook: the banner and the loading-ad check (tutorial finished), the music
+    // unless it is off.
     void onEnter() override;
     // Depth-first by name: one level of children before descending, child by child.
     static engine::Node* findNode(engine::Node* root, const std::string& name);
@@ -150,6 +151,9 @@ public:
     void showBackgroundAd2();
     void showGameOverAd();
     void adBreakPlayOver();
+    // One check of the loading-ad rule (every 0.2 s from entry while scheduled).
+    void showLoadingAd();
+    void interstitialClosed();
 
     // --- presentation ---------------------------------------------------------------------------
     void addParticle(int kind, engine::Vec2 position);

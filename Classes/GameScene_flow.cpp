@@ -414,33 +414,3 @@ void GameScene::restart() {
     }
     resultShowing.disarm();
 }
-
-// --- ads ---------------------------------------------------------------------------------------------
-
-void GameScene::showGameOverAd() {
-    if (!isGameOverAdReady()) return;
-    if (readCount(rules::keys::gameoverCount) < 2) return;
-    adKind = 2;
-    ::showGameOverAd();
-}
-
-void GameScene::showBackgroundAd() {
-    if (readCount(rules::keys::gameoverCount) < 3) return;
-    showBackgroundAd2();
-}
-
-void GameScene::showBackgroundAd2() {
-    if (!isBackgroundAdReady()) return;
-    adKind = 3;
-    if (adBreakTimeline) adBreakTimeline->play(201, 275, false);
-    scheduleOnce([](float) { ::showBackgroundAd(); }, 1.2f, "showBackgroundAd");
-}
-
-void GameScene::adBreakPlayOver() {
-    switch (adKind) {
-        case 1: ::showLoadingAd(); break;
-        case 2: ::showGameOverAd(); break;
-        case 3: ::showBackgroundAd(); break;
-        default: break;
-    }
-}

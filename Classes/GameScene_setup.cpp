@@ -7,6 +7,7 @@
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
 #include "Classes/rules/tutorial_data.h"
+#include "engine/content/sprite_sheet.h"
 #include "engine/director.h"
 #include "engine/services.h"
 #include "engine/log.h"
@@ -42,12 +43,10 @@ void GameScene::playEffect(const std::string& path) {
     if (!isMuteEffect) Services::instance().audio().playEffect(path);
 }
 
-void GameScene::onEnter() {
-    Scene::onEnter();
-    if (!isMuteMusic) Services::instance().audio().playMusic("res/sound/background.mp3", true);
-}
-
 bool GameScene::setUpScene() {
+    for (const char* atlas : {"res/image/gray0.plist", "res/image/gray1.plist", "res/image/effect_color0.plist",
+                              "res/image/effect_color1.plist"})
+        loadSpriteFrames(atlas);
     hintShown = false;
     pGameScene = this;
     gameStartTime = wallClock().nowSeconds();

@@ -154,7 +154,11 @@ void rate() {
 }
 
 void interstitialLoaded() {}
-void interstitialClosed() {}
+void interstitialClosed() {
+    onMainThread([] {
+        if (pGameScene) pGameScene->interstitialClosed();
+    });
+}
 
 void interstitialShowed() {
     onMainThread([] { NetLogTool::getInstance()->interstitialShowed(); });

@@ -105,6 +105,10 @@ void Director::reset() {
         queue_.clear();
     }
     view_ = View();
+    viewName_.clear();
+    surface_ = SurfaceAttributes();
+    displayStats_ = false;
+    contentScale_ = 1;
     frameInterval_ = 1.0 / 60;
     accumulator_ = 0;
     time_ = 0;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "engine/action_manager.h"
 #include "engine/node.h"
@@ -14,6 +15,13 @@
 #include "engine/view.h"
 
 namespace engine {
+
+// What the drawing surface is asked for; the app hands it over before the surface exists.
+struct SurfaceAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8;
+    int depth = 24, stencil = 8;
+    int multisampling = 0;
+};
 
 class Director {
 public:
@@ -30,6 +38,18 @@ public:
     ActionManager& actionManager() { return actions_; }
     TouchDispatcher& touchDispatcher() { return touch_; }
     View& view() { return view_; }
+    // The platform layer attaches the view when it has a window; headless, the app does.
+    bool hasView() const { return !viewName_.empty(); }
+    void createView(const std::string& name) { viewName_ = name.empty() ? "view" : name; }
+    const std::string& getViewName() const { return viewName_; }
+
+    void setSurfaceAttributes(const SurfaceAttributes& a) { surface_ = a; }
+    const SurfaceAttributes& getSurfaceAttributes() const { return surface_; }
+    // The on-screen frame statistics; this engine draws none, the switch is kept for the app.
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    void setContentScaleFactor(float f) { contentScale_ = f > 0 ? f : 1; }
+    float getContentScaleFactor() const { return contentScale_; }
 
     double getFrameInterval() const { return frameInterval_; }
     void setFrameInterval(double seconds) { frameInterval_ = seconds > 0 ? seconds : 1.0 / 60; }
@@ -70,6 +90,10 @@ private:
     ActionManager actions_;
     TouchDispatcher touch_;
     View view_;
+    std::string viewName_;
+    SurfaceAttributes surface_;
+    bool displayStats_ = false;
+    float contentScale_ = 1;
     double frameInterval_ = 1.0 / 60;
     double accumulator_ = 0;
     double time_ = 0;

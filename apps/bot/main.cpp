@@ -121,7 +121,11 @@ int main(int argc, char** argv) {
         auto host = std::make_shared<ScriptedHost>();
         setHost(host);
         setLogSink([](const std::string&) {});
-        if (!GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280)) || !pGameScene) {
+        bool launched = GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280));
+        // The loading screen runs its frames before the play scene is on screen.
+        for (int frame = 0; launched && frame < 600 && Director::instance().getRunningScene() != pGameScene; ++frame)
+            Director::instance().step(Director::instance().getFrameInterval());
+        if (!launched || !pGameScene || Director::instance().getRunningScene() != pGameScene) {
             std::cerr << "tessary-bot: the play scene could not be set up\n";
             return 1;
         }

@@ -1,5 +1,8 @@
 // tessary: the game in a desktop window (SDL2 with GLES2), played with the mouse in real time.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -22,7 +25,11 @@
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
 #include "engine/settings_store.h"
-#include "host/ScriptedHost.h"
+#include "apps/common/tap_target.h"
+#include "Classes/GameScene.h"
+#include "engine/render/image.h"
+#include "host/DesktopHost.h"
+#include "host_selftest.h"
 #include "selftest.h"
 
 using namespace engine;
@@ -31,13 +38,26 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kTouchId = 0;
+constexpr int kKeyTouchId = 1;
+// How long the error screen of a launch that cannot go on stays up.
+constexpr double kErrorScreenSeconds = 10;
 
 int usage(std::ostream& out, int status) {
-    out << "usage: tessary [--data-dir DIR] [--selftest]\n"
-           "  --data-dir DIR  where the settings and the saved game live (default: the data folder,\n"
-           "                  $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or ~/.local/share/tessary)\n"
-           "  --selftest      drag a block, minimise, restore and close by synthetic events; exit 0 if\n"
-           "                  the game saw each of them (network requests are recorded, not sent)\n";
+    out << "usage: tessary [--data-dir DIR] [--interstitial-ads MODE] [--rewarded-ads MODE] [--ad-seconds S]\n"
+           "               [--selftest | --selftest-host SHOTS]\n"
+           "  --data-dir DIR            where the settings, the saved game, the leaderboard and the device id\n"
+           "                            live (default: $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or\n"
+           "                            ~/.local/share/tessary)\n"
+           "  --interstitial-ads MODE   whether a simulated interstitial is ready: always (default), never or\n"
+           "                            alternate (yes and no in turn); also $TESSARY_INTERSTITIAL_ADS\n"
+           "  --rewarded-ads MODE       the same for rewarded videos; also $TESSARY_REWARDED_ADS\n"
+           "  --ad-seconds S            how long a simulated rewarded video runs before it has earned its\n"
+           "                            reward (default 5; an interstitial may close after 3 s or S if shorter)\n"
+           "  --selftest                drag a block, minimise, restore and close by synthetic events; exit 0 if\n"
+           "                            the game saw each of them (network requests are recorded, not sent)\n"
+           "  --selftest-host SHOTS     watch a rewarded video, click and close an interstitial, open the\n"
+           "                            leaderboard and share, by synthetic events; pictures go to SHOTS\n"
+           "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n";
     return status;
 }
 
@@ -54,7 +74,7 @@ std::string contentRoot() {
 
 class DesktopApp {
 public:
-    DesktopApp(DesktopWindow& window, Gles2Renderer& renderer) : window_(window), renderer_(renderer) {}
+    DesktopApp(DesktopWindow& window, Gles2Renderer& renderer, DesktopHost& host) : window_(window), renderer_(renderer), host_(host) {}
 
     bool launch() {
         const Size drawable = window_.drawableSize();
@@ -71,6 +91,8 @@ public:
         switch (e.kind) {
             case WindowEvent::Kind::PointerDown:
                 if (background_) break;
+                // An ad or the leaderboard in front takes the pointer; the game sees none.
+                if (host_.pointerDown(toDesign(e.pixel))) break;
                 lastTouch_ = toDesign(e.pixel);
                 touch.touchBegan(kTouchId, lastTouch_);
                 break;
@@ -81,6 +103,10 @@ public:
                 break;
             case WindowEvent::Kind::PointerUp:
                 if (touch.isTouchDown(kTouchId)) touch.touchEnded(kTouchId, toDesign(e.pixel));
+                else host_.pointerUp(toDesign(e.pixel));
+                break;
+            case WindowEvent::Kind::Key:
+                if (!background_ && host_.card() == DesktopHost::Card::None) key(e.key);
                 break;
             case WindowEvent::Kind::Minimised:
                 if (background_) break;
@@ -107,13 +133,30 @@ public:
         if (background_) return;
         Director& director = Director::instance();
         director.tickRealTime(elapsed);
+        host_.update(std::min(elapsed, 0.25));
+        if (host_.isBannerShown() != bannerLaidOut_) layOut();
         list_.clear();
         buildDrawList(director.getRunningScene(), list_);
+        buildDrawList(host_.overlay(), list_);
         const Size drawable = window_.drawableSize();
         renderer_.clearTarget(static_cast<int>(drawable.width), static_cast<int>(drawable.height));
         renderer_.render(list_, viewport_);
+        if (bannerLaidOut_) {
+            list_.clear();
+            buildDrawList(host_.banner(), list_);
+            renderer_.render(list_, bannerViewport_);
+        }
+        if (!shotPath_.empty()) {
+            std::string why;
+            if (!writePng(shotPath_, renderer_.readTarget(static_cast<int>(drawable.width), static_cast<int>(drawable.height)), why))
+                std::cerr << "tessary: " << why << "\n";
+            shotPath_.clear();
+        }
         window_.present();
     }
+
+    // The next frame drawn is also written to a PNG.
+    void shootNextFrame(const std::string& path) { shotPath_ = path; }
 
     // Closing is the app going away: save as the phone would on its way to the background.
     void shutDown() {
@@ -133,13 +176,48 @@ public:
     bool inBackground() const { return background_; }
 
 private:
+    // Keys stand for the buttons on screen, so each follows that button's own rules.
+    void key(WindowEvent::KeyCode k) {
+        Scene* running = Director::instance().getRunningScene();
+        if (!pGameScene || running != pGameScene) return;
+        const char* name = nullptr;
+        switch (k) {
+            case WindowEvent::KeyCode::Escape:
+            case WindowEvent::KeyCode::P: name = pGameScene->isPaused ? "Button_head_play" : "Button_head_pause"; break;
+            case WindowEvent::KeyCode::Backspace: name = "btn_back"; break;
+            case WindowEvent::KeyCode::H: name = "btn_tips"; break;
+        }
+        Node* target = tools::findTapTarget(running, name);
+        if (!target) return;
+        TouchDispatcher& touch = Director::instance().touchDispatcher();
+        const Vec2 at = tools::nodeCentre(target);
+        touch.touchBegan(kKeyTouchId, at);
+        touch.touchEnded(kKeyTouchId, at);
+    }
+
     void layOut() {
         const Size drawable = window_.drawableSize();
-        viewport_ = fitViewport(static_cast<int>(drawable.width), static_cast<int>(drawable.height), launchArea_);
+        bannerLaidOut_ = host_.isBannerShown();
+        if (bannerLaidOut_) {
+            // The banner strip goes below the game's area, never over it.
+            const Rect withBanner(launchArea_.origin, Size(launchArea_.size.width, launchArea_.size.height + DesktopHost::kBannerHeight));
+            const Viewport all = fitViewport(static_cast<int>(drawable.width), static_cast<int>(drawable.height), withBanner);
+            const int strip = static_cast<int>(std::lround(all.height * DesktopHost::kBannerHeight / withBanner.size.height));
+            viewport_ = all;
+            viewport_.y = all.y + strip;
+            viewport_.height = all.height - strip;
+            bannerViewport_ = all;
+            bannerViewport_.height = strip;
+            bannerViewport_.area = Rect(Vec2((DesktopHost::kBannerWidth - launchArea_.size.width) / 2, 0),
+                                        Size(launchArea_.size.width, DesktopHost::kBannerHeight));
+        } else {
+            viewport_ = fitViewport(static_cast<int>(drawable.width), static_cast<int>(drawable.height), launchArea_);
+        }
         // The view keeps its policy; its frame is the viewport, so touches map as drawing does.
         View& view = Director::instance().view();
         view.setFrameSize(Size(static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)));
         viewport_.area = Rect(view.getVisibleOrigin(), view.getVisibleSize());
+        host_.layOut(view.getVisibleOrigin(), view.getVisibleSize());
     }
 
     Vec2 toDesign(Vec2 drawablePixel) const {
@@ -149,8 +227,12 @@ private:
 
     DesktopWindow& window_;
     Gles2Renderer& renderer_;
+    DesktopHost& host_;
     Rect launchArea_;
     Viewport viewport_;
+    Viewport bannerViewport_;
+    bool bannerLaidOut_ = false;
+    std::string shotPath_;
     DrawList list_;
     Vec2 lastTouch_;
     bool background_ = false;
@@ -160,14 +242,41 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir;
-    bool selfTest = false;
+    std::string dataDir, hostShots;
+    bool selfTest = false, hostSelfTest = false;
+    AdReadiness interstitials = AdReadiness::Always, rewarded = AdReadiness::Always;
+    // The environment first; a flag on the command line wins.
+    auto readiness = [](const char* text, AdReadiness& out, const char* what) {
+        if (parseAdReadiness(text, out)) return true;
+        std::cerr << "tessary: " << what << " must be always, never or alternate, not '" << text << "'\n";
+        return false;
+    };
+    if (const char* v = std::getenv("TESSARY_INTERSTITIAL_ADS"); v && *v && !readiness(v, interstitials, "TESSARY_INTERSTITIAL_ADS"))
+        return usage(std::cerr, 2);
+    if (const char* v = std::getenv("TESSARY_REWARDED_ADS"); v && *v && !readiness(v, rewarded, "TESSARY_REWARDED_ADS"))
+        return usage(std::cerr, 2);
+    double adSeconds = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--data-dir" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--data-dir" && hasValue) {
             dataDir = argv[++i];
         } else if (arg == "--selftest") {
             selfTest = true;
+        } else if (arg == "--selftest-host" && hasValue) {
+            hostSelfTest = true;
+            hostShots = argv[++i];
+        } else if (arg == "--interstitial-ads" && hasValue) {
+            if (!readiness(argv[++i], interstitials, "--interstitial-ads")) return usage(std::cerr, 2);
+        } else if (arg == "--rewarded-ads" && hasValue) {
+            if (!readiness(argv[++i], rewarded, "--rewarded-ads")) return usage(std::cerr, 2);
+        } else if (arg == "--ad-seconds" && hasValue) {
+            char* end = nullptr;
+            adSeconds = std::strtod(argv[++i], &end);
+            if (!end || *end || !(adSeconds >= 0.5 && adSeconds <= 60)) {
+                std::cerr << "tessary: --ad-seconds takes 0.5 to 60\n";
+                return usage(std::cerr, 2);
+            }
         } else if (arg == "-h" || arg == "--help") {
             return usage(std::cout, 0);
         } else {
@@ -175,9 +284,16 @@ int main(int argc, char** argv) {
             return usage(std::cerr, 2);
         }
     }
+    if (selfTest && hostSelfTest) {
+        std::cerr << "tessary: one self test at a time\n";
+        return usage(std::cerr, 2);
+    }
+    const bool anySelfTest = selfTest || hostSelfTest;
 
     std::string error;
-    std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight), error);
+    GameApp::getInstance()->initGLContextAttrs();
+    std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight),
+                                                                Director::instance().getSurfaceAttributes(), error);
     if (!window) {
         std::cerr << "tessary: " << error << "\n";
         return 1;
@@ -188,49 +304,82 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The window is the game's view.
+    Director::instance().createView("Tessary");
     FileUtils::instance().setRoot(contentRoot());
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(resolveDataDir(dataDir));
     services.setSettings(settings);
     services.setAudio(std::make_shared<SdlMixerAudio>());
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
-    // The self test is a test: it must not reach out to the network.
-    if (!selfTest) services.setHttp(std::make_shared<CurlHttpClient>());
-    // Store pages open in the desktop's browser (not from the self test, which must not).
-    if (!selfTest) services.setUrlOpener(std::make_shared<XdgOpenUrlOpener>());
-    auto host = std::make_shared<ScriptedHost>();
+    // The self tests are tests: they must not reach out to the network.
+    if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>());
+    // Store pages open in the desktop's browser (not from the self tests, which must not).
+    if (!anySelfTest) services.setUrlOpener(std::make_shared<XdgOpenUrlOpener>());
+    DesktopHost::Options hostOptions;
+    hostOptions.dataDir = resolveDataDir(dataDir);
+    hostOptions.version = TESSARY_VERSION;
+    hostOptions.interstitials = interstitials;
+    hostOptions.rewarded = rewarded;
+    hostOptions.rewardedSeconds = adSeconds;
+    hostOptions.interstitialSeconds = std::min(3.0, adSeconds);
+    hostOptions.copyToClipboard = [](const std::string& text) { return DesktopWindow::setClipboardText(text); };
+    auto host = std::make_shared<DesktopHost>(hostOptions);
     setHost(host);
     // A picture missing from a damaged install shows as a coloured block, not a hole.
     setDrawMissingPicturesAsColour(true);
 
     int status = 0;
     {
-        DesktopApp app(*window, *renderer);
-        if (!app.launch()) {
-            std::cerr << "tessary: the game could not start\n";
+        DesktopApp app(*window, *renderer, *host);
+        // A launch that cannot go on shows its error screen (set up by the game) for a while.
+        const bool launched = app.launch();
+        std::optional<SelfTest> test;
+        if (selfTest && launched) test.emplace(*window, [&app](Vec2 p) { return app.designToWindow(p); });
+        std::optional<HostSelfTest> hostTest;
+        if (hostSelfTest && launched)
+            hostTest.emplace(*window, *host, hostShots, [&app](Vec2 p) { return app.designToWindow(p); },
+                             [&app](const std::string& path) { app.shootNextFrame(path); });
+        double last = window->seconds();
+        double errorShownAt = -1;
+        while (!app.quitting()) {
+            WindowEvent e;
+            // Minimised, nothing is drawn or stepped: wait for the window's events instead.
+            while (window->pollEvent(e, app.inBackground() && !test ? 0.1 : 0)) {
+                app.handle(e);
+                if (app.quitting()) break;
+            }
+            if (test) test->afterEvents();
+            if (hostTest) hostTest->afterEvents();
+            if (app.quitting()) break;
+            const double now = window->seconds();
+            if (!GameApp::getInstance()->launchError().empty()) {
+                if (errorShownAt < 0) {
+                    errorShownAt = now;
+                    std::cerr << "tessary: the game cannot start: " << GameApp::getInstance()->launchError() << "\n";
+                    test.reset();
+                    hostTest.reset();
+                } else if (now - errorShownAt > (selfTest ? 0.5 : kErrorScreenSeconds)) {
+                    break;
+                }
+            }
+            app.frame(now - last);
+            last = now;
+            // Paced even with vsync on: some drivers accept a swap interval and ignore it.
+            // The margin keeps a real vsync wait from being overslept into the next one.
+            const double spare = kFrame - (window->seconds() - now) - (window->hasVsync() ? 0.002 : 0);
+            if (spare > 0) DesktopWindow::sleep(spare);
+        }
+        if (!GameApp::getInstance()->launchError().empty()) {
             status = 1;
         } else {
-            std::optional<SelfTest> test;
-            if (selfTest) test.emplace(*window, [&app](Vec2 p) { return app.designToWindow(p); });
-            double last = window->seconds();
-            while (!app.quitting()) {
-                WindowEvent e;
-                // Minimised, nothing is drawn or stepped: wait for the window's events instead.
-                while (window->pollEvent(e, app.inBackground() && !test ? 0.1 : 0)) {
-                    app.handle(e);
-                    if (app.quitting()) break;
-                }
-                if (test) test->afterEvents();
-                if (app.quitting()) break;
-                const double now = window->seconds();
-                app.frame(now - last);
-                last = now;
-                // Paced even with vsync on: some drivers accept a swap interval and ignore it.
-                // The margin keeps a real vsync wait from being overslept into the next one.
-                const double spare = kFrame - (window->seconds() - now) - (window->hasVsync() ? 0.002 : 0);
-                if (spare > 0) DesktopWindow::sleep(spare);
-            }
             app.shutDown();
+            if (hostTest && !hostTest->passed()) {
+                std::cerr << "tessary: selftest-host failed: " << (hostTest->finished() ? hostTest->failure() : "the window closed early") << "\n";
+                status = 1;
+            } else if (hostTest) {
+                std::printf("selftest-host: passed\n");
+            }
             if (test && !test->passed()) {
                 std::cerr << "tessary: selftest failed: " << (test->finished() ? test->failure() : "the window closed early") << "\n";
                 status = 1;

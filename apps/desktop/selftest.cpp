@@ -26,7 +26,8 @@ void SelfTest::fail(const std::string& why) {
 
 bool SelfTest::queueDrag() {
     GameScene* scene = pGameScene;
-    if (!scene || scene->gameState != Playing || scene->gameIsBusy() || scene->blocksIsRunningAction() || scene->blocks.empty())
+    // The loading screen comes first; the board takes touches once the play scene shows.
+    if (!scene || Director::instance().getRunningScene() != scene || scene->gameState != Playing || scene->gameIsBusy() || scene->blocksIsRunningAction() || scene->blocks.empty())
         return false;
     // The first block with a free cell on its right.
     for (int r = 0; r < rules::kRows; ++r) {

@@ -62,6 +62,16 @@ void fixLoggingAddresses() {
 
 }  // namespace
 
+int64_t FrameWallClock::nowSeconds() const {
+    // Whole frames of 1/60 s, counted exactly: 60 frames are one second, never 59.999.
+    return ManualWallClock::nowSeconds() + Director::instance().getFrameCount() / 60;
+}
+
+CalendarDate FrameWallClock::localDate() const {
+    ManualWallClock at(nowSeconds());
+    return at.localDate();
+}
+
 void RecordedHttp::get(const std::string& url, Handler handler, double timeoutSeconds) {
     record_.urls.push_back(url);
     real_->get(url, std::move(handler), timeoutSeconds);
@@ -86,7 +96,7 @@ ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostr
     services.setPlatform(platform_);
     fixLoggingAddresses();
     NetLogTool::resetInstance();
-    clock_ = std::make_shared<ManualWallClock>(kScenarioEpoch);
+    clock_ = std::make_shared<FrameWallClock>(kScenarioEpoch);
     setWallClock(clock_);
     host_ = std::make_shared<ScriptedHost>();
     setHost(host_);
@@ -207,8 +217,10 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
     if (command == "start") {
         if (!arity(0, "start")) return BadLine;
         if (scene_) return bad("'start' was already given");
-        start();
-        return Ok;
+        std::string why;
+        if (start(why)) return Ok;
+        error = {Failure, why};
+        return Failure;
     }
     if (command == "wait") {
         double s = 0;
@@ -313,10 +325,31 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
     return bad("unknown command '" + command + "'");
 }
 
-void ScenarioRunner::start() {
-    if (!GameApp::getInstance()->applicationDidFinishLaunching(Size(GameApp::kDesignWidth, GameApp::kDesignHeight))) return;
+bool ScenarioRunner::start(std::string& why) {
+    GameApp* app = GameApp::getInstance();
+    app->reset();
+    if (!app->applicationDidFinishLaunching(Size(GameApp::kDesignWidth, GameApp::kDesignHeight))) {
+        why = "the game cannot start: " + app->launchError();
+        return false;
+    }
+    // The real loading screen, frame by frame, until the play scene is on screen.
+    Director& director = Director::instance();
+    for (int frame = 0; frame < kMaxLoadingFrames; ++frame) {
+        if (pGameScene && director.getRunningScene() == pGameScene) break;
+        if (!app->launchError().empty()) break;
+        director.step(director.getFrameInterval());
+    }
+    if (!app->launchError().empty()) {
+        why = "the game cannot start: " + app->launchError();
+        return false;
+    }
+    if (!pGameScene || director.getRunningScene() != pGameScene) {
+        why = "the loading screen never gave way to the play scene";
+        return false;
+    }
     scene_ = pGameScene;
-    if (scene_) scene_->alertObserver = [this](const std::string& text) { alerts_.push_back(text); };
+    scene_->alertObserver = [this](const std::string& text) { alerts_.push_back(text); };
+    return true;
 }
 
 Vec2 ScenarioRunner::cellCentre(int row, int col) const {

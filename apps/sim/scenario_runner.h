@@ -11,6 +11,7 @@
 #include "engine/math.h"
 #include "engine/recording_services.h"
 #include "engine/ref.h"
+#include "engine/wall_clock.h"
 
 class GameScene;
 class ScriptedHost;
@@ -18,9 +19,17 @@ namespace engine {
 class RecordingAudio;
 class RecordingHttp;
 class FixedPlatform;
-class ManualWallClock;
 class SettingsStore;
 }  // namespace engine
+
+// The runner's wall clock follows virtual time: every frame run moves it 1/60 s, and
+// advance() (the background command) moves it more.
+class FrameWallClock : public engine::ManualWallClock {
+public:
+    using ManualWallClock::ManualWallClock;
+    int64_t nowSeconds() const override;
+    engine::CalendarDate localDate() const override;
+};
 
 // With the network up, requests go out through the real client and are still listed.
 class RecordedHttp : public engine::HttpClient {
@@ -52,7 +61,10 @@ private:
     };
     Status execute(const std::vector<std::string>& words, LineError& error);
     bool requireStarted(const std::string& command, LineError& error) const;
-    void start();
+    // The launch as on a phone; false with the reason when the game cannot start.
+    bool start(std::string& why);
+    // The loading screen takes 21 frames; far more than that means it is stuck.
+    static constexpr int kMaxLoadingFrames = 600;
     void dump(const std::set<std::string>& fields);
     void dumpPretty();
     engine::Vec2 cellCentre(int row, int col) const;
@@ -67,7 +79,7 @@ private:
     std::shared_ptr<engine::RecordingHttp> http_;
     std::shared_ptr<RecordedHttp> realHttp_;
     std::shared_ptr<engine::FixedPlatform> platform_;
-    std::shared_ptr<engine::ManualWallClock> clock_;
+    std::shared_ptr<FrameWallClock> clock_;
     std::shared_ptr<ScriptedHost> host_;
     engine::Ref<GameScene> scene_;
     std::vector<std::string> hostCalls_;

@@ -16,7 +16,8 @@ namespace {
 constexpr int kTitleBarAllowance = 48;
 }  // namespace
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Size shape, std::string& error) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Size shape, const SurfaceAttributes& surface,
+                                                   std::string& error) {
     auto set = [](const char* name) { const char* v = SDL_getenv(name); return v && *v; };
     // Probing display servers that are not there makes their client libraries print to the
     // terminal; one line of our own says it better.
@@ -44,20 +45,39 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Siz
     const int height = std::max(160, static_cast<int>(std::lround(shape.height * scale)));
     const int width = std::max(90, static_cast<int>(std::lround(height * shape.width / shape.height)));
 
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    auto attributes = [](const SurfaceAttributes* a) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        if (!a) return;
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a->red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a->green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a->blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a->alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a->depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a->stencil);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a->multisampling > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a->multisampling);
+    };
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    attributes(&surface);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window) {
+        // Some X servers (Xvfb's default visual among them) have no surface with alpha bits.
+        attributes(nullptr);
+        window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    }
     if (!window) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     w->window_ = window;
-    SDL_SetWindowMinimumSize(window, 90, 160);
+    // Half the design size, or what the display has room for when it is smaller.
+    const int minHeight = std::min(height, static_cast<int>(shape.height / 2));
+    SDL_SetWindowMinimumSize(window, std::min(width, static_cast<int>(shape.width / 2)), minHeight);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL ES 2 context for the window (") + SDL_GetError() + ")";
@@ -99,6 +119,16 @@ bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
         case SDL_QUIT:
             out.kind = WindowEvent::Kind::Quit;
             return true;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) return false;
+            out.kind = WindowEvent::Kind::Key;
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE: out.key = WindowEvent::KeyCode::Escape; return true;
+                case SDLK_p: out.key = WindowEvent::KeyCode::P; return true;
+                case SDLK_BACKSPACE: out.key = WindowEvent::KeyCode::Backspace; return true;
+                case SDLK_h: out.key = WindowEvent::KeyCode::H; return true;
+                default: return false;
+            }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT || pointerDown_) return false;
             pointerDown_ = true;
@@ -164,6 +194,30 @@ double DesktopWindow::seconds() const {
 
 void DesktopWindow::sleep(double seconds) { SDL_Delay(static_cast<Uint32>(std::max(0.0, seconds) * 1000)); }
 
+void DesktopWindow::injectKey(WindowEvent::KeyCode key) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
+    e.key.state = SDL_PRESSED;
+    switch (key) {
+        case WindowEvent::KeyCode::Escape: e.key.keysym.sym = SDLK_ESCAPE; break;
+        case WindowEvent::KeyCode::P: e.key.keysym.sym = SDLK_p; break;
+        case WindowEvent::KeyCode::Backspace: e.key.keysym.sym = SDLK_BACKSPACE; break;
+        case WindowEvent::KeyCode::H: e.key.keysym.sym = SDLK_h; break;
+    }
+    SDL_PushEvent(&e);
+}
+
+bool DesktopWindow::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+std::string DesktopWindow::clipboardText() {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
     SDL_Event e;
     SDL_zero(e);
@@ -202,6 +256,7 @@ void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
         case WindowEvent::Kind::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
         case WindowEvent::Kind::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;
         case WindowEvent::Kind::Quit: e.type = SDL_QUIT; break;
+        case WindowEvent::Kind::Key: return;  // injectKey
     }
     SDL_PushEvent(&e);
 }

@@ -5,13 +5,17 @@
 #include <memory>
 #include <string>
 
+#include "engine/director.h"
 #include "engine/math.h"
 
 namespace engine {
 
 struct WindowEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit };
+    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit, Key };
+    // The keys the game answers; others are not reported.
+    enum class KeyCode { Escape, P, Backspace, H };
     Kind kind = Kind::Quit;
+    KeyCode key = KeyCode::Escape;
     // Pointer events: drawable pixels, top-left origin, y down (HiDPI scaling already applied).
     Vec2 pixel;
 };
@@ -20,8 +24,10 @@ class DesktopWindow {
 public:
     // A resizable window of `shape`'s proportions, as large as fits the display's usable
     // area up to `shape` itself, with a GLES2 context current. Null with `error` set when
-    // there is no display or no GL.
-    static std::unique_ptr<DesktopWindow> open(const std::string& title, Size shape, std::string& error);
+    // there is no display or no GL. The surface gets `surface`'s bit depths when the display
+    // offers them, else the display's own. The window never shrinks below half of `shape`.
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, Size shape, const SurfaceAttributes& surface,
+                                               std::string& error);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
@@ -43,6 +49,11 @@ public:
     // Queues the SDL event that makes `kind` (pointer kinds: the left button at a window
     // point), so the self test drives the app through the same path as a person.
     void inject(WindowEvent::Kind kind, Vec2 windowPoint = {});
+    void injectKey(WindowEvent::KeyCode key);
+
+    // The system clipboard's text.
+    static bool setClipboardText(const std::string& text);
+    static std::string clipboardText();
 
 private:
     DesktopWindow() = default;

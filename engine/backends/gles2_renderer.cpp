@@ -169,6 +169,20 @@ void Gles2Renderer::clearTarget(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+Image Gles2Renderer::readTarget(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    image.rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[static_cast<size_t>(height - 1 - y) * row], row, &image.rgba[static_cast<size_t>(y) * row]);
+    return image;
+}
+
 unsigned Gles2Renderer::textureFor(Texture* texture) {
     if (resident_.count(texture)) return texture->backendHandle;
     const int w = texture->getWidth(), h = texture->getHeight();

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/image.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ public:
 
     // Clears the whole target, bars around the viewport included, to black.
     void clearTarget(int width, int height);
+    // What the target holds now (before it is presented), rows from the top.
+    Image readTarget(int width, int height);
     void render(const DrawList& list, const Viewport& viewport) override;
     size_t drawCallsLastFrame() const override { return drawCalls_; }
     // Textures on the GPU now; one is let go once nothing but the renderer holds it.

@@ -27,7 +27,8 @@ fi
 # A saved board past the tutorial, so the first move is an ordinary one.
 printf 'setting tutorialFinished true\nboard 0 22033322\nboard 1 10000010\n' | "$sim" --data-dir "$work/data" >/dev/null || exit 1
 unset SDL_VIDEODRIVER
-retry_lsan_fault xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" --selftest >"$work/out" 2>"$work/err"
+# No simulated interstitial: it would cover the board the drag is aimed at.
+retry_lsan_fault xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" --interstitial-ads never --selftest >"$work/out" 2>"$work/err"
 status=$?
 cat "$work/out"
 if ((status != 0)); then
@@ -38,4 +39,27 @@ fi
 for line in "mouse drag moved" "in the widened window" "minimising paused" "restoring resumed" "quit cleanly"; do
     grep -q "$line" "$work/out" || { echo "FAIL: the self test did not report '$line'"; exit 1; }
 done
+
+# The simulated host in the window: the loading interstitial clicked and closed, a hint
+# bought with a rewarded video (no hints left, key H), the leaderboard, sharing, Esc and P.
+printf 'setting tutorialFinished true\nsetting hasOpen true\nsetting item_tip 0\nboard 0 22033322\nboard 1 10000010\n' | "$sim" --data-dir "$work/host" >/dev/null || exit 1
+mkdir -p "$work/shots"
+retry_lsan_fault xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/host" --ad-seconds 1.5 --selftest-host "$work/shots" >"$work/out" 2>"$work/err"
+status=$?
+cat "$work/out"
+if ((status != 0)); then
+    echo "FAIL: the window's host self test ended with status $status"
+    cat "$work/err"
+    exit 1
+fi
+for line in "shown, clicked and closed" "earned its reward" "leaderboard showed 4321" "sharing copied" "Esc paused and P resumed"; do
+    grep -q "$line" "$work/out" || { echo "FAIL: the host self test did not report '$line'"; exit 1; }
+done
+grep -q '^4321 [0-9-]*$' "$work/host/leaderboard.txt" || { echo "FAIL: the leaderboard file lacks the score"; exit 1; }
+grep -Eq '^[0-9a-f]{32}$' "$work/host/device-id" || { echo "FAIL: no device id was kept"; exit 1; }
+for shot in rewarded_video leaderboard; do
+    [[ -s $work/shots/$shot.png ]] || { echo "FAIL: no picture $shot.png"; exit 1; }
+done
+# TESSARY_SHOTS_OUT keeps the pictures (for docs/screens).
+if [[ -n ${TESSARY_SHOTS_OUT:-} ]]; then cp "$work/shots"/*.png "$TESSARY_SHOTS_OUT"/; fi
 echo "desktop window: passed"

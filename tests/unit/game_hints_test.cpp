@@ -90,6 +90,7 @@ TEST_F(HintTest, WithNoHintNoUndoAndNoVideoTheNudgeStaysQuiet) {
 TEST_F(HintTest, TheBackgroundAdNeedsElevenSecondsAwayAndThreeFinishedGames) {
     auto clock = std::make_shared<ManualWallClock>(1'800'000'000);
     setWallClock(clock);
+    GameApp::getInstance()->loadingAdDone = true;  // the loading-ad window is over
     store->setInt(rules::keys::gameoverCount, 3);
     auto away = [&](int seconds) {
         hostCalls.clear();

@@ -20,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
+#include "Classes/GameApp.h"
 #include "host/ScriptedHost.h"
 
 class GameSceneTest : public ::testing::Test {
@@ -27,6 +28,7 @@ protected:
     void SetUp() override {
         engine::Director::instance().reset();
         engine::Services::instance().reset();
+        GameApp::getInstance()->reset();  // each test is a process of its own
         // The game's own content, loaded as the app loads it (again after a test that cleared it).
         engine::FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         engine::TextureCache::instance().setDecodeOnFirstUse(true);  // these tests draw nothing

@@ -439,8 +439,8 @@ protected:
 
         Outcome out;
         EXPECT_TRUE(GameApp::getInstance()->applicationDidFinishLaunching(engine::Size(1080, 1920)));
+        frames(120);  // the loading screen's 21 frames among them
         if (!pGameScene) return out;
-        frames(120);
         out.answeredWhileHanging = http->counts->answered;
         if (hangsFirst) engine::Services::instance().setHttp(std::make_shared<engine::RecordingHttp>());
         const auto counts = http->counts;

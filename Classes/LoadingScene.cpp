@@ -1,0 +1,151 @@
+// The loading screen and the order in which the game's content is loaded behind it.
+#include "Classes/LoadingScene.h"
+
+#include "Classes/GameApp.h"
+#include "Classes/GameContent.h"
+#include "Classes/GameEngine.h"
+#include "Classes/GameScene.h"
+#include "engine/content/layout_loader.h"
+#include "engine/content/progress_bar.h"
+#include "engine/content/sprite_sheet.h"
+#include "engine/content/text_label.h"
+#include "engine/content/texture_cache.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/services.h"
+#include "engine/settings_store.h"
+#include "engine/timeline.h"
+
+using namespace engine;
+
+namespace {
+constexpr const char* kLayout = "res/csb/loading.csb";
+constexpr const char* kMainLayout = "res/csb/MainScene.csb";
+
+void preloadEffects(std::initializer_list<const char*> paths) {
+    for (const char* p : paths) Services::instance().audio().preloadEffect(p);
+}
+}  // namespace
+
+bool LoadingScene::setUpScene() {
+    progress = 0;
+    LoadedLayout layout = LayoutLoader::load(kLayout);
+    if (!layout.root) {
+        missing_ = std::string("\"") + kLayout + "\" is missing or unreadable";
+        return false;
+    }
+    const View& view = Director::instance().view();
+    const Vec2 origin = view.getVisibleOrigin();
+    const Size visible = view.getVisibleSize();
+    loadingRoot = layout.root.get();
+    const Size content = loadingRoot->getContentSize();
+    loadingRoot->setPosition(origin + Vec2(visible.width / 2 - content.width / 2, visible.height / 2 - content.height / 2));
+    addChild(loadingRoot);
+    if (layout.timeline) {
+        loadingRoot->runAction(layout.timeline);
+        layout.timeline->play(200, 200, false);
+    }
+    progressBar = dynamic_cast<ProgressBar*>(loadingRoot->getChildByName("loadingBar"));
+    if (!progressBar) {
+        missing_ = std::string("\"") + kLayout + "\" has no progress bar \"loadingBar\"";
+        return false;
+    }
+    progressBar->setPercent(0);
+    GameEngine::adaptBg(loadingRoot->getChildByName("bg"));
+    SettingsStore* store = Services::instance().settings();
+    if (!(store && store->getBool("isMute_effect", false)))
+        Services::instance().audio().playEffect("res/sound/loading.mp3", false, 1, 0, 1);
+    // What the loading screen drew with stays referenced by its nodes; the rest goes.
+    TextureCache::instance().clear();
+    scheduleUpdate();
+    return true;
+}
+
+void LoadingScene::update(float) {
+    progress = progress + 0.05f;
+    if (progressBar) progressBar->setPercent(progress * 100);
+    loadAssets(static_cast<int>(progress * 10));
+    if (static_cast<double>(progress) > 1.05) {
+        unscheduleUpdate();
+        if (nextScene) {
+            Director::instance().replaceScene(nextScene.get());
+        } else {
+            // The play scene could not be built: say so on screen rather than leave it black.
+            const std::string line = missing_.empty() ? "the play scene could not be set up" : missing_;
+            GameApp::getInstance()->failLaunch(line);
+        }
+    }
+}
+
+void LoadingScene::loadAssets(int step) {
+    if (lastStep >= step) return;
+    lastStep = step;
+    log("loadAssets i =%d", step);
+    if (stepObserver) stepObserver(step);
+    AudioService& audio = Services::instance().audio();
+    switch (step) {
+        case 1:
+            preloadEffects({"res/sound/block_drop.mp3", "res/sound/block_eliminate.mp3", "res/sound/block_eliminate_1.mp3",
+                            "res/sound/block_eliminate_2.mp3", "res/sound/block_eliminate_3.mp3"});
+            break;
+        case 3:
+            preloadEffects({"res/sound/btn_restart.mp3", "res/sound/btn_return.mp3", "res/sound/btn_sound.mp3",
+                            "res/sound/btn_tips.mp3", "res/sound/button.mp3"});
+            break;
+        case 4:
+            preloadEffects({"res/sound/gameover_high_score.mp3", "res/sound/gameover.mp3", "res/sound/good_2.mp3",
+                            "res/sound/good_3.mp3"});
+            break;
+        case 5:
+            preloadEffects({"res/sound/good_4.mp3", "res/sound/good_5.mp3", "res/sound/good_6.mp3", "res/sound/pick_up.mp3"});
+            break;
+        case 6:
+            preloadEffects({"res/sound/reach_highscore.mp3", "res/sound/time_count.mp3", "res/sound/btn_item_click.mp3",
+                            "res/sound/btn_play_over.mp3"});
+            audio.preloadMusic("res/sound/background.mp3");
+            for (const char* atlas : {"res/csb/crack.plist", "res/csb/cube.plist", "res/csb/main.plist", "res/csb/popup.plist",
+                                      "res/csb/res.plist"})
+                loadSpriteFrames(atlas);
+            break;
+        case 7:
+            GameEngine::getInstance()->loadNeiTui();
+            break;
+        case 8:
+            loadAnimation();
+            break;
+        case 9: {
+            Ref<GameScene> scene = GameScene::create();
+            if (!scene->setUpScene()) {
+                missing_ = "the play scene could not be set up";
+                if (pGameScene == scene.get()) pGameScene = nullptr;
+                break;
+            }
+            if (!scene->rootNode || !scene->rootNode->getChildByName("Panel_shade")) {
+                // Without its main layout the play scene has no board to play on.
+                missing_ = std::string("\"") + kMainLayout + "\" is missing or unreadable";
+                if (pGameScene == scene.get()) pGameScene = nullptr;
+                break;
+            }
+            nextScene = scene;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void LoadingScene::loadAnimation() { GameContent::loadCrackAnimations(); }
+
+Ref<LaunchErrorScene> LaunchErrorScene::create(const std::string& line) {
+    auto scene = make<LaunchErrorScene>();
+    scene->line_ = line;
+    const View& view = Director::instance().view();
+    const Vec2 origin = view.getVisibleOrigin();
+    const Size visible = view.getVisibleSize();
+    auto text = TextLabel::create("Tessary cannot start: " + line, {}, 26);
+    text->setDimensions(Size(visible.width - 60, 0));
+    text->setAlignment(TextAlignment::Center);
+    text->setPosition(origin + Vec2(visible.width / 2, visible.height / 2));
+    scene->addChild(text.get());
+    return scene;
+}

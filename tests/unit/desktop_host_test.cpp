@@ -1,0 +1,169 @@
+// The desktop host without a window: ad readiness modes, the reports an ad card makes (a
+// rewarded video closed early earns nothing), the leaderboard file, and the device id.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "host/DesktopHost.h"
+#include "gtest/gtest.h"
+
+using namespace engine;
+
+class DesktopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::instance().reset();
+        char pattern[] = "/tmp/tessary-desktop-host-XXXXXX";
+        folder = mkdtemp(pattern);
+        setLogSink([](const std::string&) {});
+    }
+    void TearDown() override {
+        Director::instance().reset();  // the host's answers queued for the game go with it
+        setLogSink(nullptr);
+        std::filesystem::remove_all(folder);
+    }
+    DesktopHost::Options options() {
+        DesktopHost::Options o;
+        o.dataDir = folder;
+        o.version = "9.9";
+        o.reportObserver = [this](const std::string& r) { reports.push_back(r); };
+        return o;
+    }
+    std::string folder;
+    std::vector<std::string> reports;
+};
+
+TEST_F(DesktopHostTest, ReadinessModesAnswerAsNamed) {
+    struct Case {
+        const char* mode;
+        std::vector<bool> answers;
+    };
+    const Case cases[] = {
+        {"always", {true, true, true, true}},
+        {"never", {false, false, false, false}},
+        {"alternate", {true, false, true, false}},
+    };
+    for (const Case& c : cases) {
+        DesktopHost::Options o = options();
+        ASSERT_TRUE(parseAdReadiness(c.mode, o.interstitials));
+        ASSERT_TRUE(parseAdReadiness(c.mode, o.rewarded));
+        DesktopHost host(o);
+        std::vector<bool> interstitial, rewarded;
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            interstitial.push_back(host.isInterstitialReady());
+            rewarded.push_back(host.isRewardedReady());
+        }
+        EXPECT_EQ(interstitial, c.answers) << c.mode;
+        EXPECT_EQ(rewarded, c.answers) << c.mode << ": each kind keeps its own turn";
+    }
+    AdReadiness r;
+    EXPECT_FALSE(parseAdReadiness("sometimes", r));
+    EXPECT_FALSE(parseAdReadiness("", r));
+}
+
+TEST_F(DesktopHostTest, ARewardedVideoEarnsOnlyWhenWatchedToTheEnd) {
+    struct Case {
+        double watched;
+        bool closable;
+        const char* closing;
+    };
+    const Case cases[] = {
+        {0.5, false, nullptr},                     // the close button is not there yet
+        {2.0, true, "rewarded closed unearned"},   // skipped
+        {5.0, true, "rewarded closed earned"},
+    };
+    for (const Case& c : cases) {
+        reports.clear();
+        DesktopHost host(options());
+        host.showRewarded();
+        ASSERT_EQ(host.card(), DesktopHost::Card::Rewarded);
+        host.update(c.watched);
+        EXPECT_EQ(host.mayClose(), c.closable) << c.watched;
+        const Rect close = host.closeButtonRect();
+        const Vec2 at(close.origin.x + close.size.width / 2, close.origin.y + close.size.height / 2);
+        EXPECT_TRUE(host.pointerDown(at)) << "the card takes the pointer";
+        EXPECT_TRUE(host.pointerUp(at));
+        std::vector<std::string> expected{"rewarded shown"};
+        if (c.closing) expected.push_back(c.closing);
+        EXPECT_EQ(reports, expected) << c.watched;
+        EXPECT_EQ(host.card(), c.closing ? DesktopHost::Card::None : DesktopHost::Card::Rewarded);
+    }
+}
+
+TEST_F(DesktopHostTest, AnInterstitialReportsShownClickedOnceAndClosed) {
+    DesktopHost host(options());
+    host.showGameOverAd();
+    host.showBackgroundAd();  // one card at a time: dropped
+    const Rect art = host.clickAreaRect();
+    const Vec2 centre(art.origin.x + art.size.width / 2, art.origin.y + art.size.height / 2);
+    for (int i = 0; i < 2; ++i) {
+        host.pointerDown(centre);
+        host.pointerUp(centre);
+    }
+    host.update(3.0);
+    const Rect close = host.closeButtonRect();
+    const Vec2 at(close.origin.x + 10, close.origin.y + 10);
+    host.pointerDown(at);
+    host.pointerUp(at);
+    EXPECT_EQ(reports, (std::vector<std::string>{"interstitial shown", "interstitial clicked", "interstitial closed"}));
+    EXPECT_FALSE(host.pointerDown(at)) << "with no card the game gets the pointer";
+}
+
+TEST_F(DesktopHostTest, TheLeaderboardKeepsTheTenBestDistinctScoresAndSkipsBadLines) {
+    const auto read = DesktopHost::readLeaderboard(
+        "120 2026-01-02\nnot a line\n300 2026-01-01\n120 2026-01-05\n-4 2026-01-01\n77 2026-01-03 extra\n50 2026-1-1\n");
+    EXPECT_EQ(read, (std::vector<LeaderboardEntry>{{300, "2026-01-01"}, {120, "2026-01-02"}}));
+    std::vector<LeaderboardEntry> board;
+    for (int s = 1; s <= 12; ++s) DesktopHost::addScore(board, {s * 10, "2026-01-01"});
+    ASSERT_EQ(board.size(), DesktopHost::kLeaderboardSize);
+    EXPECT_EQ(board.front().score, 120);
+    EXPECT_EQ(board.back().score, 30);
+    EXPECT_EQ(DesktopHost::readLeaderboard(DesktopHost::writeLeaderboard(board)), board);
+
+    {
+        DesktopHost host(options());
+        host.submitScoreToLeaderBoard(500);
+        host.submitScoreToLeaderBoard(500);  // the same best reported at the next game over
+        host.submitScoreToLeaderBoard(0);
+    }
+    DesktopHost again(options());
+    ASSERT_EQ(again.leaderboard().size(), 1u);
+    EXPECT_EQ(again.leaderboard().front().score, 500);
+}
+
+TEST_F(DesktopHostTest, TheDeviceIdIsRandomKeptAndRemadeWhenDamaged) {
+    std::string first;
+    {
+        DesktopHost host(options());
+        first = host.getDeviceID();
+        EXPECT_EQ(first.size(), 32u);
+        EXPECT_EQ(host.getIdfa(), "");
+        EXPECT_EQ(host.getAppVersionName(), "9.9");
+    }
+    EXPECT_EQ(DesktopHost(options()).getDeviceID(), first) << "kept across launches";
+    std::ofstream(folder + "/device-id") << "../../etc/passwd\n";
+    const std::string remade = DesktopHost(options()).getDeviceID();
+    EXPECT_EQ(remade.size(), 32u);
+    EXPECT_EQ(remade.find_first_not_of("0123456789abcdef"), std::string::npos);
+    DesktopHost::Options elsewhere = options();
+    std::filesystem::create_directories(folder + "/other");
+    elsewhere.dataDir = folder + "/other";
+    EXPECT_NE(DesktopHost(elsewhere).getDeviceID(), remade) << "made at random, not from the machine";
+}
+
+TEST_F(DesktopHostTest, SharingCopiesTheLineAndShowsIt) {
+    std::string clipboard;
+    DesktopHost::Options o = options();
+    o.copyToClipboard = [&](const std::string& t) {
+        clipboard = t;
+        return true;
+    };
+    DesktopHost host(o);
+    host.share(1234);
+    EXPECT_EQ(clipboard, "I scored 1234 in Tessary");
+    EXPECT_NE(host.toast().find("I scored 1234 in Tessary"), std::string::npos);
+    host.update(3);
+    EXPECT_EQ(host.toast(), "");
+}
