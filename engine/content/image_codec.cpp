@@ -1,6 +1,7 @@
 // stb_image lives here (and only here), behind our own small functions.
 #include "engine/content/image_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +20,83 @@ namespace engine {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide);
 
+namespace {
+
+uint8_t byteAt(const std::string& b, size_t i) { return i < b.size() ? static_cast<uint8_t>(b[i]) : 0; }
+uint32_t bigEndian32(const std::string& b, size_t i) {
+    return (uint32_t{byteAt(b, i)} << 24) | (uint32_t{byteAt(b, i + 1)} << 16) | (uint32_t{byteAt(b, i + 2)} << 8) | byteAt(b, i + 3);
+}
+
+bool isJpeg(const std::string& b) { return b.size() >= 2 && byteAt(b, 0) == 0xff && byteAt(b, 1) == 0xd8; }
+
+// This stb_image (2.27) keeps room for 256 codes per Huffman table and does not check the
+// counts a DHT segment declares, so a larger table writes past its arrays. Every DHT
+// segment is read here first, with bytes past the end counting as zero as they do in the
+// decoder. False when a table holds more codes than any JPEG may.
+bool jpegHuffmanTablesFit(const std::string& b) {
+    size_t pos = 2;
+    while (pos < b.size()) {
+        // Markers are 0xff, any fill bytes of 0xff, then a code; the decoder skips other bytes.
+        if (byteAt(b, pos) != 0xff) {
+            ++pos;
+            continue;
+        }
+        while (pos < b.size() && byteAt(b, pos) == 0xff) ++pos;
+        if (pos >= b.size()) break;
+        const uint8_t code = byteAt(b, pos++);
+        if (code == 0xd9) break;                                                    // end of image
+        if (code == 0x00 || code == 0x01 || code == 0xd8 || (code >= 0xd0 && code <= 0xd7)) continue;  // no length
+        const size_t length = (size_t{byteAt(b, pos)} << 8) | byteAt(b, pos + 1);
+        const size_t end = pos + std::max<size_t>(length, 2);
+        if (code == 0xc4) {
+            for (size_t t = pos + 2; t < end;) {
+                size_t codes = 0;
+                for (size_t i = 0; i < 16; ++i) codes += byteAt(b, t + 1 + i);
+                if (codes > 256) return false;
+                t += 17 + codes;
+            }
+        }
+        pos = end;
+        if (code == 0xda) {
+            // Entropy-coded data up to the next marker: 0xff there is followed by 0 or a restart code.
+            while (pos + 1 < b.size() && !(byteAt(b, pos) == 0xff && byteAt(b, pos + 1) != 0x00 &&
+                                           !(byteAt(b, pos + 1) >= 0xd0 && byteAt(b, pos + 1) <= 0xd7)))
+                ++pos;
+        }
+    }
+    return true;
+}
+
+// A PNG chunk that holds no data is legal, but this stb_image hands memcpy a null pointer
+// for an empty IDAT chunk that comes first. The bytes without such chunks (which carry
+// nothing), or nothing when the file has none.
+std::optional<std::string> pngWithoutEmptyImageData(const std::string& b) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (b.compare(0, 8, kSignature, 8) != 0) return std::nullopt;
+    std::optional<std::string> out;
+    size_t pos = 8;
+    while (pos + 12 <= b.size()) {
+        const uint32_t length = bigEndian32(b, pos);
+        if (length > b.size() - pos - 12) break;  // cut off: the decoder says so itself
+        const size_t chunk = 12 + size_t{length};
+        const bool emptyData = length == 0 && b.compare(pos + 4, 4, "IDAT") == 0;
+        if (emptyData && !out) out = b.substr(0, pos);
+        if (out && !emptyData) out->append(b, pos, chunk);
+        pos += chunk;
+    }
+    if (out) out->append(b, pos, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
 bool readImageHeader(const std::string& bytes, int& w, int& h, std::string* error) {
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
         if (error) *error = bytes.empty() ? "empty file" : "file too big";
+        return false;
+    }
+    if (isJpeg(bytes) && !jpegHuffmanTablesFit(bytes)) {
+        if (error) *error = "corrupt JPEG (a Huffman table of more than 256 codes)";
         return false;
     }
     int channels = 0;
@@ -40,8 +115,10 @@ Ref<Texture> decodeImage(const std::string& bytes, const std::string& name, std:
     int w = 0, h = 0, channels = 0;
     // Check the header first, so a hostile size is refused before any allocation.
     if (!readImageHeader(bytes, w, h, error)) return nullptr;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int len = static_cast<int>(bytes.size());
+    const std::optional<std::string> mended = pngWithoutEmptyImageData(bytes);
+    const std::string& input = mended ? *mended : bytes;
+    const auto* data = reinterpret_cast<const stbi_uc*>(input.data());
+    const int len = static_cast<int>(input.size());
     stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
     if (!pixels) {
         if (error) *error = std::string("corrupt image (") + stbi_failure_reason() + ")";

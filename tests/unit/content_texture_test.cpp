@@ -94,6 +94,56 @@ TEST_F(ContentTextureTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
     EXPECT_FALSE(error.empty());
 }
 
+// Files that made the decoder itself misbehave (the sanitizer build is what sees it).
+TEST(ContentImageDecoder, FilesThatTrippedTheDecoderAreHandled) {
+    const std::string dir = std::string(TESSARY_SOURCE_DIR) + "/tests/data/images/";
+    int w = 0, h = 0;
+    std::string error;
+    // A Huffman table of 485 codes (the decoder keeps room for 256), in a 13-byte file.
+    const std::string jpeg = content_test::readFile(dir + "huffman_table_overrun.jpg");
+    ASSERT_EQ(jpeg.size(), 13u);
+    EXPECT_FALSE(readImageHeader(jpeg, w, h, &error));
+    EXPECT_NE(error.find("Huffman"), std::string::npos) << error;
+    EXPECT_FALSE(decodeImage(jpeg, "overrun.jpg"));
+
+    // A legal PNG whose first IDAT chunk is empty: it decodes to its 4 x 2 pixels.
+    const std::string png = content_test::readFile(dir + "empty_first_idat.png");
+    ASSERT_TRUE(readImageHeader(png, w, h, &error)) << error;
+    Ref<Texture> t = decodeImage(png, "empty_idat.png", &error);
+    ASSERT_TRUE(t) << error;
+    const std::vector<uint8_t> expected = {255, 0, 0, 255, 170, 0, 85, 255, 85, 0, 170, 255, 0, 0, 255, 255,
+                                           0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    EXPECT_EQ(t->pixels, expected);
+}
+
+// The Huffman check reads the JPEG's segments itself, so good files must still pass it.
+TEST(ContentImageDecoder, JpegHuffmanTablesAreCheckedWherePresent) {
+    const std::string dir = std::string(TESSARY_SOURCE_DIR) + "/res/";
+    int w = 0, h = 0;
+    std::string error;
+    // A table of exactly 256 codes is the largest the format allows; 257 is one too many.
+    const auto withTable = [](int codes) {
+        std::string table(1, '\x00');  // class 0, slot 0
+        std::string counts(16, '\x00');
+        counts[15] = static_cast<char>(codes - 255 > 0 ? codes - 255 : 0);
+        counts[7] = static_cast<char>(codes > 255 ? 255 : codes);
+        table += counts + std::string(static_cast<size_t>(codes), '\x01');
+        const size_t len = table.size() + 2;
+        return std::string("\xff\xd8\xff\xc4", 4) + static_cast<char>(len >> 8) + static_cast<char>(len & 0xff) + table +
+               std::string("\xff\xd9", 2);
+    };
+    for (int codes : {256, 257}) {
+        error.clear();
+        EXPECT_FALSE(readImageHeader(withTable(codes), w, h, &error));  // no frame header either way
+        EXPECT_EQ(error.find("Huffman") != std::string::npos, codes > 256) << codes << ": " << error;
+    }
+    // A real picture: tables before and after other segments, entropy data after them.
+    const std::string real = content_test::readFile(dir + "images/aniad_corvalin_108.jpg");
+    ASSERT_FALSE(real.empty());
+    EXPECT_TRUE(readImageHeader(real, w, h, &error)) << error;
+    EXPECT_TRUE(decodeImage(real, "real.jpg", &error)) << error;
+}
+
 TEST(ContentInflate, GzipAndZlibRoundTripAndCorruptDataIsRefused) {
     std::string raw;
     for (int i = 0; i < 5000; ++i) raw += static_cast<char>(i * 7 % 251);
