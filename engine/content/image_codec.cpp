@@ -189,15 +189,15 @@ std::optional<std::string> inflateGzip(const std::string& b) {
 std::optional<std::string> inflateGzipOrZlib(const std::string& bytes) {
     if (looksGzip(bytes)) return inflateGzip(bytes);
     if (!looksZlib(bytes)) return std::nullopt;
-    // A zlib stream does not say how big it inflates: grow the buffer up to the bound.
-    for (size_t capacity = 64u << 10; capacity <= kMaxInflatedBytes; capacity *= 4) {
+    // A zlib stream does not say how big it inflates: grow the buffer, the last try at the
+    // bound itself, so a stream of exactly kMaxInflatedBytes inflates and one byte more does not.
+    for (size_t capacity = std::min<size_t>(64u << 10, kMaxInflatedBytes);; capacity = std::min(capacity * 4, kMaxInflatedBytes)) {
         auto out = inflateInto(capacity, bytes.data(), bytes.size(), true);
-        if (out && out->size() < capacity) return out;
+        if (out) return out;
         // Only a full buffer is worth a bigger try; corrupt data stays corrupt.
         const char* reason = stbi_failure_reason();
-        if (!out && (!reason || std::strcmp(reason, "output buffer limit") != 0)) return std::nullopt;
+        if (capacity == kMaxInflatedBytes || !reason || std::strcmp(reason, "output buffer limit") != 0) return std::nullopt;
     }
-    return std::nullopt;
 }
 
 }  // namespace engine

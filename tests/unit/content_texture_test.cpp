@@ -170,3 +170,40 @@ TEST(ContentInflate, GzipAndZlibRoundTripAndCorruptDataIsRefused) {
     for (int i = 0; i < 300000; ++i) big += static_cast<char>((i * 31) ^ (i >> 7));
     EXPECT_TRUE(inflateGzipOrZlib(content_test::zlibBytes(big)) == big);
 }
+
+// Deflate data of n zero bytes in stored blocks: quick to make, and as big as it inflates.
+std::string storedZeros(size_t n) {
+    std::string out;
+    do {
+        const size_t part = std::min<size_t>(n, 65535);
+        n -= part;
+        out += static_cast<char>(n == 0 ? 1 : 0);  // final block?
+        for (uint16_t v : {static_cast<uint16_t>(part), static_cast<uint16_t>(~part)}) out += {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)};
+        out.append(part, '\0');
+    } while (n > 0);
+    return out;
+}
+
+TEST(ContentInflate, BothFormsInflateUpToTheLimitAndNotAByteMore) {
+    for (size_t size : {kMaxInflatedBytes, kMaxInflatedBytes + 1}) {
+        const std::string deflate = storedZeros(size);
+        // Adler-32 of n zero bytes: a = 1, b = n mod 65521.
+        const uint32_t adler = (static_cast<uint32_t>(size % 65521) << 16) | 1u;
+        std::string zlib = "\x78\x01" + deflate;
+        for (int i = 3; i >= 0; --i) zlib += static_cast<char>((adler >> (8 * i)) & 0xff);
+        std::string gzip = std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + deflate;
+        const uint32_t crc = content_test::crc32(std::string(size, '\0'));
+        for (uint32_t v : {crc, static_cast<uint32_t>(size)})
+            for (int i = 0; i < 4; ++i) gzip += static_cast<char>((v >> (8 * i)) & 0xff);
+        for (const std::string* form : {&zlib, &gzip}) {
+            const std::optional<std::string> out = inflateGzipOrZlib(*form);
+            const char* name = form == &zlib ? "zlib" : "gzip";
+            if (size <= kMaxInflatedBytes) {
+                ASSERT_TRUE(out) << name << " of " << size;
+                EXPECT_EQ(out->size(), size) << name;
+            } else {
+                EXPECT_FALSE(out) << name << " of " << size;
+            }
+        }
+    }
+}
