@@ -27,14 +27,20 @@ uint32_t bigEndian32(const std::string& b, size_t i) {
     return (uint32_t{byteAt(b, i)} << 24) | (uint32_t{byteAt(b, i + 1)} << 16) | (uint32_t{byteAt(b, i + 2)} << 8) | byteAt(b, i + 3);
 }
 
-bool isJpeg(const std::string& b) { return b.size() >= 2 && byteAt(b, 0) == 0xff && byteAt(b, 1) == 0xd8; }
+// Where a JPEG's segments begin, just past its start-of-image marker; 0 when the bytes are
+// no JPEG to this decoder, which also takes fill bytes (0xff) before that marker.
+size_t jpegSegmentsStart(const std::string& b) {
+    size_t pos = 0;
+    if (byteAt(b, pos) != 0xff) return 0;
+    while (pos < b.size() && byteAt(b, pos) == 0xff) ++pos;
+    return pos < b.size() && byteAt(b, pos) == 0xd8 ? pos + 1 : 0;
+}
 
 // This stb_image (2.27) keeps room for 256 codes per Huffman table and does not check the
 // counts a DHT segment declares, so a larger table writes past its arrays. Every DHT
 // segment is read here first, with bytes past the end counting as zero as they do in the
 // decoder. False when a table holds more codes than any JPEG may.
-bool jpegHuffmanTablesFit(const std::string& b) {
-    size_t pos = 2;
+bool jpegHuffmanTablesFit(const std::string& b, size_t pos) {
     while (pos < b.size()) {
         // Markers are 0xff, any fill bytes of 0xff, then a code; the decoder skips other bytes.
         if (byteAt(b, pos) != 0xff) {
@@ -95,7 +101,7 @@ bool readImageHeader(const std::string& bytes, int& w, int& h, std::string* erro
         if (error) *error = bytes.empty() ? "empty file" : "file too big";
         return false;
     }
-    if (isJpeg(bytes) && !jpegHuffmanTablesFit(bytes)) {
+    if (const size_t segments = jpegSegmentsStart(bytes); segments > 0 && !jpegHuffmanTablesFit(bytes, segments)) {
         if (error) *error = "corrupt JPEG (a Huffman table of more than 256 codes)";
         return false;
     }

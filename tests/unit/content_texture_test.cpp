@@ -133,9 +133,12 @@ TEST(ContentImageDecoder, JpegHuffmanTablesAreCheckedWherePresent) {
                std::string("\xff\xd9", 2);
     };
     for (int codes : {256, 257}) {
-        error.clear();
-        EXPECT_FALSE(readImageHeader(withTable(codes), w, h, &error));  // no frame header either way
-        EXPECT_EQ(error.find("Huffman") != std::string::npos, codes > 256) << codes << ": " << error;
+        // The decoder also takes fill bytes before the start marker.
+        for (const std::string& fill : {std::string(), std::string("\xff\xff", 2)}) {
+            error.clear();
+            EXPECT_FALSE(readImageHeader(fill + withTable(codes), w, h, &error));  // no frame header either way
+            EXPECT_EQ(error.find("Huffman") != std::string::npos, codes > 256) << codes << ": " << error;
+        }
     }
     // A real picture: tables before and after other segments, entropy data after them.
     const std::string real = content_test::readFile(dir + "images/aniad_corvalin_108.jpg");
