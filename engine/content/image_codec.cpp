@@ -81,13 +81,13 @@ std::optional<std::string> pngWithoutEmptyImageData(const std::string& b) {
     if (b.compare(0, 8, kSignature, 8) != 0) return std::nullopt;
     std::optional<std::string> out;
     size_t pos = 8;
-    while (pos + 12 <= b.size()) {
-        const uint32_t length = bigEndian32(b, pos);
-        if (length > b.size() - pos - 12) break;  // cut off: the decoder says so itself
-        const size_t chunk = 12 + size_t{length};
-        const bool emptyData = length == 0 && b.compare(pos + 4, 4, "IDAT") == 0;
+    // Length and type are enough: the decoder reads a chunk whose CRC is cut off too.
+    while (pos + 8 <= b.size()) {
+        const size_t chunk = 12 + size_t{bigEndian32(b, pos)};
+        const bool emptyData = chunk == 12 && b.compare(pos + 4, 4, "IDAT") == 0;
         if (emptyData && !out) out = b.substr(0, pos);
         if (out && !emptyData) out->append(b, pos, chunk);
+        if (chunk >= b.size() - pos) return out;  // the last chunk, whole or cut off
         pos += chunk;
     }
     if (out) out->append(b, pos, std::string::npos);
