@@ -3,10 +3,15 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS  ?= $(JOBS)
+# Empty: every target in tests/fuzz.
+FUZZ_TARGETS ?=
 
 export SDL_AUDIODRIVER ?= dummy
 
-.PHONY: all deps build asan run run-headless screens test test-fast bench clean
+.PHONY: all deps build asan fuzz run run-headless screens test test-fast bench clean
 
 all: build
 
@@ -44,6 +49,15 @@ test: build asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/engine/backends/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# libFuzzer (clang, AddressSanitizer + UndefinedBehaviorSanitizer) on every parser for
+# FUZZ_SECONDS each, FUZZ_JOBS at once; new inputs and findings go under $(FUZZ_BUILD)/fuzz-runs.
+fuzz:
+	@bash tools/install-deps.sh fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
+	  -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@tests/fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
 test-fast: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -51,4 +65,4 @@ bench: build
 	@./$(BUILD)/tessary-bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Silent when all are present.
+# Installs the Debian packages the build and the tests need (with "fuzz": the fuzz build's
+# too). Silent when all are present.
 set -u
 
 packages=(
@@ -9,6 +10,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core strace
 )
+# `make fuzz` also needs clang with libFuzzer and the sanitizer runtimes.
+[[ "${1:-}" == "fuzz" ]] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,7 +10,8 @@ namespace engine {
 
 // Pictures wider or taller than this are refused before any pixel memory is taken.
 inline constexpr int kMaxImageSide = 8192;
-// Inflated data bigger than this is refused (a compressed bomb must not exhaust memory).
+// Inflated data bigger than this is refused (a compressed bomb must not exhaust memory);
+// gzip and zlib data alike may inflate to exactly this much.
 inline constexpr size_t kMaxInflatedBytes = 32u << 20;
 
 // RGBA texture from PNG or JPEG bytes, named `name`; null with `error` set on failure.

@@ -12,6 +12,15 @@ class JsonValue {
 public:
     enum class Type { Null, Bool, Number, String, Array, Object };
 
+    // Defined in json.cpp, where the type is complete: clang with libstdc++ refuses the
+    // inline ones for a class that holds vectors of itself.
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
+
     Type type = Type::Null;
     bool boolean = false;
     double number = 0;

@@ -135,9 +135,16 @@ private:
     std::string& error_;
 };
 
+// Nodes still to be had in one load, shared by the nested layouts it builds.
+struct NodeBudget {
+    int left = LayoutLoader::kMaxNodes;
+    bool reported = false;
+};
+
 class Builder {
 public:
-    Builder(std::string file, std::vector<std::string> stack) : file_(std::move(file)), stack_(std::move(stack)) {}
+    Builder(std::string file, std::vector<std::string> stack, NodeBudget& budget)
+        : file_(std::move(file)), stack_(std::move(stack)), budget_(budget) {}
 
     __attribute__((format(printf, 3, 4))) void report(const std::string& path, const char* format, ...) const {
         va_list args;
@@ -170,6 +177,12 @@ public:
         const JsonValue* nameValue = v.find("name");
         const std::string name = nameValue && nameValue->isString() ? nameValue->text : "";
         path += name.empty() ? (isRoot ? std::string("<root>") : "#" + std::to_string(index)) : name;
+        if (budget_.left <= 0) {
+            if (!budget_.reported) report(path, "more than %d nodes in one load; this node and the rest left out", LayoutLoader::kMaxNodes);
+            budget_.reported = true;
+            return nullptr;
+        }
+        --budget_.left;
 
         std::string error;
         Fields f(v, error);
@@ -386,7 +399,7 @@ private:
         }
         std::vector<std::string> stack = stack_;
         stack.push_back(full);
-        Builder inner(full, std::move(stack));
+        Builder inner(full, std::move(stack), budget_);
         return inner.build(*root, "", 0, true);
     }
 
@@ -423,6 +436,7 @@ private:
 
     std::string file_;
     std::vector<std::string> stack_;
+    NodeBudget& budget_;
 };
 
 void reportFile(const std::string& file, const std::string& what) { log("layout '%s': %s", file.c_str(), what.c_str()); }
@@ -603,7 +617,8 @@ LoadedLayout buildLayout(const std::string& text, const std::string& file) {
         reportFile(file, "not a layout (no \"root\" object)");
         return out;
     }
-    Builder builder(file, {file});
+    NodeBudget budget;
+    Builder builder(file, {file}, budget);
     out.root = builder.build(*root, "", 0, true);
     if (!out.root) return out;  // the root itself was bad: already logged
     if (const JsonValue* t = doc.find("timeline")) out.timeline = buildTimeline(*t, file, out.root.get());

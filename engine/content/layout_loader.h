@@ -28,6 +28,9 @@ public:
 
     // Nested layouts deeper than this are refused (a file that includes itself stops here).
     static constexpr int kMaxNesting = 8;
+    // Nodes one load builds at most, nested layouts included: files that include each other
+    // several times over multiply, and the depth limit alone lets that reach millions.
+    static constexpr int kMaxNodes = 10000;
 };
 
 }  // namespace engine

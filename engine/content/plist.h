@@ -13,6 +13,15 @@ class PlistValue {
 public:
     enum class Type { Dict, Array, String, Integer, Real, Bool, Data, Date };
 
+    // Defined in plist.cpp, where the type is complete: clang with libstdc++ refuses the
+    // inline ones for a class that holds vectors of itself.
+    PlistValue();
+    PlistValue(const PlistValue&);
+    PlistValue(PlistValue&&) noexcept;
+    PlistValue& operator=(const PlistValue&);
+    PlistValue& operator=(PlistValue&&) noexcept;
+    ~PlistValue();
+
     Type type = Type::String;
     std::string text;  // String and Date: the text; Data: the decoded bytes
     int64_t integer = 0;

@@ -52,10 +52,11 @@ bool numberOf(const PlistValue& dict, const char* key, float& out) {
     return true;
 }
 
-int formatOf(const PlistValue& atlas, const PlistValue& frames) {
+// As written: a number far out of int range must be refused before it is converted.
+double formatOf(const PlistValue& atlas, const PlistValue& frames) {
     if (const PlistValue* meta = atlas.find("metadata"))
         if (const PlistValue* f = meta->find("format"))
-            if (auto n = f->asNumber()) return static_cast<int>(*n);
+            if (auto n = f->asNumber()) return *n;
     // No metadata: tell the format by the first frame's keys.
     for (auto& [name, frame] : frames.entries) {
         if (frame.find("textureRect")) return 3;
@@ -163,11 +164,12 @@ bool readSpriteFrames(const PlistValue& atlas, const Ref<Texture>& texture, cons
         log("atlas '%s': no 'frames' dict", source.c_str());
         return false;
     }
-    const int format = formatOf(atlas, *frames);
-    if (format < 0 || format > 3) {
-        log("atlas '%s': unsupported format %d", source.c_str(), format);
+    const double written = formatOf(atlas, *frames);
+    if (!(written > -1 && written < 4)) {
+        log("atlas '%s': unsupported format %g", source.c_str(), written);
         return false;
     }
+    const int format = static_cast<int>(written);
     for (auto& [name, f] : frames->entries) {
         std::string why;
         if (name.empty()) {

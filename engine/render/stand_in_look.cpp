@@ -5,6 +5,10 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <set>
+
+#include "engine/log.h"
 
 namespace engine {
 namespace {
@@ -77,6 +81,15 @@ Quad flatQuad(const DrawContext& ctx, const std::array<Vec2, 4>& corners, Color3
     return q;
 }
 
+// Once per picture name: a stand-in is drawn every frame.
+void reportFewerCracks(const std::string& name, float ratio) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.size() >= 64 || !reported.insert(name).second) return;
+    log("stand-in '%s': %g times as wide as tall; drawing %d crack lines", name.c_str(), static_cast<double>(ratio), kMaxStandInCracks);
+}
+
 }  // namespace
 
 void setDrawMissingPicturesAsColour(bool on) { standInsOn = on; }
@@ -103,7 +116,9 @@ void addStandInQuads(DrawList& out, const DrawContext& ctx, const std::string& n
     if (!isCrackedPicture(name)) return;
     // One slash per square cell, so a cracked block reads as cracked, not just dark.
     const float h = y1 - y0;
-    const int cells = std::max(1, static_cast<int>(std::lround(content.width / content.height)));
+    const float ratio = content.width / content.height;
+    const int cells = ratio >= static_cast<float>(kMaxStandInCracks) ? kMaxStandInCracks : std::max(1, static_cast<int>(std::lround(ratio)));
+    if (ratio > static_cast<float>(kMaxStandInCracks) + 0.5f) reportFewerCracks(name, ratio);
     const float cellWidth = (x1 - x0) / static_cast<float>(cells);
     const float t = std::max(2.0f, h * 0.08f);
     for (int i = 0; i < cells; ++i) {

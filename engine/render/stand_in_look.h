@@ -21,6 +21,9 @@ bool isCrackedPicture(const std::string& frameName);
 
 // Each edge of a stand-in is pulled in this far (design units) so neighbours show a gap.
 inline constexpr float kStandInInset = 3;
+// A cracked stand-in draws one crack line per square cell, at most this many (the board is
+// this wide); a wider one draws these and logs a line naming the picture.
+inline constexpr int kMaxStandInCracks = 8;
 
 // The stand-in quads for a sprite of `content` size showing `frameName`; nothing for an
 // empty name or an empty size.

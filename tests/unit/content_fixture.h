@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -72,11 +73,18 @@ inline std::string solidPng(int w, int h, Rgba c = {255, 255, 255, 255}) {
 }
 
 inline uint32_t crc32(const std::string& s) {
+    // A byte at a time through a table: the inflation tests check tens of megabytes.
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+            t[i] = c;
+        }
+        return t;
+    }();
     uint32_t crc = 0xffffffffu;
-    for (unsigned char ch : s) {
-        crc ^= ch;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
+    for (unsigned char ch : s) crc = (crc >> 8) ^ table[(crc ^ ch) & 0xff];
     return ~crc;
 }
 

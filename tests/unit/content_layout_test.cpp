@@ -197,6 +197,27 @@ TEST_F(ContentLayoutTest, ALayoutThatIncludesItselfStops) {
     EXPECT_TRUE(at(layout.root.get(), "again")->getChildren().empty());
 }
 
+TEST_F(ContentLayoutTest, FilesThatIncludeEachOtherManyTimesStopAtTheNodeBudget) {
+    // Seven files, each including the next eight times: 8^7 leaves, millions of nodes.
+    for (int k = 0; k < 7; ++k) {
+        std::string children;
+        for (int i = 0; i < 8; ++i)
+            children += std::string(i ? "," : "") + (k < 6 ? R"({"type": "layout", "file": "l)" + std::to_string(k + 1) + R"(.csb"})" : "{}");
+        put("l" + std::to_string(k) + ".csb", R"({"root": {"children": [)" + children + "]}}");
+    }
+    LoadedLayout layout = LayoutLoader::load("l0.csb");
+    ASSERT_TRUE(layout.root);
+    std::function<int(Node*)> count = [&](Node* n) {
+        int total = 1;
+        for (auto& c : n->getChildren()) total += count(c.get());
+        return total;
+    };
+    const int nodes = count(layout.root.get());
+    EXPECT_LE(nodes, LayoutLoader::kMaxNodes);
+    EXPECT_GT(nodes, LayoutLoader::kMaxNodes / 2) << "the budget is spent, not refused outright";
+    EXPECT_EQ(logged({"more than 10000 nodes"}), 1) << logText();
+}
+
 TEST_F(ContentLayoutTest, UnknownKeysAreReportedAndIgnored) {
     LoadedLayout layout = LayoutLoader::loadFromString(R"({"root": {"name": "r", "colour": [1, 2, 3], "children": []}})", "k.csb");
     ASSERT_TRUE(layout.root);

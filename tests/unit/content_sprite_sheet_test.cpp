@@ -86,6 +86,28 @@ TEST_F(ContentSpriteSheetTest, AMissingTextureAddsNothingAndSaysWhich) {
     EXPECT_EQ(logged({"a.plist", "gray0.png"}), 1) << logText();
 }
 
+TEST_F(ContentSpriteSheetTest, AFormatNumberOutOfRangeIsRefusedWithALine) {
+    struct Case {
+        const char* format;
+        bool usable;
+    } cases[] = {{"<integer>2</integer>", true}, {"<real>2.5</real>", true}, {"<integer>4</integer>", false},
+                 {"<integer>-1</integer>", false}, {"<real>1e30</real>", false}, {"<real>-1e30</real>", false},
+                 {"<real>2147483648</real>", false}, {"<string>1e300</string>", false}};
+    for (auto& c : cases) {
+        const std::string xml = std::string(R"(<plist><dict><key>frames</key><dict><key>a.png</key><dict>)"
+                                            R"(<key>frame</key><string>{{0,0},{4,4}}</string></dict></dict>)"
+                                            R"(<key>metadata</key><dict><key>format</key>)") +
+                                c.format + "</dict></dict></plist>";
+        PlistParse parsed = parsePlist(xml);
+        ASSERT_TRUE(parsed.value) << parsed.error;
+        logLines.clear();
+        std::vector<Ref<SpriteFrame>> frames;
+        EXPECT_EQ(readSpriteFrames(*parsed.value, nullptr, "f.plist", frames), c.usable) << c.format;
+        EXPECT_EQ(frames.size(), c.usable ? 1u : 0u) << c.format;
+        EXPECT_EQ(logged({"f.plist", "unsupported format"}), c.usable ? 0 : 1) << c.format << "\n" << logText();
+    }
+}
+
 TEST(ContentSpriteSheetText, PointsAndRectsAsToolsWriteThem) {
     Rect r;
     Vec2 p;

@@ -3,6 +3,7 @@
 
 #include "Classes/Block.h"
 #include "Classes/rules/board_geometry.h"
+#include "engine/log.h"
 #include "engine/render/stand_in_look.h"
 #include "engine_fixture.h"
 
@@ -87,6 +88,37 @@ TEST_F(RenderStandInTest, AGameBlockDrawsInsetFromItsCellsInItsColour) {
     list = draw();
     ASSERT_GT(list.size(), 1u);  // the cracked look adds its crack lines
     EXPECT_EQ(colourOf(list.quads()[0]), standInColour("cube_3_9.png"));
+}
+
+TEST_F(RenderStandInTest, ACrackedStandInDrawsOneCrackPerCellUpToTheBoardWidth) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    struct Case {
+        const char* name;
+        Size size;
+        size_t quads;  // the face and its crack lines
+        bool logged;
+    } cases[] = {
+        {"cube_3_9.png", Size(246, 82), 1 + 3, false},
+        {"cube_1_9.png", Size(20, 82), 1 + 1, false},
+        {"wide/cube_8_9.png", Size(8 * 82, 82), 1 + kMaxStandInCracks, false},
+        {"long/cube_1_9.png", Size(1e7f, 0.5f), 1 + kMaxStandInCracks, true},       // 20 million to one
+        {"longer/cube_1_9.png", Size(1e7f, 1e-30f), 1 + kMaxStandInCracks, true},  // past any int
+    };
+    for (auto& c : cases) {
+        lines.clear();
+        auto s = Sprite::createWithSpriteFrameName(c.name);
+        s->setContentSize(c.size);
+        scene->addChild(s.get());
+        EXPECT_EQ(draw().size(), c.quads) << c.name;
+        EXPECT_EQ(draw().size(), c.quads) << c.name;
+        ASSERT_EQ(lines.size(), c.logged ? 1u : 0u) << c.name << " logs once, not every frame";
+        if (c.logged) {
+            EXPECT_NE(lines[0].find(c.name), std::string::npos) << lines[0];
+        }
+        s->removeFromParent();
+    }
+    setLogSink(nullptr);
 }
 
 TEST_F(RenderStandInTest, TintAndOpacityApplyAsToAPicture) {
