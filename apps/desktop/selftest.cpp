@@ -29,30 +29,35 @@ bool SelfTest::queueDrag() {
     // The loading screen comes first; the board takes touches once the play scene shows.
     if (!scene || Director::instance().getRunningScene() != scene || scene->gameState != Playing || scene->gameIsBusy() || scene->blocksIsRunningAction() || scene->blocks.empty())
         return false;
-    // The first block with a free cell on its right.
-    for (int r = 0; r < rules::kRows; ++r) {
-        const auto& row = scene->map[static_cast<size_t>(r)];
-        for (int c = 0; c < rules::kCols;) {
-            const int w = row[static_cast<size_t>(c)];
-            if (w <= 0) {
-                ++c;
-                continue;
+    // The first block with a free cell on its right, else on its left (the rows the game
+    // brings in are random, so either may be missing).
+    for (int dir : {+1, -1}) {
+        for (int r = 0; r < rules::kRows; ++r) {
+            const auto& row = scene->map[static_cast<size_t>(r)];
+            for (int c = 0; c < rules::kCols;) {
+                const int w = row[static_cast<size_t>(c)];
+                if (w <= 0) {
+                    ++c;
+                    continue;
+                }
+                const int next = dir > 0 ? c + w : c - 1;
+                if (next >= 0 && next < rules::kCols && row[static_cast<size_t>(next)] == 0) {
+                    row_ = r;
+                    col_ = c;
+                    width_ = w;
+                    dir_ = dir;
+                    const Vec2 from = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
+                    const float step = rules::kCellSize * static_cast<float>(dir) / 4;
+                    window_.inject(WindowEvent::Kind::PointerDown, designToWindow_(from));
+                    for (int k = 1; k <= 4; ++k) window_.inject(WindowEvent::Kind::PointerMove, designToWindow_(from + Vec2(step * static_cast<float>(k), 0)));
+                    window_.inject(WindowEvent::Kind::PointerUp, designToWindow_(from + Vec2(4 * step, 0)));
+                    return true;
+                }
+                c += w;
             }
-            if (c + w < rules::kCols && row[static_cast<size_t>(c + w)] == 0) {
-                row_ = r;
-                col_ = c;
-                width_ = w;
-                const Vec2 from = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
-                window_.inject(WindowEvent::Kind::PointerDown, designToWindow_(from));
-                for (int step = 1; step <= 4; ++step)
-                    window_.inject(WindowEvent::Kind::PointerMove, designToWindow_(from + Vec2(rules::kCellSize * static_cast<float>(step) / 4, 0)));
-                window_.inject(WindowEvent::Kind::PointerUp, designToWindow_(from + Vec2(rules::kCellSize, 0)));
-                return true;
-            }
-            c += w;
         }
     }
-    fail("no block on the board has a free cell on its right");
+    fail("no block on the board has a free cell beside it");
     return true;
 }
 
@@ -66,10 +71,12 @@ void SelfTest::afterEvents() {
             return;
         case Stage::CheckDrag: {
             const auto& row = pGameScene->map[static_cast<size_t>(row_)];
-            if (row[static_cast<size_t>(col_)] != 0 || row[static_cast<size_t>(col_ + width_)] != width_)
+            const int left = dir_ > 0 ? col_ : col_ + width_ - 1, arrived = dir_ > 0 ? col_ + width_ : col_ - 1;
+            if (row[static_cast<size_t>(left)] != 0 || row[static_cast<size_t>(arrived)] != width_)
                 return fail("the mouse drag did not move the block at row " + std::to_string(row_) + ", column " + std::to_string(col_) +
                             (drags_ ? " after the window was widened" : ""));
-            std::printf("selftest: a mouse drag moved the width-%d block at row %d, column %d one cell right%s\n", width_, row_, col_,
+            std::printf("selftest: a mouse drag moved the width-%d block at row %d, column %d one cell %s%s\n", width_, row_, col_,
+                        dir_ > 0 ? "right" : "left",
                         drags_ ? " in the widened window" : "");
             if (++drags_ == 1) {
                 // Wider than the game: the picture keeps its shape between bars, and the

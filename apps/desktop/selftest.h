@@ -30,6 +30,6 @@ private:
     int frames_ = 0;
     int drags_ = 0;
     engine::Size drawableBefore_;
-    int row_ = 0, col_ = 0, width_ = 0;
+    int row_ = 0, col_ = 0, width_ = 0, dir_ = 1;
     std::string failure_;
 };

@@ -94,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetLogTool::resetInstance();
     setWallClock(std::make_shared<ManualWallClock>(1'767'225'600));
     setHost(std::make_shared<ScriptedHost>());
+    GameApp::getInstance()->reset();
     const bool launched = GameApp::getInstance()->applicationDidFinishLaunching(Size(GameApp::kDesignWidth, GameApp::kDesignHeight));
+    if (launched) frames(30);  // the loading frames build the play scene and switch to it
     if (launched && pGameScene) {
-        frames(30);
         // Up to eight drags: a cell and a distance of -4 to 4 cells.
         for (int move = 0; move < 8 && !in.empty(); ++move) {
             GameScene& scene = *pGameScene;
