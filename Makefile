@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export SDL_AUDIODRIVER ?= dummy
 
-.PHONY: all deps build asan run run-headless screens test test-fast bench clean
+.PHONY: all deps build asan run run-headless screens test test-fast bench clean run-logserver
 
 all: build
 
@@ -24,6 +24,11 @@ asan: deps
 # Play in a window. Sound is heard unless the caller chose an SDL audio driver themselves.
 run: build
 	@$(if $(filter environment command line,$(origin SDL_AUDIODRIVER)),,env -u SDL_AUDIODRIVER) ./$(BUILD)/tessary
+
+# The logging server on 127.0.0.1:8080, where the game sends its usage records; the report
+# is at http://127.0.0.1:8080/report. LOGSERVER_FLAGS passes --listen or --db.
+run-logserver: build
+	@./$(BUILD)/tessary-logserver $(LOGSERVER_FLAGS)
 
 # The game headless, driven by a demo script, each step drawn as a picture of the board.
 run-headless: build

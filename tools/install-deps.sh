@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core strace
+  libsqlite3-dev libpq-dev postgresql chromium
 )
 
 missing=()
