@@ -63,6 +63,8 @@ public:
                 return false;
             }
             pool_[i].conn = conn;
+            // "already exists, skipping" and the like are not for the server's output.
+            PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
             // The first connection makes the schema before the others prepare against it.
             if (i == 0) {
                 for (RecordKind k : kAllKinds)

@@ -210,10 +210,18 @@ bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::s
         const size_t eq = pair.find('=');
         const std::string_view key = pair.substr(0, eq);
         if (key != field.key) {
-            if (expectedIndex(key) >= 0)
+            const auto keyAt = [&](size_t p) { return pairs[p].substr(0, pairs[p].find('=')); };
+            bool earlier = false, expectedLater = false;
+            for (size_t p = 0; p < i; ++p) earlier = earlier || keyAt(p) == key;
+            for (size_t p = i + 1; p < pairs.size(); ++p) expectedLater = expectedLater || keyAt(p) == field.key;
+            if (expectedIndex(key) < 0)
+                reason = "unknown key " + quoted(key) + " where '" + field.key + "' belongs";
+            else if (earlier)
+                reason = "key " + quoted(key) + " given twice";
+            else if (expectedLater)
                 reason = "key " + quoted(key) + " out of order: expected '" + field.key + "' here";
             else
-                reason = "unknown key " + quoted(key) + " where '" + field.key + "' belongs";
+                reason = std::string("missing key '") + field.key + "'";
             return false;
         }
         if (eq == std::string_view::npos) {

@@ -34,6 +34,8 @@ LogServer::LogServer(Store& store, std::function<int64_t()> clock)
     : store_(store), clock_(clock ? std::move(clock) : systemSeconds), http_(std::make_unique<httplib::Server>()) {
     // Phones send a record now and then; a load test keeps its connections busy.
     http_->set_keep_alive_max_count(100000);
+    // Answers are small: without this each one waits for the client's delayed ACK.
+    http_->set_tcp_nodelay(true);
     http_->set_keep_alive_timeout(5);
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
@@ -101,5 +103,7 @@ bool LogServer::bind(const std::string& host, int port, std::string& error) {
 void LogServer::run() { http_->listen_after_bind(); }
 
 void LogServer::stop() { http_->stop(); }
+
+bool LogServer::running() const { return http_->is_running(); }
 
 }  // namespace logserver

@@ -29,6 +29,7 @@ public:
     // Serves until stop(), from any thread.
     void run();
     void stop();
+    bool running() const;
 
     // What was answered, for the log line at exit and for tests.
     uint64_t stored() const { return stored_; }
