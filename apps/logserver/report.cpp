@@ -315,7 +315,7 @@ std::string reportHtml(const Report& r) {
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tessary usage report</title>"
         "<style>body{font-family:DejaVu Sans,Verdana,sans-serif;margin:24px;color:#222;background:#fafafa}"
         "h1{font-size:22px}h2{font-size:17px;margin-top:28px}table{border-collapse:collapse;margin:8px 0}"
-        "td,th{border:1px solid #ccc;padding:3px 10px;text-align:right}th{background:#eee}"
+        "td,th{border:1px solid #ccc;padding:3px 10px;text-align:right;font-size:14px}td:first-child{white-space:nowrap}th{background:#eee}"
         "td:first-child,th:first-child{text-align:left}.figs td{text-align:left}"
         "svg{background:#fff;border:1px solid #ddd;margin:6px 0;display:block}"
         "svg .t{font-size:15px;font-weight:bold}svg .a{font-size:11px;fill:#444}svg .n{font-size:14px;fill:#888}"
@@ -328,17 +328,20 @@ std::string reportHtml(const Report& r) {
     h += "<tr><td>Play time in finished games</td><td>" + escapeHtml(duration(r.playSeconds)) + "</td></tr>";
     h += "<tr><td>Finished games</td><td>" + std::to_string(r.scores.games) + "</td></tr>";
     if (r.scores.games > 0) {
-        std::snprintf(buf, sizeof buf, "mean %.1f, p10 %lld, p25 %lld, median %lld, p75 %lld, p90 %lld, max %lld",
-                      r.scores.mean, static_cast<long long>(r.scores.p10), static_cast<long long>(r.scores.p25),
+        std::snprintf(buf, sizeof buf, "<tr><td>Score mean</td><td>%.1f</td></tr>", r.scores.mean);
+        h += buf;
+        std::snprintf(buf, sizeof buf, "<tr><td>Score p10, p25, median, p75, p90</td><td>%lld, %lld, %lld, %lld, %lld</td></tr>",
+                      static_cast<long long>(r.scores.p10), static_cast<long long>(r.scores.p25),
                       static_cast<long long>(r.scores.median), static_cast<long long>(r.scores.p75),
-                      static_cast<long long>(r.scores.p90), static_cast<long long>(r.scores.max));
-        h += "<tr><td>Score</td><td>" + std::string(buf) + "</td></tr>";
+                      static_cast<long long>(r.scores.p90));
+        h += buf;
+        h += "<tr><td>Score max</td><td>" + std::to_string(r.scores.max) + "</td></tr>";
     }
     h += "</table>\n";
 
     // Score histogram.
     {
-        const int64_t width = histogramBinWidth(r.scores.max, 20);
+        const int64_t width = histogramBinWidth(r.scores.max, 25);
         std::vector<std::string> labels;
         Series games{"games", "#3b7dd8", {}};
         if (r.scores.games > 0) {
