@@ -41,6 +41,13 @@ LogServer::LogServer(Store& store, std::function<int64_t()> clock)
     http_->set_write_timeout(5, 0);
     http_->set_payload_max_length(64 * 1024);
     http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        // cpp-httplib hands HEAD to GET handlers; a HEAD must not store a record.
+        if (req.method != "GET") {
+            ++refused_;
+            res.status = 405;
+            res.set_content("only GET\n", "text/plain; charset=utf-8");
+            return;
+        }
         Answer a = answer(req.target);
         res.status = a.status;
         res.set_content(a.body, a.contentType.c_str());

@@ -189,9 +189,13 @@ void serverAnswers(Store& store) {
         EXPECT_FALSE(res->body.empty()) << m.what;
         EXPECT_EQ(res->body.find('\n'), res->body.size() - 1) << m.what << ": " << res->body;
     }
+    // A HEAD is answered without storing anything.
+    auto head = client.Head(good[0].c_str());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 405);
     EXPECT_EQ(storedCount(store), 5) << "a refused request was stored";
     EXPECT_EQ(running.server.stored(), 5u);
-    EXPECT_EQ(running.server.refused(), std::size(malformed));
+    EXPECT_EQ(running.server.refused(), std::size(malformed) + 1);
 
     auto page = client.Get("/report?days=30");
     ASSERT_TRUE(page);
