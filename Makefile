@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 export SDL_AUDIODRIVER ?= dummy
 
-.PHONY: all deps build asan run run-headless screens test test-fast bench clean run-logserver
+.PHONY: all deps build asan run run-headless screens test test-fast bench clean
 
 all: build
 
@@ -27,6 +27,7 @@ run: build
 
 # The logging server on 127.0.0.1:8080, where the game sends its usage records; the report
 # is at http://127.0.0.1:8080/report. LOGSERVER_FLAGS passes --listen or --db.
+.PHONY: run-logserver
 run-logserver: build
 	@./$(BUILD)/tessary-logserver $(LOGSERVER_FLAGS)
 

@@ -3,12 +3,12 @@
 set -u
 
 packages=(
+  libsqlite3-dev libpq-dev postgresql chromium
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core strace
-  libsqlite3-dev libpq-dev postgresql chromium
 )
 
 missing=()
