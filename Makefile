@@ -30,6 +30,12 @@ asan: deps
 run: build
 	@$(if $(filter environment command line,$(origin SDL_AUDIODRIVER)),,env -u SDL_AUDIODRIVER) ./$(BUILD)/tessary
 
+# The logging server on 127.0.0.1:8080, where the game sends its usage records; the report
+# is at http://127.0.0.1:8080/report. LOGSERVER_FLAGS passes --listen or --db.
+.PHONY: run-logserver
+run-logserver: build
+	@./$(BUILD)/tessary-logserver $(LOGSERVER_FLAGS)
+
 # The game headless, driven by a demo script, each step drawn as a picture of the board.
 run-headless: build
 	@./$(BUILD)/tessary-sim --seed 5 --pretty demo/first-turn.txt

@@ -17,7 +17,7 @@ for seed in 1 7 42; do
         echo "FAIL seed $seed: did not finish its games: $first"
         failed=1
     else
-        echo "seed $seed: $first"
+        echo "seed $seed: ${first%%$'\n'*}"
     fi
 done
 exit $failed

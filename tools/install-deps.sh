@@ -4,6 +4,7 @@
 set -u
 
 packages=(
+  libsqlite3-dev libpq-dev postgresql chromium
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libcpp-httplib-dev

@@ -1,0 +1,224 @@
+// The PostgreSQL store: a few connections, each used by one thread at a time, so inserts
+// from the server's threads commit side by side. Every statement goes with bound parameters.
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "apps/logserver/store.h"
+
+namespace logserver {
+
+namespace {
+
+constexpr int kConnections = 4;
+
+// '?' placeholders become $1, $2, ... (the SQL here never holds a '?' of its own).
+std::string numbered(const std::string& sql) {
+    std::string out;
+    int n = 0;
+    for (char c : sql) {
+        if (c == '?') out += "$" + std::to_string(++n);
+        else out += c;
+    }
+    return out;
+}
+
+std::string oneLine(const char* message) {
+    std::string s = message ? message : "unknown PostgreSQL error";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    for (char& c : s)
+        if (c == '\n') c = ' ';
+    return s;
+}
+
+struct Result {
+    explicit Result(PGresult* r) : res(r) {}
+    ~Result() { PQclear(res); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    PGresult* res;
+};
+
+struct Connection {
+    std::mutex mutex;
+    PGconn* conn = nullptr;
+};
+
+class PostgresStore : public Store {
+public:
+    explicit PostgresStore(std::string address) : address_(std::move(address)) {}
+    ~PostgresStore() override {
+        for (auto& c : pool_) PQfinish(c.conn);
+    }
+
+    bool setUp(std::string& error) {
+        for (int i = 0; i < kConnections; ++i) {
+            PGconn* conn = PQconnectdb(address_.c_str());
+            if (PQstatus(conn) != CONNECTION_OK) {
+                error = "cannot connect to PostgreSQL: " + oneLine(PQerrorMessage(conn));
+                PQfinish(conn);
+                return false;
+            }
+            pool_[i].conn = conn;
+            // "already exists, skipping" and the like are not for the server's output.
+            PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+            // The first connection makes the schema before the others prepare against it.
+            if (i == 0) {
+                for (RecordKind k : kAllKinds)
+                    if (!command(conn, createTableSql(k, true), error) || !command(conn, createIndexSql(k), error))
+                        return false;
+            }
+            for (RecordKind k : kAllKinds) {
+                Result r(PQprepare(conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
+                if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
+                    error = "cannot prepare the insert of " + std::string(formatOf(k).path) + ": " +
+                            oneLine(PQresultErrorMessage(r.res));
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool insert(const Record& record, int64_t receivedAt, std::string& error) override {
+        std::vector<std::string> texts;
+        texts.push_back(std::to_string(receivedAt));
+        for (const Value& v : record.values) {
+            if (const auto* t = std::get_if<std::string>(&v)) {
+                texts.push_back(*t);
+            } else if (const auto* n = std::get_if<int64_t>(&v)) {
+                texts.push_back(std::to_string(*n));
+            } else {
+                char buf[40];
+                std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
+                texts.push_back(buf);
+            }
+        }
+        std::vector<const char*> values;
+        for (const auto& t : texts) values.push_back(t.c_str());
+        Connection& c = take();
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error)) return false;
+        Result r(PQexecPrepared(c.conn, statementName(record.kind).c_str(), static_cast<int>(values.size()),
+                                values.data(), nullptr, nullptr, 0));
+        if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
+            error = oneLine(PQresultErrorMessage(r.res));
+            return false;
+        }
+        return true;
+    }
+
+    bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
+                   std::string& error) override {
+        rows.clear();
+        std::vector<std::string> texts;
+        for (int64_t p : params) texts.push_back(std::to_string(p));
+        std::vector<const char*> values;
+        for (const auto& t : texts) values.push_back(t.c_str());
+        Connection& c = take();
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error)) return false;
+        Result r(PQexecParams(c.conn, numbered(sql).c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                              nullptr, nullptr, 0));
+        if (PQresultStatus(r.res) != PGRES_TUPLES_OK) {
+            error = oneLine(PQresultErrorMessage(r.res));
+            return false;
+        }
+        for (int i = 0; i < PQntuples(r.res); ++i) {
+            std::vector<int64_t> row;
+            for (int j = 0; j < PQnfields(r.res); ++j)
+                row.push_back(PQgetisnull(r.res, i, j) ? 0 : std::strtoll(PQgetvalue(r.res, i, j), nullptr, 10));
+            rows.push_back(std::move(row));
+        }
+        return true;
+    }
+
+    bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) override {
+        out.clear();
+        Connection& c = take();
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error)) return false;
+        Result r(PQexecParams(c.conn, selectSql(kind).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        if (PQresultStatus(r.res) != PGRES_TUPLES_OK) {
+            error = oneLine(PQresultErrorMessage(r.res));
+            return false;
+        }
+        const RecordFormat& f = formatOf(kind);
+        for (int i = 0; i < PQntuples(r.res); ++i) {
+            StoredRecord s;
+            s.id = std::strtoll(PQgetvalue(r.res, i, 0), nullptr, 10);
+            s.receivedAt = std::strtoll(PQgetvalue(r.res, i, 1), nullptr, 10);
+            s.record.kind = kind;
+            for (size_t k = 0; k < f.fields.size(); ++k) {
+                const char* v = PQgetvalue(r.res, i, static_cast<int>(k) + 2);
+                switch (f.fields[k].type) {
+                case FieldType::Text: s.record.values.emplace_back(std::string(v)); break;
+                case FieldType::Integer: s.record.values.emplace_back(static_cast<int64_t>(std::strtoll(v, nullptr, 10))); break;
+                case FieldType::Number: s.record.values.emplace_back(std::strtod(v, nullptr)); break;
+                }
+            }
+            out.push_back(std::move(s));
+        }
+        return true;
+    }
+
+    std::string describe() const override {
+        // The address may carry a password: only the database's name is shown.
+        const char* db = pool_[0].conn ? PQdb(pool_[0].conn) : nullptr;
+        return std::string("PostgreSQL database ") + (db ? db : "?");
+    }
+
+private:
+    static std::string statementName(RecordKind k) { return std::string("insert_") + formatOf(k).table; }
+
+    static bool command(PGconn* conn, const std::string& sql, std::string& error) {
+        Result r(PQexec(conn, sql.c_str()));
+        if (PQresultStatus(r.res) == PGRES_COMMAND_OK) return true;
+        error = oneLine(PQresultErrorMessage(r.res));
+        return false;
+    }
+
+    // A free connection if there is one, else the next in turn; returned locked.
+    Connection& take() {
+        for (auto& c : pool_)
+            if (c.mutex.try_lock()) return c;
+        Connection& c = pool_[static_cast<size_t>(next_++ % kConnections)];
+        c.mutex.lock();
+        return c;
+    }
+
+    // A connection the server dropped is opened again once, with its statements prepared.
+    bool healthy(Connection& c, std::string& error) {
+        if (PQstatus(c.conn) == CONNECTION_OK) return true;
+        PQreset(c.conn);
+        if (PQstatus(c.conn) != CONNECTION_OK) {
+            error = "PostgreSQL connection lost: " + oneLine(PQerrorMessage(c.conn));
+            return false;
+        }
+        for (RecordKind k : kAllKinds) {
+            Result r(PQprepare(c.conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
+            if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
+                error = oneLine(PQresultErrorMessage(r.res));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string address_;
+    Connection pool_[kConnections];
+    std::atomic<unsigned> next_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openPostgresStore(const std::string& address, std::string& error) {
+    auto store = std::make_unique<PostgresStore>(address);
+    if (!store->setUp(error)) return nullptr;
+    return store;
+}
+
+}  // namespace logserver

@@ -1,0 +1,55 @@
+// The HTTP side: the five record paths, checked and stored, and the report page.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "apps/logserver/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace logserver {
+
+class LogServer {
+public:
+    // clock: Unix seconds, for receive times and the report's days.
+    explicit LogServer(Store& store, std::function<int64_t()> clock = {});
+    ~LogServer();
+    LogServer(const LogServer&) = delete;
+    LogServer& operator=(const LogServer&) = delete;
+
+    // port 0 takes a free one; port() says which.
+    bool bind(const std::string& host, int port, std::string& error);
+    int port() const { return port_; }
+    // Serves until stop(), from any thread.
+    void run();
+    void stop();
+    bool running() const;
+
+    // What was answered, for the log line at exit and for tests.
+    uint64_t stored() const { return stored_; }
+    uint64_t refused() const { return refused_; }
+    uint64_t failed() const { return failed_; }
+
+    // How one request is answered, without a socket: status and one-line body.
+    struct Answer {
+        int status;
+        std::string body;
+        std::string contentType;
+    };
+    Answer answer(const std::string& target);
+
+private:
+    Store& store_;
+    std::function<int64_t()> clock_;
+    std::unique_ptr<httplib::Server> http_;
+    int port_ = 0;
+    std::atomic<uint64_t> stored_{0}, refused_{0}, failed_{0};
+};
+
+}  // namespace logserver

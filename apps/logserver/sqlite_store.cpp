@@ -1,0 +1,180 @@
+// The SQLite store: one connection in WAL mode, used by one thread at a time. Inserts are
+// single-row transactions, so a record answered 200 is in the file.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "apps/logserver/store.h"
+
+namespace logserver {
+
+namespace {
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql, std::string& error) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            stmt_ = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class SqliteStore : public Store {
+public:
+    SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+    ~SqliteStore() override {
+        for (auto*& s : inserts_) sqlite3_finalize(s);
+        sqlite3_close(db_);
+    }
+
+    bool setUp(OpenMode mode, std::string& error) {
+        sqlite3_busy_timeout(db_, 5000);
+        // WAL lets the report read while the server writes; NORMAL sync keeps every
+        // committed record through a crash of the process.
+        if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=NORMAL", error)) return false;
+        if (mode == OpenMode::CreateIfMissing) {
+            for (RecordKind k : kAllKinds)
+                if (!exec(createTableSql(k, false), error) || !exec(createIndexSql(k), error)) return false;
+        }
+        for (RecordKind k : kAllKinds) {
+            if (sqlite3_prepare_v3(db_, insertSql(k).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                   &inserts_[static_cast<size_t>(k)], nullptr) != SQLITE_OK) {
+                error = std::string("the store has no table for ") + formatOf(k).path + ": " + sqlite3_errmsg(db_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool insert(const Record& record, int64_t receivedAt, std::string& error) override {
+        std::lock_guard lock(mutex_);
+        sqlite3_stmt* s = inserts_[static_cast<size_t>(record.kind)];
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        sqlite3_bind_int64(s, 1, receivedAt);
+        int i = 2;
+        for (const Value& v : record.values) {
+            if (const auto* t = std::get_if<std::string>(&v))
+                sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+            else if (const auto* n = std::get_if<int64_t>(&v))
+                sqlite3_bind_int64(s, i, *n);
+            else
+                sqlite3_bind_double(s, i, std::get<double>(v));
+            ++i;
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        return true;
+    }
+
+    bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
+                   std::string& error) override {
+        std::lock_guard lock(mutex_);
+        rows.clear();
+        Statement s(db_, sql, error);
+        if (!s.get()) return false;
+        for (size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(s.get(), static_cast<int>(i + 1), params[i]);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            std::vector<int64_t> row;
+            for (int c = 0; c < sqlite3_column_count(s.get()); ++c) row.push_back(sqlite3_column_int64(s.get(), c));
+            rows.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        return true;
+    }
+
+    bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) override {
+        std::lock_guard lock(mutex_);
+        out.clear();
+        Statement s(db_, selectSql(kind), error);
+        if (!s.get()) return false;
+        const RecordFormat& f = formatOf(kind);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            StoredRecord r;
+            r.id = sqlite3_column_int64(s.get(), 0);
+            r.receivedAt = sqlite3_column_int64(s.get(), 1);
+            r.record.kind = kind;
+            for (size_t i = 0; i < f.fields.size(); ++i) {
+                const int c = static_cast<int>(i) + 2;
+                switch (f.fields[i].type) {
+                case FieldType::Text: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
+                    r.record.values.emplace_back(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), c))));
+                    break;
+                }
+                case FieldType::Integer: r.record.values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(s.get(), c))); break;
+                case FieldType::Number: r.record.values.emplace_back(sqlite3_column_double(s.get(), c)); break;
+                }
+            }
+            out.push_back(std::move(r));
+        }
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        return true;
+    }
+
+    std::string describe() const override { return "SQLite " + path_; }
+
+private:
+    bool exec(const std::string& sql, std::string& error) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+        error = message ? message : "unknown SQLite error";
+        sqlite3_free(message);
+        return false;
+    }
+
+    sqlite3* db_;
+    std::string path_;
+    std::mutex mutex_;
+    sqlite3_stmt* inserts_[5] = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, OpenMode mode, std::string& error) {
+    if (mode == OpenMode::MustExist) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            error = "no store at " + path;
+            return nullptr;
+        }
+    }
+    sqlite3* db = nullptr;
+    // No URI names and no shared cache: the path is a plain file name.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW |
+                      (mode == OpenMode::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteStore>(db, path);
+    if (!store->setUp(mode, error)) {
+        error = path + ": " + error;
+        return nullptr;
+    }
+    return store;
+}
+
+}  // namespace logserver

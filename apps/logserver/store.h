@@ -1,0 +1,51 @@
+// Where the records are kept: one table per record kind, each row with its receive time.
+// SQLite (a file) and PostgreSQL (a server) behind one interface with one schema.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/logserver/records.h"
+
+namespace logserver {
+
+struct StoredRecord {
+    int64_t id = 0;
+    int64_t receivedAt = 0;  // Unix seconds, the server's clock
+    Record record;
+};
+
+using IntRows = std::vector<std::vector<int64_t>>;
+
+class Store {
+public:
+    virtual ~Store() = default;
+    // Safe to call from many threads at once. False, with the store's reason, if the record
+    // was not kept.
+    virtual bool insert(const Record& record, int64_t receivedAt, std::string& error) = 0;
+    // A read-only query whose columns are all integers, written with '?' for each parameter.
+    virtual bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
+                           std::string& error) = 0;
+    // Every record of one kind, oldest first.
+    virtual bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) = 0;
+    virtual std::string describe() const = 0;
+};
+
+enum class OpenMode { CreateIfMissing, MustExist };
+
+// `where` is a file path (SQLite) or a postgresql:// or postgres:// address.
+std::unique_ptr<Store> openStore(const std::string& where, OpenMode mode, std::string& error);
+bool isPostgresAddress(const std::string& where);
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path, OpenMode mode, std::string& error);
+std::unique_ptr<Store> openPostgresStore(const std::string& address, std::string& error);
+
+// The schema both stores create; `postgres` picks the spelling of the row id.
+std::string createTableSql(RecordKind kind, bool postgres);
+std::string createIndexSql(RecordKind kind);
+std::string insertSql(RecordKind kind);  // '?' placeholders: received_at, then the fields
+std::string selectSql(RecordKind kind);  // id, received_at, then the fields, oldest first
+
+}  // namespace logserver

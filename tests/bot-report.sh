@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The bot's balance report: every game counted once (a game counted twice shows up as a
+# game without moves), the files it writes agree with its summary, one seed gives the same
+# report byte for byte, and a move cap that ends a run says so and does not pass as a run.
+set -u
+source "$(dirname "$0")/lsan-retry.sh"
+bot=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+for run in a b; do
+    retry_lsan_fault "$bot" --seed 3 --games 6 --continues 1 --csv "$work/$run.csv" --json "$work/$run.json" \
+        --plot "$work/$run.svg" >"$work/$run.out" 2>/dev/null || fail "run $run exited $?"
+done
+for f in out csv json svg; do
+    cmp -s "$work/a.$f" "$work/b.$f" || fail "two runs with one seed wrote different $f"
+done
+head -1 "$work/a.out" | grep -q '^games 6 ' || fail "summary: $(head -1 "$work/a.out")"
+[ "$(head -1 "$work/a.csv")" = "game,score,moves,waves,combos,explosions,continues,seconds,hard" ] || fail "csv header"
+[ "$(tail -n +2 "$work/a.csv" | wc -l)" -eq 6 ] || fail "csv holds $(tail -n +2 "$work/a.csv" | wc -l) games, not 6"
+# Numbered 1..6, each with moves played and time passed, and the one continue it took.
+awk -F, 'NR > 1 && ($1 != NR - 1 || $3 < 1 || $8 <= 0 || $7 != 1) { print; bad = 1 } END { exit bad }' "$work/a.csv" \
+    || fail "a game without moves or time (counted twice?)"
+# The summary's scores are those of the games.
+mean=$(awk -F, 'NR > 1 { s += $2; n++ } END { printf "%.1f", s / n }' "$work/a.csv")
+grep -q "^score  *$mean " "$work/a.out" || fail "mean score $mean is not in the summary: $(grep '^score' "$work/a.out")"
+grep -q '"games":6,' "$work/a.json" || fail "json game count"
+[ "$(grep -o '"score":' "$work/a.json" | wc -l)" -eq 7 ] || fail "json holds other than 6 games and a summary"
+head -1 "$work/a.svg" | grep -q '^<svg ' || fail "plot is no SVG"
+# One dot per game in the scatter, besides the two of the legend.
+[ "$(grep -c 'r="2.5"' "$work/a.svg")" -eq 6 ] || fail "plot has $(grep -c 'r="2.5"' "$work/a.svg") dots"
+
+# A cap reached ends the run with its own status and says which cap it was.
+retry_lsan_fault "$bot" --seed 3 --games 50 --max-moves 40 >"$work/cap.out" 2>/dev/null
+status=$?
+[ $status -eq 3 ] || fail "a run stopped by --max-moves exited $status, not 3"
+grep -q "stopped early: --max-moves 40 reached" "$work/cap.out" || fail "the cap did not report itself: $(cat "$work/cap.out")"
+
+for bad in "--games 0" "--games x" "--continues 4" "--max-moves 0" "--json" "--nonsense"; do
+    # shellcheck disable=SC2086
+    "$bot" $bad >/dev/null 2>&1
+    [ $? -eq 2 ] || fail "'$bad' was not refused as usage"
+done
+[ $failed -eq 0 ] && echo "bot report: 6 games counted once, same seed same files, cap reports itself"
+exit $failed

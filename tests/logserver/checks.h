@@ -1,0 +1,27 @@
+// Test bodies that every store must pass, SQLite and PostgreSQL alike.
+#pragma once
+
+#include <cstdint>
+
+#include "apps/logserver/store.h"
+
+namespace checks {
+
+// Records inserted at known times give known report figures.
+void reportFigures(logserver::Store& store);
+// Over HTTP on 127.0.0.1: good records are answered 200 and stored, every malformed request
+// 400 with a one-line reason and nothing stored.
+void serverAnswers(logserver::Store& store);
+
+struct LoadOutcome {
+    int64_t sent = 0, answered200 = 0, otherAnswers = 0, noAnswer = 0, stored = 0;
+    double seconds = 0;
+};
+// `rate` requests a second spread over `connections` kept-alive connections for `seconds`,
+// at most rate * seconds requests; stops by itself.
+LoadOutcome load(logserver::Store& store, int rate, int seconds, int connections);
+void expectNothingLost(const LoadOutcome& outcome, const char* what);
+
+int64_t storedCount(logserver::Store& store);
+
+}  // namespace checks

@@ -1,0 +1,31 @@
+// A throwaway PostgreSQL server for tests: Debian's initdb and postgres in a temporary
+// folder, run as an unprivileged user, listening on a socket in that folder only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace testing_pg {
+
+class Cluster {
+public:
+    Cluster() = default;
+    ~Cluster();
+    Cluster(const Cluster&) = delete;
+    Cluster& operator=(const Cluster&) = delete;
+
+    // False with the reason when no server can be started here (no package, no user).
+    bool start(std::string& reason);
+    void stop();
+    // The address of a database; "postgres" exists from the start.
+    std::string address(const std::string& database = "postgres") const;
+    // A new empty database, so each test has tables of its own.
+    bool createDatabase(const std::string& name, std::string& error);
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace testing_pg
