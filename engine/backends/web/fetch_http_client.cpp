@@ -41,6 +41,9 @@ EM_JS(void, tessaryProbe, (const char* url, int timeoutMs, void* pending), {
     var controller = window.AbortController ? new AbortController() : null;
     var timer = setTimeout(function() { if (controller) controller.abort(); }, timeoutMs);
     fetch(UTF8ToString(url), {mode: 'no-cors', cache: 'no-store', signal: controller ? controller.signal : undefined})
+        // The body is read to its end (empty for an opaque answer), so the request completes
+        // instead of being cancelled as unread.
+        .then(function(response) { return response.arrayBuffer().catch(function() {}); })
         .then(function() { clearTimeout(timer); _tessary_probe_done(pending, 1); },
               function() { clearTimeout(timer); _tessary_probe_done(pending, 0); });
 });

@@ -1,0 +1,179 @@
+// The web build in a real browser (Debian's chromium under playwright-core): loads the page,
+// plays the tutorial's three moves with the mouse and again with fingers, reloads and finds the
+// tutorial finished and the game resumed, loads and plays with the network cut after a first
+// visit, and takes screenshots. Any console error, page error or failed request fails it.
+//   node browser-test.mjs SITE_DIR SHOT_DIR   (NODE_PATH holds playwright-core)
+import { createRequire } from 'node:module';
+import { execFileSync } from 'node:child_process';
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const require = createRequire(import.meta.url);
+const { chromium } = require('playwright-core');
+
+const [site, shots] = process.argv.slice(2).map((p) => path.resolve(p));
+fs.mkdirSync(shots, { recursive: true });
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+  '.mp3': 'audio/mpeg', '.data': 'application/octet-stream' };
+const records = [];  // usage records that reached the log address
+const probes = [];
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  if (url.pathname.startsWith('/log/')) { records.push(url.pathname + url.search); res.writeHead(200); res.end('ok'); return; }
+  if (url.pathname.startsWith('/probe')) { probes.push(url.pathname); res.writeHead(200); res.end(); return; }
+  const file = path.join(site, url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname));
+  if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    res.writeHead(404); res.end(); return;
+  }
+  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const origin = `http://127.0.0.1:${server.address().port}`;
+const withNetwork = `${origin}/?log=${origin}/log&probe1=${origin}/probe1&probe2=`;
+const quiet = `${origin}/?log=&probe1=&probe2=`;
+
+const faults = [];
+function watch(page, label) {
+  page.on('console', (m) => { if (m.type() === 'error') faults.push(`${label}: console error: ${m.text()}`); });
+  page.on('pageerror', (e) => faults.push(`${label}: page error: ${e.message}`));
+  page.on('requestfailed', (r) => faults.push(`${label}: request failed: ${r.url()} (${r.failure()?.errorText})`));
+  page.on('response', (r) => { if (r.status() >= 400) faults.push(`${label}: ${r.status()} for ${r.url()}`); });
+}
+
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+const PLAYING = 6;
+
+async function firstFrame(page, label) {
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tessaryFirstFrame !== undefined, null, { timeout: 30000 });
+  const ms = await page.evaluate(() => Module.tessaryFirstFrame);
+  console.log(`${label}: first frame ${Math.round(ms)} ms after the page started loading`);
+  return ms;
+}
+
+const state = (page) => page.evaluate(() => Module._tessary_game_state());
+async function waitForState(page, wanted, what) {
+  await page.waitForFunction((s) => Module._tessary_game_state() === s && !Module._tessary_game_busy(), wanted, { timeout: 20000 })
+    .catch(async () => { throw new Error(`${what}: state ${await state(page)}, expected ${wanted}`); });
+}
+const cell = (page, row, col) => page.evaluate(([r, c]) => ({ x: Module._tessary_cell_css(r, c, 0), y: Module._tessary_cell_css(r, c, 1) }), [row, col]);
+
+// The tutorial's moves: (row, column, cells to the right) for steps 1, 2 and 3.
+const tutorial = [[1, 1, 0, 2], [2, 4, 5, -1], [3, 0, 0, 2]];
+
+async function mouseDrag(page, row, col, dx) {
+  const from = await cell(page, row, col), to = await cell(page, row, col + dx);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  for (let i = 1; i <= 8; ++i) await page.mouse.move(from.x + (to.x - from.x) * i / 8, from.y);
+  await page.mouse.up();
+}
+
+// Fingers through the browser's own touch events; `rest` is a second finger held down
+// elsewhere meanwhile, as a phone's player may do.
+async function touchDrag(page, cdp, row, col, dx, rest) {
+  const from = await cell(page, row, col), to = await cell(page, row, col + dx);
+  const held = rest ? [{ x: rest.x, y: rest.y, id: 7 }] : [];
+  if (rest) await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: held });
+  const finger = (x) => ({ x, y: from.y, id: 3 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [...held, finger(from.x)] });
+  for (let i = 1; i <= 8; ++i) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [...held, finger(from.x + (to.x - from.x) * i / 8)] });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: held });
+  if (rest) await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+async function playTutorial(page, drag, label) {
+  await waitForState(page, 1, `${label}: tutorial step 1 never came`);
+  for (const [step, row, col, dx] of tutorial) {
+    await waitForState(page, step, `${label}: tutorial step ${step} never came`);
+    await drag(row, col, dx);
+  }
+  await waitForState(page, PLAYING, `${label}: the tutorial did not end in play`);
+  const saved = await page.evaluate(() => localStorage.getItem('tessary.settings') || '');
+  check(/tutorialFinished/.test(saved), `${label}: localStorage lacks tutorialFinished:\n${saved}`);
+  console.log(`${label}: the tutorial's three moves played; localStorage holds ${saved.split('\n').filter(Boolean).length} settings`);
+}
+
+const browser = await chromium.launch({
+  executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
+  headless: true,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+});
+let status = 0;
+try {
+  // A desktop browser with a mouse.
+  {
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 1 });
+    const page = await context.newPage();
+    watch(page, 'mouse');
+    await page.goto(withNetwork);
+    await firstFrame(page, 'mouse');
+    await playTutorial(page, (r, c, dx) => mouseDrag(page, r, c, dx), 'mouse');
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: path.join(shots, 'web-mouse-tutorial-done.png') });
+    const board = await page.evaluate(() => localStorage.getItem('tessary.settings'));
+
+    // Reload: the tutorial stays finished and the game goes on.
+    await page.reload();
+    await firstFrame(page, 'mouse, reloaded');
+    await waitForState(page, PLAYING, 'mouse, reloaded: not back in play');
+    const after = await page.evaluate(() => localStorage.getItem('tessary.settings'));
+    check(/savedata/.test(board) || /savedata/.test(after), 'mouse, reloaded: no saved game in localStorage');
+    await page.waitForTimeout(1000);
+    await page.screenshot({ path: path.join(shots, 'web-mouse-reloaded.png') });
+    check(records.length > 0, 'no usage record reached the log address given in the page address');
+    check(probes.includes('/probe1') && !probes.includes('/probe2'), `probes asked: ${probes.join(', ')}`);
+    console.log(`mouse: resumed in play after a reload; ${records.length} usage records, probes ${probes.join(', ')}`);
+
+    // Offline after the first visit: the service worker serves the whole site.
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    await page.goto(quiet);  // a page that the service worker controls, loaded to its end
+    await firstFrame(page, 'under the service worker');
+    check(await page.evaluate(() => !!navigator.serviceWorker.controller), 'no service worker controls the page');
+    await context.setOffline(true);
+    await page.reload();
+    const offlineFrame = await firstFrame(page, 'offline');
+    await waitForState(page, PLAYING, 'offline: not in play');
+    const framesBefore = await page.evaluate(() => new Promise((ok) => { let n = 0; const f = () => (++n < 30 ? requestAnimationFrame(f) : ok(n)); requestAnimationFrame(f); }));
+    check(framesBefore === 30, 'offline: frames stopped');
+    await page.screenshot({ path: path.join(shots, 'web-offline.png') });
+    console.log(`offline: the page loaded from the cache and plays (first frame ${Math.round(offlineFrame)} ms)`);
+    await context.close();
+  }
+  // A phone: fingers, several at once, and a sharp picture at device pixel ratio 3.
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    watch(page, 'touch');
+    const cdp = await context.newCDPSession(page);
+    await page.goto(quiet);
+    await firstFrame(page, 'touch');
+    const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    check(size[0] === 390 * 3 && size[1] === 844 * 3, `touch: canvas backing store ${size}, expected device pixels`);
+    const rest = await page.evaluate(() => ({ x: Module._tessary_design_to_css(40, 1240, 0), y: Module._tessary_design_to_css(40, 1240, 1) }));
+    let moves = 0;
+    await playTutorial(page, (r, c, dx) => touchDrag(page, cdp, r, c, dx, ++moves === 2 ? rest : null), 'touch');
+    const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, visualViewport.scale]);
+    check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `touch: the page scrolled or zoomed: ${scrolled}`);
+    await page.waitForTimeout(1500);
+    await page.screenshot({ path: path.join(shots, 'web-touch-tutorial-done.png') });
+    await context.close();
+  }
+} catch (e) {
+  console.log(`FAIL ${e.message}`);
+  status = 1;
+}
+await browser.close();
+server.close();
+for (const f of faults) console.log(`FAIL ${f}`);
+if (faults.length) status = 1;
+console.log(status ? 'browser test: failed' : 'browser test: passed');
+process.exit(status);
