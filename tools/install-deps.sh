@@ -2,6 +2,11 @@
 # Installs the Debian packages the build and the tests need. Silent when all are present.
 set -u
 
+# --web NODE_DIR: the web build's tools instead (emscripten, chromium, playwright-core).
+if [[ ${1:-} == --web ]]; then
+  exec bash "$(dirname "$0")/install-web-deps.sh" "${2:?usage: install-deps.sh --web NODE_DIR}"
+fi
+
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev

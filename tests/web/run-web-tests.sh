@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The web build's tests: the node runner against the same expected dumps as the native one,
+# the bot's fingerprints the same natively and in wasm, and the page in a real browser.
+#   run-web-tests.sh WEB_BUILD NATIVE_BUILD
+set -u
+web=$1
+native=$2
+here=$(cd "$(dirname "$0")" && pwd)
+failed=0
+
+echo "-- scenarios through node $web/tessary-sim.js"
+"$here/../run-scenarios.sh" "node $web/tessary-sim.js" "$here/../scenarios" || failed=1
+
+echo "-- the same dump natively and in wasm, byte for byte"
+for script in "$here/../../demo/first-turn.txt" "$here/../scenarios/worked_turn.txt"; do
+    if cmp -s <("$native/tessary-sim" --seed 5 "$script" 2>&1) <(node "$web/tessary-sim.js" --seed 5 "$script" 2>&1); then
+        echo "same dump: $(basename "$script")"
+    else
+        echo "FAIL dumps differ for $(basename "$script")"
+        failed=1
+    fi
+done
+# Standard input and the data folder behave as natively: a second run resumes the first's game.
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+printf 'start\nwait 3\ndump state map\n' | node "$web/tessary-sim.js" --seed 3 --data-dir "$data/web" - >"$data/web-1"
+printf 'start\nwait 3\ndump state map\n' | "$native/tessary-sim" --seed 3 --data-dir "$data/native" - >"$data/native-1"
+if cmp -s "$data/web-1" "$data/native-1" && cmp -s "$data/web/settings.txt" "$data/native/settings.txt"; then
+    echo "same dump and settings file from standard input with --data-dir"
+else
+    echo "FAIL standard input or --data-dir differ"
+    failed=1
+fi
+
+echo "-- bot fingerprints natively and in wasm"
+for seed in 1 7 42; do
+    here_native=$("$native/tessary-bot" --seed "$seed" --games 4)
+    in_wasm=$(node "$web/tessary-bot.js" --seed "$seed" --games 4)
+    if [[ $here_native == "$in_wasm" && -n $in_wasm ]]; then
+        echo "seed $seed: $in_wasm"
+    else
+        echo "FAIL seed $seed: native '$here_native', wasm '$in_wasm'"
+        failed=1
+    fi
+done
+
+echo "-- the page in chromium"
+NODE_PATH="$web/node/node_modules" node "$here/browser-test.mjs" "$web/site" "$web/screens" || failed=1
+exit $failed
