@@ -44,6 +44,17 @@ for seed in 1 7 42; do
     fi
 done
 
+echo "-- the site's size and its trimmed content"
+size=$(cat "$web/site-size.txt")
+if ((size < 3000000)); then
+    echo "site: $size bytes compressed (gzip -9 of every file), under 3 MB"
+else
+    echo "FAIL site: $size bytes compressed, not under 3 MB"
+    failed=1
+fi
+"$here/trimmed-screens.sh" "$native/tessary-sim" "$native/tests/tessary-compare-png" "$here/../screens" "$web/content/preload/res"
+case $? in 0) ;; 77) echo "trimmed content: not drawn here (no GL)" ;; *) failed=1 ;; esac
+
 echo "-- the page in chromium"
 NODE_PATH="$web/node/node_modules" node "$here/browser-test.mjs" "$web/site" "$web/screens" || failed=1
 exit $failed
