@@ -13,6 +13,7 @@
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "apps/common/tap_target.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/local_storage_settings.h"
@@ -207,6 +208,13 @@ EMSCRIPTEN_KEEPALIVE int tessary_game_busy() { return pGameScene && pGameScene->
 EMSCRIPTEN_KEEPALIVE float tessary_cell_css(int row, int col, int axis) {
     if (!gApp || !pGameScene || row < 0 || row >= 10 || col < 0 || col >= 8) return -1;
     const Vec2 css = gApp->designToCss(pGameScene->geometry.cellPos[static_cast<size_t>(row)][static_cast<size_t>(col)]);
+    return axis == 0 ? css.x : css.y;
+}
+// The centre of the first shown node of that name, as the runner's `tap` finds it; -1 if none.
+EMSCRIPTEN_KEEPALIVE float tessary_node_css(const char* name, int axis) {
+    Node* node = gApp ? tools::findTapTarget(Director::instance().getRunningScene(), name) : nullptr;
+    if (!node) return -1;
+    const Vec2 css = gApp->designToCss(tools::nodeCentre(node));
     return axis == 0 ? css.x : css.y;
 }
 EMSCRIPTEN_KEEPALIVE float tessary_design_to_css(float x, float y, int axis) {

@@ -19,7 +19,7 @@ target_compile_definitions(tessary-web PRIVATE TESSARY_PROBE_URL1="${TESSARY_PRO
 add_dependencies(tessary-web tessary-content)
 target_link_options(tessary-web PRIVATE
     -sENVIRONMENT=web -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
-    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+    -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--preload-file ${TESSARY_CONTENT}/preload/res@/res")
 set_target_properties(tessary-web PROPERTIES OUTPUT_NAME tessary SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TESSARY_SITE}
                       LINK_DEPENDS ${CMAKE_BINARY_DIR}/content.stamp)

@@ -119,12 +119,41 @@ try {
     await playTutorial(page, (r, c, dx) => mouseDrag(page, r, c, dx), 'mouse');
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'web-mouse-tutorial-done.png') });
+
+    // The tab hidden is the app in the background: the unfinished game is saved at once.
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await hide(true);
     const board = await page.evaluate(() => localStorage.getItem('tessary.settings'));
+    check(/savedata/.test(board), `mouse: hiding the tab saved no game:\n${board}`);
+    await hide(false);
+
+    // The music switch: the track is fetched only now, decoded by the browser, and played.
+    const musicAsked = page.waitForRequest((r) => r.url().endsWith('/res/sound/background.mp3'), { timeout: 10000 });
+    const button = await page.evaluate(() => ({ x: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 0]),
+                                              y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 1]) }));
+    check(button.x > 0, 'mouse: no music switch on screen');
+    await page.mouse.click(button.x, button.y);
+    await musicAsked;
+    await page.waitForFunction(() => Module.tessaryAudio && Module.tessaryAudio.music !== null, null, { timeout: 10000 })
+      .catch(() => { throw new Error('mouse: the music was fetched but never played'); });
+    check(/bool isMute_music false/.test(await page.evaluate(() => localStorage.getItem('tessary.settings'))),
+      'mouse: the music switch was not stored');
+    console.log('mouse: hiding the tab saved the game; the music switch fetched, decoded and played the music');
 
     // Reload: the tutorial stays finished and the game goes on.
     await page.reload();
     await firstFrame(page, 'mouse, reloaded');
     await waitForState(page, PLAYING, 'mouse, reloaded: not back in play');
+    // With the music on, its file is fetched only after the first frame is on screen.
+    const musicStart = await page.waitForFunction(() => {
+      const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/res/sound/background.mp3'));
+      return entry ? entry.startTime : false;
+    }, null, { timeout: 10000 }).then((h) => h.jsonValue());
+    const shown = await page.evaluate(() => Module.tessaryFirstFrame);
+    check(musicStart >= shown, `mouse, reloaded: the music was fetched at ${musicStart} ms, before the first frame at ${shown} ms`);
     const after = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     check(/savedata/.test(board) || /savedata/.test(after), 'mouse, reloaded: no saved game in localStorage');
     await page.waitForTimeout(1000);
