@@ -50,6 +50,10 @@ function check(ok, what) {
 
 const PLAYING = 6;
 
+// The saved unfinished game in the settings text: the 80 "savedata" cells, row by row.
+const savedBoard = (text) => [...(text || '').matchAll(/^int savedata(\d)(\d) (\d+)$/gm)]
+  .sort((a, b) => a[1] - b[1] || a[2] - b[2]).map((m) => m[3]).join('');
+
 async function firstFrame(page, label) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tessaryFirstFrame !== undefined, null, { timeout: 30000 });
   const ms = await page.evaluate(() => Module.tessaryFirstFrame);
@@ -154,8 +158,12 @@ try {
     }, null, { timeout: 10000 }).then((h) => h.jsonValue());
     const shown = await page.evaluate(() => Module.tessaryFirstFrame);
     check(musicStart >= shown, `mouse, reloaded: the music was fetched at ${musicStart} ms, before the first frame at ${shown} ms`);
+    // The game resumed is the game saved: hidden again, it saves the same board.
+    await hide(true);
     const after = await page.evaluate(() => localStorage.getItem('tessary.settings'));
-    check(/savedata/.test(board) || /savedata/.test(after), 'mouse, reloaded: no saved game in localStorage');
+    await hide(false);
+    check(savedBoard(after) === savedBoard(board) && savedBoard(board).length === 80,
+      `mouse, reloaded: the board saved before the reload (${savedBoard(board)}) is not the one resumed (${savedBoard(after)})`);
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, 'web-mouse-reloaded.png') });
     check(records.length > 0, 'no usage record reached the log address given in the page address');
@@ -171,8 +179,27 @@ try {
     await page.reload();
     const offlineFrame = await firstFrame(page, 'offline');
     await waitForState(page, PLAYING, 'offline: not in play');
-    const framesBefore = await page.evaluate(() => new Promise((ok) => { let n = 0; const f = () => (++n < 30 ? requestAnimationFrame(f) : ok(n)); requestAnimationFrame(f); }));
-    check(framesBefore === 30, 'offline: frames stopped');
+    // Plays: a block with an empty cell to its right moves there, and the saved board changes.
+    const before = savedBoard(await page.evaluate(() => localStorage.getItem('tessary.settings')));
+    const move = (() => {
+      for (let r = 0; r < 10; ++r) {
+        for (let c = 0; c < 8;) {
+          const w = Number(before[r * 8 + c]);
+          if (w === 0) { ++c; continue; }
+          if (c + w < 8 && before[r * 8 + c + w] === '0') return [r, c];
+          c += w;
+        }
+      }
+      return null;
+    })();
+    check(move, `offline: no block can move on ${before}`);
+    await mouseDrag(page, move[0], move[1], 1);
+    await page.waitForTimeout(500);
+    await waitForState(page, PLAYING, 'offline: not in play after a move');
+    await hide(true);
+    const played = savedBoard(await page.evaluate(() => localStorage.getItem('tessary.settings')));
+    await hide(false);
+    check(played !== before, `offline: moving the block at row ${move[0]}, column ${move[1]} changed nothing`);
     await page.screenshot({ path: path.join(shots, 'web-offline.png') });
     console.log(`offline: the page loaded from the cache and plays (first frame ${Math.round(offlineFrame)} ms)`);
     await context.close();
