@@ -18,12 +18,19 @@ fs.mkdirSync(shots, { recursive: true });
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
   '.mp3': 'audio/mpeg', '.data': 'application/octet-stream' };
+let nextBuild = false;
 const records = [];  // usage records that reached the log address
 const probes = [];
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://127.0.0.1');
   if (url.pathname.startsWith('/log/')) { records.push(url.pathname + url.search); res.writeHead(200); res.end('ok'); return; }
   if (url.pathname.startsWith('/probe')) { probes.push(url.pathname); res.writeHead(200); res.end(); return; }
+  if (url.pathname === '/sw.js' && nextBuild) {  // the worker of a new build: a new cache name
+    const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8').replace(/const CACHE = '[^']*'/, "const CACHE = 'tessary-nextbuild'");
+    res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' });
+    res.end(worker);
+    return;
+  }
   const file = path.join(site, url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname));
   if (!file.startsWith(path.resolve(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
     res.writeHead(404); res.end(); return;
@@ -202,6 +209,18 @@ try {
     check(played !== before, `offline: moving the block at row ${move[0]}, column ${move[1]} changed nothing`);
     await page.screenshot({ path: path.join(shots, 'web-offline.png') });
     console.log(`offline: the page loaded from the cache and plays (first frame ${Math.round(offlineFrame)} ms)`);
+
+    // A new build's worker replaces the cache: only the new one is left.
+    await context.setOffline(false);
+    const oldCaches = await page.evaluate(() => caches.keys());
+    check(oldCaches.length === 1 && oldCaches[0].startsWith('tessary-'), `caches before the update: ${oldCaches}`);
+    nextBuild = true;
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await page.waitForFunction(() => caches.keys().then((k) => k.length === 1 && k[0] === 'tessary-nextbuild'), null, { timeout: 15000 })
+      .catch(async () => { throw new Error(`a new build's worker left the caches ${await page.evaluate(() => caches.keys())}`); });
+    const newCaches = await page.evaluate(() => caches.keys());
+    check(newCaches.length === 1 && newCaches[0] === 'tessary-nextbuild', `caches after the update: ${newCaches}`);
+    console.log(`update: the new build's cache replaced ${oldCaches[0]}`);
     await context.close();
   }
   // A phone: fingers, several at once, and a sharp picture at device pixel ratio 3.
