@@ -216,9 +216,12 @@ try {
     check(oldCaches.length === 1 && oldCaches[0].startsWith('tessary-'), `caches before the update: ${oldCaches}`);
     nextBuild = true;
     await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-    await page.waitForFunction(() => caches.keys().then((k) => k.length === 1 && k[0] === 'tessary-nextbuild'), null, { timeout: 15000 })
-      .catch(async () => { throw new Error(`a new build's worker left the caches ${await page.evaluate(() => caches.keys())}`); });
-    const newCaches = await page.evaluate(() => caches.keys());
+    let newCaches = [];
+    for (let tries = 0; tries < 150; ++tries) {
+      newCaches = await page.evaluate(() => caches.keys());
+      if (newCaches.length === 1 && newCaches[0] === 'tessary-nextbuild') break;
+      await page.waitForTimeout(100);
+    }
     check(newCaches.length === 1 && newCaches[0] === 'tessary-nextbuild', `caches after the update: ${newCaches}`);
     console.log(`update: the new build's cache replaced ${oldCaches[0]}`);
     await context.close();
