@@ -8,6 +8,9 @@ native=$2
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
 
+echo "-- this libc++'s floating-point from_chars, as filled in for the web"
+node "$web/tessary-from-chars-check.js" || failed=1
+
 echo "-- scenarios through node $web/tessary-sim.js"
 "$here/../run-scenarios.sh" "node $web/tessary-sim.js" "$here/../scenarios" || failed=1
 
