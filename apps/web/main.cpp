@@ -245,7 +245,12 @@ int main() {
     std::string error;
     if (!app.launch(error)) {
         log("tessary: %s", error.c_str());
-        EM_ASM({ document.body.setAttribute('data-failed', '1'); });
+        // Said on the page too: a player sees no console.
+        EM_ASM({
+            var status = document.getElementById('status') || document.body.appendChild(document.createElement('div'));
+            status.id = 'status';
+            status.textContent = 'Tessary cannot run here: ' + UTF8ToString($0) + '.';
+        }, error.c_str());
         return 1;
     }
     emscripten_set_main_loop(frame, 0, 0);

@@ -34,8 +34,8 @@ EM_JS(void, tessaryWatchVisibility, (), {
 });
 
 EM_JS(int, tessaryOpenWindow, (const char* url), {
-    var opened = window.open(UTF8ToString(url), '_blank', 'noopener');
-    // With noopener the browser returns null even when the tab opened.
+    // With noopener the browser returns null even when the tab opened, so null tells nothing.
+    window.open(UTF8ToString(url), '_blank', 'noopener');
     return 1;
 });
 
