@@ -113,8 +113,9 @@ async function playTutorial(page, drag, label) {
   console.log(`${label}: the tutorial's three moves played; localStorage holds ${saved.split('\n').filter(Boolean).length} settings`);
 }
 
+const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
 const browser = await chromium.launch({
-  executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
+  executablePath: chromiumPath,
   headless: true,
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
 });
@@ -244,6 +245,20 @@ try {
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'web-touch-tutorial-done.png') });
     await context.close();
+  }
+  // A browser without WebGL: the page says why the game cannot run.
+  {
+    const bare = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--disable-3d-apis'] });
+    try {
+      const page = await bare.newPage();
+      watch(page, 'no WebGL');
+      await page.goto(quiet);
+      await page.waitForFunction(() => /cannot run here/.test(document.getElementById('status')?.textContent || ''), null, { timeout: 20000 })
+        .catch(() => { throw new Error('no WebGL: the page does not say the game cannot run'); });
+      console.log(`no WebGL: the page says "${await page.evaluate(() => document.getElementById('status').textContent)}"`);
+    } finally {
+      await bare.close();
+    }
   }
 } catch (e) {
   console.log(`FAIL ${e.message}`);
