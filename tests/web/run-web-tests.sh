@@ -58,6 +58,24 @@ fi
 "$here/trimmed-screens.sh" "$native/tessary-sim" "$native/tests/tessary-compare-png" "$here/../screens" "$web/content/preload/res"
 case $? in 0) ;; 77) echo "trimmed content: not drawn here (no GL)" ;; *) failed=1 ;; esac
 
+echo "-- make serve-web's server"
+python3 "$here/../../tools/web/serve.py" "$web/site" 127.0.0.1 0 >"$data/serve.out" 2>&1 &
+server=$!
+for _ in $(seq 50); do grep -q "http://127.0.0.1:" "$data/serve.out" && break; sleep 0.1; done
+address=$(grep -o "http://127.0.0.1:[0-9]*/" "$data/serve.out" | head -n 1)
+fetch() { python3 -c 'import sys, urllib.request; r = urllib.request.urlopen(sys.argv[1], timeout=10); print(r.headers.get_content_type() if sys.argv[2] == "type" else r.read().decode())' "$@" 2>&1; }
+wasm_type=$(fetch "${address}tessary.wasm" type)
+page=$(fetch "${address}" body)
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+if [[ $wasm_type == application/wasm && $page == *tessary.js* ]]; then
+    echo "serve-web: the page and the wasm (application/wasm) at $address"
+else
+    echo "FAIL serve-web at '$address': wasm served as '$wasm_type'"
+    cat "$data/serve.out"
+    failed=1
+fi
+
 echo "-- the page in chromium"
 NODE_PATH="$web/node/node_modules" node "$here/browser-test.mjs" "$web/site" "$web/screens" || failed=1
 exit $failed

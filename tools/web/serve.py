@@ -2,7 +2,7 @@
 """Serves the web site and prints the addresses to open it at. Loopback by default; on all
 interfaces (host 0.0.0.0) a phone on the same network can open the game.
 
-    serve.py SITE_DIR HOST PORT
+    serve.py SITE_DIR HOST PORT   (PORT 0: any free port)
 """
 import functools
 import http.server
@@ -40,6 +40,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def main():
     site, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
     server = http.server.ThreadingHTTPServer((host, port), functools.partial(Handler, directory=site))
+    port = server.server_address[1]  # port 0 asks for any free one
     print(f"serving {site}")
     if host in ("0.0.0.0", ""):
         print(f"  on this machine: http://127.0.0.1:{port}/")
