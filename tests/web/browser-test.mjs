@@ -246,6 +246,43 @@ try {
     await page.screenshot({ path: path.join(shots, 'web-touch-tutorial-done.png') });
     await context.close();
   }
+  // The result layer's promotion slots open their store pages in a new tab (window.open).
+  // The player comes back to a full board: the game ends at once and the continue offer is
+  // closed, as the reviewed result screenshot does.
+  {
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    await context.route(/^https:\/\/play\.google\.com\//, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<title>store</title>' }));
+    const settings = ['# tessary settings 1', 'bool hasShowedRewarded true', 'bool tutorialFinished true', 'bool hasOpen true',
+      'int roundCount 4', 'int savedScore 60', 'int highScore 80'];
+    for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) settings.push(`int savedata${r}${c} ${c < 2 ? 1 : 0}`);
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      settings.join('\n') + '\n');
+    const page = await context.newPage();
+    watch(page, 'store');
+    await page.goto(quiet);
+    await firstFrame(page, 'store');
+    const where = (name) => page.evaluate((n) => ({ x: Module.ccall('tessary_node_css', 'number', ['string', 'number'], [n, 0]),
+                                                   y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], [n, 1]) }), name);
+    const tapWhenShown = async (name, timeout) => {
+      const deadline = Date.now() + timeout;
+      for (;;) {
+        const at = await where(name);
+        if (at.x >= 0) { await page.mouse.click(at.x, at.y); return; }
+        check(Date.now() < deadline, `store: ${name} never came on screen`);
+        await page.waitForTimeout(100);
+      }
+    };
+    await tapWhenShown('Button_close', 15000);
+    await page.waitForTimeout(9000);  // the slots fade in last, about 7.5 s after the close
+    const opened = context.waitForEvent('page', { timeout: 10000 });
+    await tapWhenShown('btn_aniad_1', 5000);
+    const store = await opened;
+    await store.waitForLoadState();
+    check(/^https:\/\/play\.google\.com\/store\/apps\/details\?id=/.test(store.url()), `store: the slot opened ${store.url()}`);
+    await page.screenshot({ path: path.join(shots, 'web-result.png') });
+    console.log(`store: a promotion slot opened ${store.url()} in a new tab`);
+    await context.close();
+  }
   // A browser without WebGL: the page says why the game cannot run.
   {
     const bare = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--disable-3d-apis'] });
