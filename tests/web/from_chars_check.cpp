@@ -49,6 +49,10 @@ const Case kCases[] = {
     {"inf", general, ok, 3, INFINITY},
     {"-Infinity", general, ok, 9, -INFINITY},
     {"1e400", general, range, 5, 0},
+    {"2e308", general, range, 5, 0},
+    {"1e-400", general, range, 6, 0},   // underflows to zero
+    {"1e-310", general, ok, 6, 1e-310}, // subnormal, taken
+    {"4.9e-324", general, ok, 8, 4.9e-324},
     {"0.1", general, ok, 3, 0.1},
     {"1.7833333", fixed, ok, 9, 1.7833333},
     {"82.08", general, ok, 5, 82.08},

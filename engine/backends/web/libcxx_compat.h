@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,7 +77,10 @@ from_chars_result parseFloating(const char* first, const char* last, T& value, c
         parsed = std::strtof(text.c_str(), &stop);
     else
         parsed = std::strtod(text.c_str(), &stop);
-    if (errno == ERANGE) return {end, errc::result_out_of_range};
+    // strtod says ERANGE for subnormal results too; from_chars takes those and refuses only
+    // what overflows or underflows to zero.
+    if (errno == ERANGE && (parsed == 0 || std::isinf(parsed)))
+        return {end, errc::result_out_of_range};
     value = parsed;
     return {end, errc()};
 }
