@@ -153,7 +153,9 @@ try {
       .catch(() => { throw new Error('mouse: the music was fetched but never played'); });
     check(/bool isMute_music false/.test(await page.evaluate(() => localStorage.getItem('tessary.settings'))),
       'mouse: the music switch was not stored');
-    console.log('mouse: hiding the tab saved the game; the music switch fetched, decoded and played the music');
+    const effects = await page.evaluate(() => Object.keys(Module.tessaryAudio.buffers).length);
+    check(effects > 0, 'mouse: no sound effect was decoded');
+    console.log(`mouse: hiding the tab saved the game; the music switch fetched, decoded and played the music; ${effects} effects decoded`);
 
     // Reload: the tutorial stays finished and the game goes on.
     await page.reload();
