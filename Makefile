@@ -1,6 +1,9 @@
 # Entry points: `make run` plays, `make test` passes every test, `make bench` measures.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+WEB_BUILD  ?= build-web
+WEB_HOST   ?= 127.0.0.1
+WEB_PORT   ?= 8000
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 FUZZ_BUILD ?= build-fuzz
@@ -11,7 +14,7 @@ FUZZ_TARGETS ?=
 
 export SDL_AUDIODRIVER ?= dummy
 
-.PHONY: all deps build asan fuzz run run-headless screens test test-fast bench clean
+.PHONY: all deps build asan fuzz web web-deps serve-web test-web run run-headless screens test test-fast bench clean
 
 all: build
 
@@ -25,6 +28,25 @@ build: deps
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The web build: the site in $(WEB_BUILD)/site, the node runner $(WEB_BUILD)/tessary-sim.js.
+# emscripten's optimiser needs Debian's acorn on NODE_PATH.
+web-deps:
+	@bash tools/install-deps.sh --web $(WEB_BUILD)/node
+
+web: web-deps
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+	  -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "web site: $(WEB_BUILD)/site is $$(cat $(WEB_BUILD)/site-size.txt) bytes compressed (gzip -9 of every file, summed)"
+
+# Serves the site; WEB_HOST=0.0.0.0 lets a phone on the same network play it.
+serve-web: web
+	@python3 tools/web/serve.py $(WEB_BUILD)/site $(WEB_HOST) $(WEB_PORT)
+
+# The web build's tests (needs the native build for its comparisons).
+test-web: build web
+	@tests/web/run-web-tests.sh $(WEB_BUILD) $(BUILD)
 
 # Play in a window. Sound is heard unless the caller chose an SDL audio driver themselves.
 run: build
@@ -54,6 +76,10 @@ test: build asan
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/engine/backends/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@echo "== the web build: node runner, bot and browser =="
+	@# Skipped only where tools/install-deps.sh cannot install emscripten, chromium or playwright-core.
+	@if bash tools/install-deps.sh --web $(WEB_BUILD)/node; then $(MAKE) --no-print-directory test-web; \
+	  else echo "web tests skipped: the web build's tools could not be installed"; fi
 
 # libFuzzer (clang, AddressSanitizer + UndefinedBehaviorSanitizer) on every parser for
 # FUZZ_SECONDS each, FUZZ_JOBS at once; new inputs and findings go under $(FUZZ_BUILD)/fuzz-runs.
@@ -71,4 +97,4 @@ bench: build
 	@./$(BUILD)/tessary-bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

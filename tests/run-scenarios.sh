@@ -2,9 +2,11 @@
 # Runs every scenario script through tessary-sim and compares the output exactly with the
 # reviewed expectation beside it. A script names its seed in a line "# seed: N".
 # With --update, writes the expectations instead (review every change before committing).
+# The runner is a command of one or more words, e.g. build/tessary-sim or
+# "node build-web/tessary-sim.js": both builds must print the same.
 set -u
 source "$(dirname "$0")/lsan-retry.sh"
-sim=$1
+read -ra sim <<<"$1"
 dir=$2
 update=${3:-}
 
@@ -13,7 +15,7 @@ result() {  # script -> what the run printed, its stderr and its exit status
     seed=$(sed -n 's/^# seed: *\([0-9]*\).*/\1/p' "$script" | head -n 1)
     local out err status
     err=$(mktemp)
-    out=$(retry_lsan_fault "$sim" --seed "${seed:-1}" "$script" 2>"$err")
+    out=$(retry_lsan_fault "${sim[@]}" --seed "${seed:-1}" "$script" 2>"$err")
     status=$?
     printf '%s\n' "$out"
     if [[ -s $err ]]; then

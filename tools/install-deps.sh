@@ -3,6 +3,11 @@
 # too). Silent when all are present.
 set -u
 
+# --web NODE_DIR: the web build's tools instead (emscripten, chromium, playwright-core).
+if [[ ${1:-} == --web ]]; then
+  exec bash "$(dirname "$0")/install-web-deps.sh" "${2:?usage: install-deps.sh --web NODE_DIR}"
+fi
+
 packages=(
   libsqlite3-dev libpq-dev postgresql chromium
   cmake g++ make pkg-config

@@ -8,21 +8,21 @@ namespace rules {
 int maxRow(const Grid& grid) {
     // Scan from the top: the first occupied row found is the stack height.
     for (int r = kRows - 1; r >= 0; --r) {
-        if (std::ranges::any_of(grid[r], [](int v) { return v > 0; })) return r + 1;
+        if (std::any_of(grid[r].begin(), grid[r].end(), [](int v) { return v > 0; })) return r + 1;
     }
     return 0;
 }
 
 bool rowIsEmpty(const RowPattern& row) {
-    return std::ranges::all_of(row, [](int v) { return v == 0; });
+    return std::all_of(row.begin(), row.end(), [](int v) { return v == 0; });
 }
 
 int emptyRowCount(const Grid& grid) {
-    return static_cast<int>(std::ranges::count_if(grid, rowIsEmpty));
+    return static_cast<int>(std::count_if(grid.begin(), grid.end(), rowIsEmpty));
 }
 
 bool rowIsFull(const Grid& grid, int row) {
-    return std::ranges::none_of(grid[row], [](int v) { return v == 0; });
+    return std::none_of(grid[row].begin(), grid[row].end(), [](int v) { return v == 0; });
 }
 
 }  // namespace rules

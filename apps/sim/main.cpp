@@ -13,7 +13,9 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/syscall.h>
+#endif
 #include <unistd.h>
 
 #include "engine/random.h"
@@ -34,6 +36,7 @@ char gTemporaryPath[4096];
 
 // Async-signal-safe: raw syscalls only. The store keeps plain files in the folder.
 void removeFlatFolder(const char* path) {
+#ifndef __EMSCRIPTEN__
     const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         alignas(8) char entries[4096];
@@ -55,6 +58,7 @@ void removeFlatFolder(const char* path) {
         }
         close(dir);
     }
+#endif
     rmdir(path);
 }
 

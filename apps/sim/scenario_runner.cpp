@@ -20,7 +20,9 @@
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
+#ifndef __EMSCRIPTEN__
 #include "engine/net/curl_http_client.h"
+#endif
 #include "engine/log.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
@@ -312,7 +314,13 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
             return Ok;
         }
         if (w[1] != "up") return bad("net takes up or down");
+#ifdef __EMSCRIPTEN__
+        // The node runner is one synchronous run: no answer from the network could arrive
+        // while it runs, so requests fail at once, as they do against an unreachable server.
+        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *http_);
+#else
         if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *http_);
+#endif
         Services::instance().setHttp(realHttp_);
         return Ok;
     }

@@ -3,11 +3,17 @@
 # Included by the top-level CMakeLists.txt before the game library exists; the links to the
 # game and the tests are made at the end of that file, by a deferred call.
 
-find_package(CURL REQUIRED)
-
 file(GLOB TESSARY_NET_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-add_library(tessary_net STATIC ${TESSARY_NET_SOURCES})
-target_link_libraries(tessary_net PUBLIC tessary_engine PRIVATE CURL::libcurl Threads::Threads)
+if(EMSCRIPTEN)
+  # The browser's fetch (engine/backends/web) replaces libcurl.
+  list(FILTER TESSARY_NET_SOURCES EXCLUDE REGEX "curl_http_client\\.cpp$")
+  add_library(tessary_net STATIC ${TESSARY_NET_SOURCES})
+  target_link_libraries(tessary_net PUBLIC tessary_engine)
+else()
+  find_package(CURL REQUIRED)
+  add_library(tessary_net STATIC ${TESSARY_NET_SOURCES})
+  target_link_libraries(tessary_net PUBLIC tessary_engine PRIVATE CURL::libcurl Threads::Threads)
+endif()
 
 # Where the logging client sends. The environment variables of the same names
 # (TESSARY_LOG_SERVER for the base) override these when the game starts; an empty value

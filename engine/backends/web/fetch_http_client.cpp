@@ -1,0 +1,87 @@
+// emscripten_fetch for ordinary requests; the page's fetch() for no-cors probes, which
+// emscripten_fetch (an XMLHttpRequest) cannot send.
+#include "engine/backends/web/fetch_http_client.h"
+
+#include <emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+struct Pending {
+    HttpClient::Handler handler;
+};
+
+// Every answer reaches the game from the director's queue, at the start of a frame.
+void deliver(Pending* pending, HttpResponse response) {
+    std::shared_ptr<Pending> owned(pending);
+    Director::instance().postToMainThread([owned, response = std::move(response)] {
+        if (owned->handler) owned->handler(response);
+    });
+}
+
+void onFetched(emscripten_fetch_t* fetch) {
+    HttpResponse r;
+    r.status = fetch->status;
+    r.ok = fetch->status >= 200 && fetch->status < 300;
+    if (fetch->data && fetch->numBytes > 0) r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+    if (!r.ok) r.error = r.status == 0 ? "no answer" : "status " + std::to_string(r.status);
+    auto* pending = static_cast<Pending*>(fetch->userData);
+    emscripten_fetch_close(fetch);
+    deliver(pending, std::move(r));
+}
+
+EM_JS(void, tessaryProbe, (const char* url, int timeoutMs, void* pending), {
+    var controller = window.AbortController ? new AbortController() : null;
+    var timer = setTimeout(function() { if (controller) controller.abort(); }, timeoutMs);
+    fetch(UTF8ToString(url), {mode: 'no-cors', cache: 'no-store', signal: controller ? controller.signal : undefined})
+        // The body is read to its end (empty for an opaque answer), so the request completes
+        // instead of being cancelled as unread.
+        .then(function(response) { return response.arrayBuffer().catch(function() {}); })
+        .then(function() { clearTimeout(timer); _tessary_probe_done(pending, 1); },
+              function() { clearTimeout(timer); _tessary_probe_done(pending, 0); });
+});
+
+}  // namespace
+
+FetchHttpClient::FetchHttpClient(std::set<std::string> probeUrls) : probes_(std::move(probeUrls)) {}
+
+void FetchHttpClient::get(const std::string& url, Handler handler, double timeoutSeconds) {
+    auto* pending = new Pending{std::move(handler)};
+    const int timeoutMs = timeoutSeconds > 0 ? static_cast<int>(timeoutSeconds * 1000) : 10000;
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+        HttpResponse r;
+        r.error = "not an http address";
+        deliver(pending, std::move(r));
+        return;
+    }
+    if (probes_.count(url)) {
+        tessaryProbe(url.c_str(), timeoutMs, pending);
+        return;
+    }
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(timeoutMs);
+    attr.userData = pending;
+    attr.onsuccess = onFetched;
+    attr.onerror = onFetched;
+    emscripten_fetch(&attr, url.c_str());
+}
+
+}  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tessary_probe_done(void* pending, int reached) {
+    engine::HttpResponse r;
+    r.ok = reached != 0;
+    r.status = reached ? 200 : 0;
+    if (!reached) r.error = "no answer";
+    engine::deliver(static_cast<engine::Pending*>(pending), std::move(r));
+}

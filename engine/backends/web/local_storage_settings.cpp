@@ -1,0 +1,40 @@
+// localStorage behind the settings file: FS.rename is wrapped, since every write of the store
+// ends in a rename of its temporary onto settings.txt.
+#include "engine/backends/web/local_storage_settings.h"
+
+#include <emscripten.h>
+
+namespace engine {
+namespace {
+
+EM_JS(void, tessaryMirrorSettings, (const char* folderText), {
+    var folder = UTF8ToString(folderText);
+    var file = folder + '/settings.txt';
+    var key = 'tessary.settings';
+    var storage = null;
+    try { storage = window.localStorage; } catch (e) {}
+    if (!storage) { console.log('settings: no localStorage here; settings last only until the tab closes'); return; }
+    try { FS.mkdirTree(folder); } catch (e) {}
+    var saved = storage.getItem(key);
+    if (saved !== null) FS.writeFile(file, saved);
+    var rename = FS.rename;
+    FS.rename = function(oldPath, newPath) {
+        rename.call(FS, oldPath, newPath);
+        try {
+            if (newPath === file) {
+                storage.setItem(key, FS.readFile(file, {encoding: 'utf8'}));
+            } else if (oldPath === file) {
+                storage.setItem(key + '.aside', FS.readFile(newPath, {encoding: 'utf8'}));
+                storage.removeItem(key);
+            }
+        } catch (e) {
+            console.log('settings: localStorage refused the write (' + e + '); it stays in memory');
+        }
+    };
+});
+
+}  // namespace
+
+void mirrorSettingsToLocalStorage(const std::string& folder) { tessaryMirrorSettings(folder.c_str()); }
+
+}  // namespace engine

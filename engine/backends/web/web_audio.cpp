@@ -1,0 +1,170 @@
+// Web Audio through small pieces of JavaScript. The page's state lives in Module.tessaryAudio.
+#include "engine/backends/web/web_audio.h"
+
+#include <emscripten.h>
+
+#include "engine/content/file_utils.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+EM_JS(void, tessaryAudioInit, (), {
+    var A = Module.tessaryAudio = {
+        context: null, buffers: {}, pending: {}, sources: {}, music: null, musicPath: null,
+        musicLoop: true, musicWanted: false, musicBuffers: {}, loadingAllowed: false, musicLoads: {}
+    };
+    var Ctor = window.AudioContext || window.webkitAudioContext;
+    if (!Ctor) { console.log('audio: this browser has no Web Audio; playing silently'); return; }
+    A.context = new Ctor();
+    // Browsers start sound only from a user's gesture: resume on the first one.
+    var resume = function() {
+        if (A.context.state !== 'running') A.context.resume().then(function() { A.startMusic(); });
+    };
+    ['touchstart', 'touchend', 'mousedown', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, resume, {capture: true, passive: true});
+    });
+    A.startMusic = function() {
+        if (!A.musicWanted || A.music || A.context.state !== 'running') return;
+        var buffer = A.musicBuffers[A.musicPath];
+        if (!buffer) return;
+        var source = A.context.createBufferSource();
+        source.buffer = buffer;
+        source.loop = A.musicLoop;
+        source.connect(A.context.destination);
+        source.start();
+        A.music = source;
+    };
+    A.loadMusic = function(path) {
+        if (!A.context || !A.loadingAllowed || A.musicBuffers[path] || A.musicLoads[path]) return;
+        A.musicLoads[path] = fetch(path).then(function(r) {
+            if (!r.ok) throw new Error('status ' + r.status);
+            return r.arrayBuffer();
+        }).then(function(bytes) {
+            return new Promise(function(ok, fail) { A.context.decodeAudioData(bytes, ok, fail); });
+        }).then(function(buffer) {
+            A.musicBuffers[path] = buffer;
+            if (A.musicPath === path) A.startMusic();
+        }).catch(function(e) { console.log('audio: music ' + path + ' could not be loaded: ' + e); });
+    };
+});
+
+EM_JS(void, tessaryAudioDecode, (const char* path, const unsigned char* bytes, int size), {
+    var A = Module.tessaryAudio;
+    if (!A.context) return;
+    var key = UTF8ToString(path);
+    var copy = HEAPU8.slice(bytes, bytes + size).buffer;
+    A.pending[key] = true;
+    A.context.decodeAudioData(copy, function(buffer) { A.buffers[key] = buffer; delete A.pending[key]; },
+        function() { delete A.pending[key]; console.log('audio: ' + key + ' could not be decoded'); });
+});
+
+EM_JS(int, tessaryAudioPlay, (const char* path, int id, int loop, float pitch, float pan, float gain), {
+    var A = Module.tessaryAudio;
+    if (!A.context || A.context.state !== 'running') return 0;
+    var buffer = A.buffers[UTF8ToString(path)];
+    if (!buffer) return 0;
+    var source = A.context.createBufferSource();
+    source.buffer = buffer;
+    source.loop = !!loop;
+    source.playbackRate.value = pitch > 0 ? pitch : 1;
+    var node = source;
+    if (gain !== 1) { var g = A.context.createGain(); g.gain.value = gain; node.connect(g); node = g; }
+    if (pan !== 0 && A.context.createStereoPanner) {
+        var p = A.context.createStereoPanner(); p.pan.value = Math.max(-1, Math.min(1, pan)); node.connect(p); node = p;
+    }
+    node.connect(A.context.destination);
+    source.onended = function() { delete A.sources[id]; };
+    A.sources[id] = source;
+    source.start();
+    return id;
+});
+
+EM_JS(void, tessaryAudioStop, (int id), {
+    var A = Module.tessaryAudio;
+    var stop = function(key) { try { A.sources[key].stop(); } catch (e) {} delete A.sources[key]; };
+    if (id === 0) { for (var key in A.sources) stop(key); } else if (A.sources[id]) stop(id);
+});
+
+EM_JS(void, tessaryMusicPlay, (const char* path, int loop), {
+    var A = Module.tessaryAudio;
+    if (!A.context) return;
+    var key = UTF8ToString(path);
+    if (A.music) { try { A.music.stop(); } catch (e) {} A.music = null; }
+    A.musicPath = key;
+    A.musicLoop = !!loop;
+    A.musicWanted = true;
+    A.loadMusic(key);
+    A.startMusic();
+});
+
+EM_JS(void, tessaryMusicStop, (), {
+    var A = Module.tessaryAudio;
+    if (!A.context) return;
+    A.musicWanted = false;
+    if (A.music) { try { A.music.stop(); } catch (e) {} A.music = null; }
+});
+
+EM_JS(void, tessaryMusicPreload, (const char* path), {
+    var A = Module.tessaryAudio;
+    if (!A.context) return;
+    var key = UTF8ToString(path);
+    (A.preloadWanted = A.preloadWanted || {})[key] = true;
+    A.loadMusic(key);
+});
+
+EM_JS(void, tessaryMusicAllowLoading, (), {
+    var A = Module.tessaryAudio;
+    if (!A.context) return;
+    A.loadingAllowed = true;
+    if (A.musicPath) A.loadMusic(A.musicPath);
+    for (var path in A.preloadWanted || {}) A.loadMusic(path);
+});
+
+}  // namespace
+
+WebAudio::WebAudio() { tessaryAudioInit(); }
+
+bool WebAudio::decodeEffect(const std::string& path) {
+    if (decoded_.count(path)) return true;
+    if (missing_.count(path)) return false;
+    const std::optional<std::string> bytes = FileUtils::instance().readFile(path);
+    if (!bytes) {
+        missing_.insert(path);
+        log("audio: no sound file %s", path.c_str());
+        return false;
+    }
+    tessaryAudioDecode(path.c_str(), reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
+    decoded_.insert(path);
+    return true;
+}
+
+unsigned WebAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    if (!decodeEffect(path)) return 0;
+    const unsigned id = nextId_++;
+    return static_cast<unsigned>(tessaryAudioPlay(path.c_str(), static_cast<int>(id), loop ? 1 : 0, pitch, pan, gain));
+}
+
+void WebAudio::stopEffect(unsigned id) {
+    if (id != 0) tessaryAudioStop(static_cast<int>(id));
+}
+
+void WebAudio::stopAllEffects() { tessaryAudioStop(0); }
+
+void WebAudio::preloadEffect(const std::string& path) { decodeEffect(path); }
+
+void WebAudio::playMusic(const std::string& path, bool loop) {
+    musicPlaying_ = true;
+    tessaryMusicPlay(path.c_str(), loop ? 1 : 0);
+}
+
+void WebAudio::stopMusic(bool) {
+    musicPlaying_ = false;
+    tessaryMusicStop();
+}
+
+void WebAudio::preloadMusic(const std::string& path) { tessaryMusicPreload(path.c_str()); }
+
+void WebAudio::allowMusicLoading() { tessaryMusicAllowLoading(); }
+
+}  // namespace engine

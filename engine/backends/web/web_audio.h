@@ -1,0 +1,38 @@
+// The web's audio service on Web Audio: effects decoded from the packaged files, the music
+// fetched from the site by its path and decoded by the browser (MP3), both through one
+// AudioContext that starts on the first touch or click, as browsers require.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "engine/services.h"
+
+namespace engine {
+
+class WebAudio : public AudioService {
+public:
+    WebAudio();
+    // Effects asked for before the first touch are dropped (id 0): played all at once when
+    // sound starts they would be noise. Music asked for then starts with the sound.
+    unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1, float pan = 0, float gain = 1) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void preloadEffect(const std::string& path) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic(bool keepLoaded) override;
+    void preloadMusic(const std::string& path) override;
+    bool isMusicPlaying() const override { return musicPlaying_; }
+
+    // Music files are fetched only from now on, so they never hold up the first frame.
+    void allowMusicLoading();
+
+private:
+    bool decodeEffect(const std::string& path);
+    std::set<std::string> decoded_;
+    std::set<std::string> missing_;
+    unsigned nextId_ = 1;
+    bool musicPlaying_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Mouse and touch through html5.h. The canvas sits at the window's top-left corner (the page
+// gives it the whole window), so client coordinates are canvas coordinates.
+#include "engine/backends/web/web_input.h"
+
+#include <emscripten/html5.h>
+
+namespace engine {
+namespace {
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    auto* input = static_cast<WebInput*>(user);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    const Vec2 at(static_cast<float>(e->clientX), static_cast<float>(e->clientY));
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (input->mouseDown) return EM_TRUE;
+            input->mouseDown = true;
+            input->push({PointerEvent::Kind::Down, 0, at});
+            return EM_TRUE;  // no text selection while dragging
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            if (input->mouseDown) input->push({PointerEvent::Kind::Move, 0, at});
+            return EM_FALSE;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (!input->mouseDown) return EM_FALSE;
+            input->mouseDown = false;
+            input->push({PointerEvent::Kind::Up, 0, at});
+            return EM_TRUE;
+        default:
+            return EM_FALSE;
+    }
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    auto* input = static_cast<WebInput*>(user);
+    PointerEvent::Kind kind;
+    switch (type) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART: kind = PointerEvent::Kind::Down; break;
+        case EMSCRIPTEN_EVENT_TOUCHMOVE: kind = PointerEvent::Kind::Move; break;
+        case EMSCRIPTEN_EVENT_TOUCHEND: kind = PointerEvent::Kind::Up; break;
+        default: kind = PointerEvent::Kind::Cancel; break;
+    }
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        input->push({kind, 1 + static_cast<int>(t.identifier),
+                     Vec2(static_cast<float>(t.clientX), static_cast<float>(t.clientY))});
+    }
+    return EM_TRUE;  // no scrolling, zooming or copied mouse events
+}
+
+}  // namespace
+
+WebInput::WebInput(const char* canvasSelector) : canvas_(canvasSelector) {
+    emscripten_set_mousedown_callback(canvas_, this, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_touchstart_callback(canvas_, this, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(canvas_, this, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(canvas_, this, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(canvas_, this, EM_TRUE, onTouch);
+}
+
+WebInput::~WebInput() {
+    emscripten_set_mousedown_callback(canvas_, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchstart_callback(canvas_, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback(canvas_, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback(canvas_, nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback(canvas_, nullptr, EM_TRUE, nullptr);
+}
+
+std::vector<PointerEvent> WebInput::take() {
+    std::vector<PointerEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// The page around the game, through html5.h and small pieces of JavaScript.
+#include "engine/backends/web/web_page.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+// Returns a malloc'd copy of the value, or null when the name is absent.
+EM_JS(char*, tessaryQueryValue, (const char* name), {
+    var params = new URLSearchParams(window.location.search);
+    var key = UTF8ToString(name);
+    if (!params.has(key)) return 0;
+    var value = params.get(key);
+    var size = lengthBytesUTF8(value) + 1;
+    var out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
+EM_JS(void, tessaryConsoleLog, (const char* line), { console.log(UTF8ToString(line)); });
+
+EM_JS(void, tessaryWatchVisibility, (), {
+    // pagehide also covers a tab closed or navigated away from while visible.
+    var report = function(hidden) { _tessary_page_visibility(hidden ? 1 : 0); };
+    document.addEventListener('visibilitychange', function() { report(document.visibilityState === 'hidden'); });
+    window.addEventListener('pagehide', function() { report(true); });
+    window.addEventListener('pageshow', function(e) { if (e.persisted) report(false); });
+});
+
+EM_JS(int, tessaryOpenWindow, (const char* url), {
+    // With noopener the browser returns null even when the tab opened, so null tells nothing.
+    window.open(UTF8ToString(url), '_blank', 'noopener');
+    return 1;
+});
+
+std::function<void(bool)>& visibilityHandler() {
+    static std::function<void(bool)> handler;
+    return handler;
+}
+
+bool gHidden = false;
+
+}  // namespace
+
+std::optional<std::string> pageQueryValue(const std::string& name) {
+    char* value = tessaryQueryValue(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    std::string out(value);
+    std::free(value);
+    return out;
+}
+
+void logToConsole() {
+    setLogSink([](const std::string& line) { tessaryConsoleLog(line.c_str()); });
+}
+
+void onPageVisibility(std::function<void(bool hidden)> handler) {
+    visibilityHandler() = std::move(handler);
+    tessaryWatchVisibility();
+}
+
+Size fitCanvasToWindow(const char* canvasSelector) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight);
+    const double ratio = devicePixelRatio();
+    const int width = cssWidth * ratio > 1 ? static_cast<int>(cssWidth * ratio + 0.5) : 1;
+    const int height = cssHeight * ratio > 1 ? static_cast<int>(cssHeight * ratio + 0.5) : 1;
+    int currentWidth = 0, currentHeight = 0;
+    emscripten_get_canvas_element_size(canvasSelector, &currentWidth, &currentHeight);
+    if (currentWidth != width || currentHeight != height) emscripten_set_canvas_element_size(canvasSelector, width, height);
+    return Size(static_cast<float>(width), static_cast<float>(height));
+}
+
+double devicePixelRatio() {
+    const double ratio = emscripten_get_device_pixel_ratio();
+    return ratio > 0 ? ratio : 1;
+}
+
+bool WindowOpenUrlOpener::openUrl(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+        log("open url: refused '%s': not a web address", url.c_str());
+        return false;
+    }
+    return tessaryOpenWindow(url.c_str()) != 0;
+}
+
+}  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tessary_page_visibility(int hidden) {
+    if (engine::gHidden == (hidden != 0)) return;
+    engine::gHidden = hidden != 0;
+    if (engine::visibilityHandler()) engine::visibilityHandler()(engine::gHidden);
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The web build's tests: the node runner against the same expected dumps as the native one,
+# the bot's fingerprints the same natively and in wasm, and the page in a real browser.
+#   run-web-tests.sh WEB_BUILD NATIVE_BUILD
+set -u
+web=$1
+native=$2
+here=$(cd "$(dirname "$0")" && pwd)
+failed=0
+
+echo "-- this libc++'s floating-point from_chars, as filled in for the web"
+node "$web/tessary-from-chars-check.js" || failed=1
+
+echo "-- scenarios through node $web/tessary-sim.js"
+"$here/../run-scenarios.sh" "node $web/tessary-sim.js" "$here/../scenarios" || failed=1
+
+echo "-- the same dump natively and in wasm, byte for byte"
+for script in "$here/../../demo/first-turn.txt" "$here/../scenarios/worked_turn.txt"; do
+    if cmp -s <("$native/tessary-sim" --seed 5 "$script" 2>&1) <(node "$web/tessary-sim.js" --seed 5 "$script" 2>&1); then
+        echo "same dump: $(basename "$script")"
+    else
+        echo "FAIL dumps differ for $(basename "$script")"
+        failed=1
+    fi
+done
+# Standard input and the data folder behave as natively: a second run resumes the first's game.
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+printf 'start\nwait 3\ndump state map\n' | node "$web/tessary-sim.js" --seed 3 --data-dir "$data/web" - >"$data/web-1"
+printf 'start\nwait 3\ndump state map\n' | "$native/tessary-sim" --seed 3 --data-dir "$data/native" - >"$data/native-1"
+if cmp -s "$data/web-1" "$data/native-1" && cmp -s "$data/web/settings.txt" "$data/native/settings.txt"; then
+    echo "same dump and settings file from standard input with --data-dir"
+else
+    echo "FAIL standard input or --data-dir differ"
+    failed=1
+fi
+
+echo "-- bot fingerprints natively and in wasm"
+for seed in 1 7 42; do
+    here_native=$("$native/tessary-bot" --seed "$seed" --games 4)
+    in_wasm=$(node "$web/tessary-bot.js" --seed "$seed" --games 4)
+    if [[ $here_native == "$in_wasm" && -n $in_wasm ]]; then
+        echo "seed $seed: $in_wasm"
+    else
+        echo "FAIL seed $seed: native '$here_native', wasm '$in_wasm'"
+        failed=1
+    fi
+done
+
+echo "-- the site's size and its trimmed content"
+size=$(cat "$web/site-size.txt")
+if ((size < 3000000)); then
+    echo "site: $size bytes compressed (gzip -9 of every file), under 3 MB"
+else
+    echo "FAIL site: $size bytes compressed, not under 3 MB"
+    failed=1
+fi
+"$here/trimmed-screens.sh" "$native/tessary-sim" "$native/tests/tessary-compare-png" "$here/../screens" "$web/content/preload/res"
+case $? in 0) ;; 77) echo "trimmed content: not drawn here (no GL)" ;; *) failed=1 ;; esac
+
+echo "-- make serve-web's server"
+python3 "$here/../../tools/web/serve.py" "$web/site" 127.0.0.1 0 >"$data/serve.out" 2>&1 &
+server=$!
+for _ in $(seq 50); do grep -q "http://127.0.0.1:" "$data/serve.out" && break; sleep 0.1; done
+address=$(grep -o "http://127.0.0.1:[0-9]*/" "$data/serve.out" | head -n 1)
+fetch() { python3 -c 'import sys, urllib.request; r = urllib.request.urlopen(sys.argv[1], timeout=10); print(r.headers.get_content_type() if sys.argv[2] == "type" else r.read().decode())' "$@" 2>&1; }
+wasm_type=$(fetch "${address}tessary.wasm" type)
+page=$(fetch "${address}" body)
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+if [[ $wasm_type == application/wasm && $page == *tessary.js* ]]; then
+    echo "serve-web: the page and the wasm (application/wasm) at $address"
+else
+    echo "FAIL serve-web at '$address': wasm served as '$wasm_type'"
+    cat "$data/serve.out"
+    failed=1
+fi
+
+echo "-- the page in chromium"
+NODE_PATH="$web/node/node_modules" node "$here/browser-test.mjs" "$web/site" "$web/screens" || failed=1
+exit $failed

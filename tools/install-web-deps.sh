@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The web build's tools: Debian's emscripten (with acorn for its optimiser), chromium for the
+# browser tests, and npm's playwright-core in NODE_DIR (a folder of the build, never global).
+# Silent when all are present; exit 1 when something cannot be installed.
+#   install-web-deps.sh NODE_DIR   (run as tools/install-deps.sh --web NODE_DIR)
+set -u
+node_dir=${1:?usage: install-web-deps.sh NODE_DIR}
+playwright_version=1.66.1
+
+missing=()
+command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
+[[ -d /usr/share/nodejs/acorn ]] || missing+=(node-acorn)
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "install-deps: installing ${missing[*]}"
+  if [[ $(id -u) -eq 0 ]]; then
+    sudo=()
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  else
+    echo "install-deps: missing packages (${missing[*]}) and not root; install them with apt-get as root" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if ! "${sudo[@]}" apt-get update -qq >/dev/null \
+     || ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    echo "install-deps: apt-get could not install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+mkdir -p "$node_dir"
+node_dir=$(cd "$node_dir" && pwd)
+installed=$(node -p "try { require('$node_dir/node_modules/playwright-core/package.json').version } catch (e) { '' }" 2>/dev/null)
+if [[ $installed != "$playwright_version" ]]; then
+  echo "install-deps: installing playwright-core $playwright_version into $node_dir"
+  [[ -f $node_dir/package.json ]] || echo '{"private": true}' >"$node_dir/package.json"
+  if ! (cd "$node_dir" && npm install --no-audit --no-fund --silent --save-exact "playwright-core@$playwright_version" >/dev/null); then
+    echo "install-deps: npm could not install playwright-core" >&2
+    exit 1
+  fi
+fi

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Trims the staged web content where nobody can see the difference (run by stage-content.sh):
+# the large pictures with soft detail (crack atlas, background, board) quantised by pngquant at
+# quality 90-100, kept as they are when that quality cannot be reached; the block and button
+# atlases stay whole, since quantising their gradients shows (tests/web/trimmed-screens.sh
+# draws every reviewed screenshot from the trimmed files and compares); the fonts cut down to the characters the game shows, hints dropped (our
+# rasteriser never reads them). A tool that is missing leaves its files as they are.
+#   trim-content.sh STAGE_DIR
+set -euo pipefail
+stage=$1
+res=$stage/preload/res
+here=$(cd "$(dirname "$0")" && pwd)
+sources=$(cd "$here/../.." && pwd)
+
+if command -v pngquant >/dev/null 2>&1; then
+    for picture in "$res"/csb/crack.png "$res"/csb/bg.png "$res"/csb/board.png; do
+        # 99: the quality asked for cannot be reached; 98: the result would be larger.
+        pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --force --output "$picture.q" "$picture" || true
+        [[ -s $picture.q ]] && mv "$picture.q" "$picture"
+        rm -f "$picture.q"
+    done
+else
+    echo "trim-content: no pngquant; pictures stay as they are" >&2
+fi
+
+if /usr/bin/python3 -c 'import fontTools.subset' 2>/dev/null; then
+    # Every character the layouts and the game's own texts can show: printable ASCII and the
+    # few others that occur in them, and the replacement character for anything else.
+    chars=$(mktemp)
+    trap 'rm -f "$chars"' EXIT
+    /usr/bin/python3 - "$sources" "$chars" <<'PY'
+import glob, sys
+root, out = sys.argv[1], sys.argv[2]
+chars = {chr(c) for c in range(0x20, 0x7f)} | {"\ufffd"}
+files = glob.glob(f"{root}/res/csb/*.csb") + glob.glob(f"{root}/Classes/**/*.cpp", recursive=True) + glob.glob(f"{root}/Classes/**/*.h", recursive=True)
+for name in files:
+    with open(name, encoding="utf-8") as f:
+        chars |= {c for c in f.read() if ord(c) > 0x7e and not 0x2e80 <= ord(c) <= 0x9fff}  # no CJK: the fonts have none
+with open(out, "w", encoding="utf-8") as f:
+    f.write("".join(sorted(chars)))
+PY
+    for font in "$res"/fonts/*.ttf; do
+        /usr/bin/python3 -m fontTools.subset "$font" --text-file="$chars" --output-file="$font.sub" \
+            --layout-features='*' --legacy-kern --drop-tables+=FFTM --no-hinting --notdef-outline --name-IDs='*' --name-languages='*'
+        mv "$font.sub" "$font"
+    done
+else
+    echo "trim-content: no fontTools; fonts stay whole" >&2
+fi
