@@ -142,13 +142,14 @@ try {
     check(/savedata/.test(board), `mouse: hiding the tab saved no game:\n${board}`);
     await hide(false);
 
-    // The music switch: the track is fetched only now, decoded by the browser, and played.
-    const musicAsked = page.waitForRequest((r) => r.url().endsWith('/res/sound/background.mp3'), { timeout: 10000 });
+    // The music switch: the track (fetched by the loading screen's preload once the first
+    // frame is up, or now) is decoded by the browser and played.
     const button = await page.evaluate(() => ({ x: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 0]),
                                               y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 1]) }));
     check(button.x > 0, 'mouse: no music switch on screen');
     await page.mouse.click(button.x, button.y);
-    await musicAsked;
+    await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/res/sound/background.mp3')),
+      null, { timeout: 10000 }).catch(() => { throw new Error('mouse: the music was never fetched'); });
     await page.waitForFunction(() => Module.tessaryAudio && Module.tessaryAudio.music !== null, null, { timeout: 10000 })
       .catch(() => { throw new Error('mouse: the music was fetched but never played'); });
     check(/bool isMute_music false/.test(await page.evaluate(() => localStorage.getItem('tessary.settings'))),
