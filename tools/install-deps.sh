@@ -26,18 +26,5 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "install-deps: installing ${missing[*]}"
-if [[ $(id -u) -eq 0 ]]; then
-  sudo=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
-else
-  echo "install-deps: missing packages (${missing[*]}) and not root; install them with apt-get as root" >&2
-  exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-if ! "${sudo[@]}" apt-get update -qq >/dev/null \
-   || ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
-  echo "install-deps: apt-get could not install: ${missing[*]}" >&2
-  exit 1
-fi
+source "$(dirname "$0")/apt-install.sh"
+apt_install "${missing[@]}" || exit 1
