@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Classes/OncePerShowing.h"
 #include "Classes/rules/board_geometry.h"
 #include "Classes/rules/grid.h"
+#include "Classes/rules/moves.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
@@ -66,6 +68,8 @@ public:
     // The cell of a block's i-th cell marker, from its scene position.
     rules::CellIndex markerCell(const Block* block, size_t i) const;
     engine::Vec2 markerScenePosition(const Block* block, size_t i) const;
+    // The cells of all of a block's markers (at most 4), leftmost first.
+    rules::BlockCells blockCells(const Block* block) const;
     // The rectangle of width x one cell centred on the block's position.
     static engine::Rect blockBounds(const Block* block);
 
@@ -288,6 +292,11 @@ private:
     void bindButton(engine::Node* root, const std::string& name, std::function<void()> handler);
     void onContinueFrameEvent(const std::string& name);
     bool searchHint(bool show);
+    // The centre of the cells on the board, summed in order; none when no cell is on it.
+    std::optional<engine::Vec2> cellsCentre(const rules::BlockCells& cells) const;
+    // The hint search's reading of the board, kept to reuse its storage.
+    std::vector<rules::SettleBlock> hintBoard;
+    std::vector<bool> hintSlidable;
     void showHint(Block* block, engine::Vec2 origin, int side, int distance);
     bool storedBoardIsSound(rules::Grid& board);
     void initEmitterSettingMap();

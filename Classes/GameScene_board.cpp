@@ -4,6 +4,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/rules/fixed_rows.h"
+#include "Classes/rules/moves.h"
 #include "Classes/rules/ordering.h"
 #include "Classes/rules/row_pattern.h"
 #include "engine/action.h"
@@ -57,6 +58,13 @@ Vec2 GameScene::markerScenePosition(const Block* block, size_t i) const {
 
 CellIndex GameScene::markerCell(const Block* block, size_t i) const {
     return getMapPosition(markerScenePosition(block, i));
+}
+
+rules::BlockCells GameScene::blockCells(const Block* block) const {
+    rules::BlockCells cells;
+    const size_t n = std::min<size_t>(block->cellMarkers.size(), cells.cell.size());
+    for (size_t i = 0; i < n; ++i) cells.push(markerCell(block, i));
+    return cells;
 }
 
 Rect GameScene::blockBounds(const Block* block) {
@@ -174,10 +182,7 @@ void GameScene::pickUpBlock(Block* block) {
     const CellIndex first = markerCell(block, 0);
     pickCol = first.col;
     pickRow = first.row;
-    for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
-        const CellIndex cell = markerCell(block, i);
-        if (cell.col >= 0) map[cell.row][cell.col] = 0;
-    }
+    rules::lift(map, blockCells(block));
 }
 
 void GameScene::calEdge() {
@@ -287,12 +292,12 @@ void GameScene::dropBlock(Block* block) {
         if (gameState == TutorialStep2) changeGameState(TutorialStep3);
         if (gameState == TutorialStep1) changeGameState(TutorialStep2);
     }
+    const rules::BlockCells cells = blockCells(block);
+    rules::place(map, cells, block->width);
     Vec2 sum;
     int counted = 0;
-    for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
-        const CellIndex cell = markerCell(block, i);
+    for (const CellIndex cell : cells) {
         if (cell.col < 0) continue;
-        map[cell.row][cell.col] = block->width;
         sum += geometry.cellPos[cell.row][cell.col];
         ++counted;
     }
@@ -311,14 +316,11 @@ bool GameScene::check() {
     bool moved = false;
     for (size_t i = 0; i < blocks.size(); ++i) {
         Block* block = blocks[i].get();
-        const int d = getCanMoveDownCount(block);
+        // Cells read once per block: its sprite does not move until the frames run.
+        const rules::BlockCells cells = blockCells(block);
+        const int d = rules::fallDistance(map, cells, getMapPosition(block->getPosition()).row);
         if (d < 1 || block->isMoving) continue;
-        for (size_t m = 0; m < block->cellMarkers.size(); ++m) {
-            const CellIndex cell = markerCell(block, m);
-            if (cell.col < 0) continue;
-            map[cell.row][cell.col] = 0;
-            map[cell.row - d][cell.col] = block->width;
-        }
+        rules::fall(map, cells, block->width, d);
         moveDown(block, d);
         moved = true;
     }
@@ -330,17 +332,7 @@ int GameScene::getCanMoveDownCount(Block* block) {
         reportAssert("block can not be nullptr", __func__, __LINE__);
         return 0;
     }
-    const int R = getMapPosition(block->getPosition()).row;
-    int count = 0;
-    for (int k = 1; k <= R; ++k) {
-        for (size_t m = 0; m < block->cellMarkers.size(); ++m) {
-            const CellIndex cell = markerCell(block, m);
-            if (cell.row <= 0) return count;
-            if (cell.row - k < 0 || map[cell.row - k][cell.col] > 0) return count;
-        }
-        count = k;
-    }
-    return count;
+    return rules::fallDistance(map, blockCells(block), getMapPosition(block->getPosition()).row);
 }
 
 void GameScene::moveDown(Block* block, int rows) {

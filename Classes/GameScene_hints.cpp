@@ -1,6 +1,7 @@
 // Hints: moves tried on the simulation copy of the grid, the hint display, the hint button
 // and the idle nudge towards an aid.
 #include <algorithm>
+#include <optional>
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
@@ -26,10 +27,7 @@ void GameScene::copyedPickUpBlock(Block* block) {
         reportAssert("pressingBlock must not be nullptr", __func__, __LINE__);
         return;
     }
-    for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
-        const CellIndex cell = markerCell(block, i);
-        if (cell.col >= 0) copyedMap[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)] = 0;
-    }
+    rules::lift(copyedMap, blockCells(block));
 }
 
 bool GameScene::copyedCanDrop(Block* block, Vec2 target) {
@@ -38,10 +36,7 @@ bool GameScene::copyedCanDrop(Block* block, Vec2 target) {
     bool fits = true;
     for (size_t i = 0; i < block->cellMarkers.size() && fits; ++i)
         if (!geometry.boardRect.containsPoint(markerScenePosition(block, i))) fits = false;
-    for (size_t i = 0; i < block->cellMarkers.size() && fits; ++i) {
-        const CellIndex cell = markerCell(block, i);
-        if (cell.col < 0 || copyedMap[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)] > 0) fits = false;
-    }
+    if (fits) fits = rules::fits(copyedMap, blockCells(block));
     block->setPosition(origin);
     return fits;
 }
@@ -51,16 +46,9 @@ void GameScene::copyedDropBlock(Block* block) {
         reportAssert("pressingBlock must not be nullptr", __func__, __LINE__);
         return;
     }
-    Vec2 sum;
-    int counted = 0;
-    for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
-        const CellIndex cell = markerCell(block, i);
-        if (cell.col < 0) continue;
-        copyedMap[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)] = block->width;
-        sum += geometry.cellPos[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)];
-        ++counted;
-    }
-    if (counted > 0) block->setPosition(sum / static_cast<float>(counted));
+    const rules::BlockCells cells = blockCells(block);
+    rules::place(copyedMap, cells, block->width);
+    if (const auto centre = cellsCentre(cells)) block->setPosition(*centre);
 }
 
 int GameScene::copyedGetCanMoveDownCount(Block* block) {
@@ -68,17 +56,7 @@ int GameScene::copyedGetCanMoveDownCount(Block* block) {
         reportAssert("block can not be nullptr", __func__, __LINE__);
         return 0;
     }
-    const int r = getMapPosition(block->getPosition()).row;
-    if (r < 1) return 0;
-    for (int d = 1; d <= r; ++d) {
-        for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
-            const CellIndex cell = markerCell(block, i);
-            if (cell.row <= 0 || cell.row - d < 0 ||
-                copyedMap[static_cast<size_t>(cell.row - d)][static_cast<size_t>(cell.col)] > 0)
-                return d - 1;
-        }
-    }
-    return r;
+    return rules::fallDistance(copyedMap, blockCells(block), getMapPosition(block->getPosition()).row);
 }
 
 bool GameScene::copyedCheck() {
@@ -86,52 +64,73 @@ bool GameScene::copyedCheck() {
     if (blocks.empty()) return false;
     bool fell = false;
     for (auto& ref : blocks) {
-        Block* block = ref.get();
-        const int k = copyedGetCanMoveDownCount(block);
-        if (k <= 0) continue;
-        for (size_t i = 0; i < block->cellMarkers.size(); ++i) {
-            const CellIndex cell = markerCell(block, i);
-            if (cell.col < 0) continue;
-            copyedMap[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)] = 0;
-            copyedMap[static_cast<size_t>(cell.row - k)][static_cast<size_t>(cell.col)] = block->width;
-        }
-        fell = true;
+        const rules::SettleBlock one{blockCells(ref.get()), getMapPosition(ref->getPosition()).row, ref->width};
+        fell = rules::settle(copyedMap, &one, 1) || fell;
     }
     return fell;
 }
 
-int GameScene::copyedCheckElimination() const {
-    int full = 0;
-    for (int r = 0; r < kRows; ++r) full += rules::rowIsFull(copyedMap, r) ? 1 : 0;
-    return full;
+int GameScene::copyedCheckElimination() const { return rules::fullRowCount(copyedMap); }
+
+std::optional<Vec2> GameScene::cellsCentre(const rules::BlockCells& cells) const {
+    // Summed in marker order, as a dropped block is centred on its cells.
+    Vec2 sum;
+    int counted = 0;
+    for (const CellIndex cell : cells) {
+        if (cell.col < 0) continue;
+        sum += geometry.cellPos[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)];
+        ++counted;
+    }
+    if (counted == 0) return std::nullopt;
+    return sum / static_cast<float>(counted);
 }
 
 // --- the search -------------------------------------------------------------------------
 
 bool GameScene::searchHint(bool show) {
-    orderBlocks();
+    orderBlocks();  // also the order of every gravity pass below: rows do not change here
     if (blocks.empty()) return false;
-    for (size_t j = 0; j < blocks.size(); ++j) {
+    // Every block's cells and centre row, read once. A slid block covers its cells moved
+    // sideways (markers sit mid-cell, so a shift of k cells moves each marker k columns);
+    // its centre row is that of its new cells' centre, where the drop puts it.
+    const size_t n = blocks.size();
+    hintBoard.resize(n);
+    hintSlidable.resize(n);
+    const Rect& board = geometry.boardRect;
+    for (size_t i = 0; i < n; ++i) {
+        const Block* b = blocks[i].get();
+        hintBoard[i] = {blockCells(b), getMapPosition(b->getPosition()).row, b->width};
+        // A marker above or below the board stays there however far the block slides.
+        bool inRows = true;
+        for (size_t m = 0; m < b->cellMarkers.size(); ++m) {
+            const float y = markerScenePosition(b, m).y;
+            if (!(y >= board.minY() && y <= board.maxY())) inRows = false;
+        }
+        hintSlidable[i] = inRows;
+    }
+    for (size_t j = 0; j < n; ++j) {
         if (show && gameState == TutorialStep1 && j != 2) continue;
         if (show && gameState == TutorialStep2 && j != 9) continue;
         Block* block = blocks[j].get();
         const Vec2 origin = block->getPosition();
+        const rules::SettleBlock home = hintBoard[j];
         for (int side : {-1, +1}) {
             for (int k = 1; k <= 7; ++k) {
                 copyedMap = map;
-                const Vec2 target = origin + Vec2(kCellSize * static_cast<float>(k * side), 0);
-                copyedPickUpBlock(block);
-                if (!copyedCanDrop(block, target)) break;  // nothing past an obstacle or the edge
-                block->setPosition(target);
-                copyedDropBlock(block);
-                copyedCheck();
-                if (copyedCheckElimination() > 0) {
+                rules::lift(copyedMap, home.cells);
+                const rules::BlockCells target = rules::shifted(home.cells, k * side);
+                if (!hintSlidable[j] || !rules::fits(copyedMap, target)) break;  // nothing past an obstacle or the edge
+                rules::place(copyedMap, target, block->width);
+                const std::optional<Vec2> centre = cellsCentre(target);
+                const Vec2 at = centre ? *centre : origin + Vec2(kCellSize * static_cast<float>(k * side), 0);
+                hintBoard[j] = {target, getMapPosition(at).row, block->width};
+                rules::settle(copyedMap, hintBoard.data(), n);
+                hintBoard[j] = home;
+                if (rules::fullRowCount(copyedMap) > 0) {
                     log(side < 0 ? "这个块移动向左后可以" : "这个块向右移动后可以");
-                    block->setPosition(origin);
                     if (show) showHint(block, origin, side, k);
                     return true;
                 }
-                block->setPosition(origin);
             }
         }
     }

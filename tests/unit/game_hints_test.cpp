@@ -56,6 +56,48 @@ TEST_F(HintTest, AMoveThatLetsAnotherBlockFallIntoTheGapCounts) {
     EXPECT_EQ(hinted->width, 2);
 }
 
+TEST_F(HintTest, SlidesReachTheBoardsEdgesAndNeverPassThem) {
+    // Rows bottom first. A slide of k cells covers the columns k to the side of the block's
+    // own; the last column a block may reach is its width short of the far edge.
+    struct Case {
+        std::vector<std::string> board;
+        int side;      // 0: no hint
+        int distance;
+        int width;
+    };
+    const Case cases[] = {
+        {{"01111111", "00000100"}, -1, 5, 1},  // to column 0
+        {{"11111110", "01000000"}, +1, 6, 1},  // to column 7
+        {{"11111000", "33300000"}, +1, 5, 3},  // its last cell on column 7
+        {{"00011111", "00000333"}, -1, 5, 3},  // its first cell on column 0
+        {{"11111100", "33300000"}, 0, 0, 3},   // the gap is narrower than the block
+        {{"10000000", "00000001"}, 0, 0, 1},   // nothing completes a row
+    };
+    for (const Case& tc : cases) {
+        placeBoard(tc.board);
+        const rules::Grid before = scene->map;
+        std::vector<engine::Vec2> positions;
+        for (auto& b : scene->blocks) positions.push_back(b->getPosition());
+        const std::string label = tc.board[0] + "/" + tc.board[1];
+        ASSERT_EQ(scene->tipUser(), tc.side != 0) << label;
+        EXPECT_EQ(scene->map, before) << label;
+        Block* hinted = nullptr;
+        for (size_t i = 0; i < scene->blocks.size(); ++i) {
+            if (scene->blocks[i]->isHinting) hinted = scene->blocks[i].get();
+            else EXPECT_EQ(scene->blocks[i]->getPosition(), positions[i]) << label << " block " << i;
+        }
+        if (tc.side == 0) {
+            EXPECT_EQ(hinted, nullptr) << label;
+            continue;
+        }
+        ASSERT_NE(hinted, nullptr) << label;
+        EXPECT_EQ(hinted->width, tc.width) << label;
+        EXPECT_EQ(hinted->getPosition(), hinted->hintOrigin) << label;
+        EXPECT_NEAR(scene->hintTarget->getPositionX(), hinted->hintOrigin.x + static_cast<float>(tc.side * tc.distance) * rules::kCellSize, 1e-3)
+            << label;
+    }
+}
+
 TEST_F(HintTest, TheIdleNudgePointsAtAnAidAfterTenSeconds) {
     placeBoard({"11101111", "10000010", "10000000"});
     scene->schedule([s = scene.get()](float dt) { s->stepTurn(dt); }, 0.1f, "stepTurn");
