@@ -117,3 +117,25 @@ static void BM_WholeTurn(benchmark::State& state) {
     state.counters["frames_per_turn"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+
+// The hint search on a board with no hint (rows 0-8 of 11001101): every block, side and
+// distance is tried.
+static void BM_HintSearchNoHint(benchmark::State& state) {
+    Bench b;
+    b.fill("11001101", 9);
+    for (auto _ : state) benchmark::DoNotOptimize(b.scene->canTipUser());
+}
+BENCHMARK(BM_HintSearchNoHint)->Unit(benchmark::kMicrosecond);
+
+// A typical mid-game board: the whole-turn board, whose hint is found after a few tries.
+static void BM_HintSearchTypical(benchmark::State& state) {
+    Bench b;
+    b.fill("22033322", 8);
+    b.scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    b.scene->blocks.clear();
+    for (auto& n : std::vector<Ref<Node>>(b.scene->gameRoot->getChildren()))
+        if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
+    b.scene->initBlock();
+    for (auto _ : state) benchmark::DoNotOptimize(b.scene->canTipUser());
+}
+BENCHMARK(BM_HintSearchTypical)->Unit(benchmark::kMicrosecond);
