@@ -68,8 +68,17 @@ public:
     // The cell of a block's i-th cell marker, from its scene position.
     rules::CellIndex markerCell(const Block* block, size_t i) const;
     engine::Vec2 markerScenePosition(const Block* block, size_t i) const;
-    // The cells of all of a block's markers (at most 4), leftmost first.
-    rules::BlockCells blockCells(const Block* block) const;
+    // The transforms of a node and its ancestors, innermost first, read once for a pass
+    // over many blocks of that parent.
+    struct ParentChain {
+        const engine::Node* parent = nullptr;
+        std::array<engine::Affine, 16> toParent{};
+        size_t count = 0;
+    };
+    static ParentChain parentChainOf(const engine::Node* parent);
+    // The cells of all of a block's markers (at most 4), leftmost first, as markerCell finds
+    // them; `chain`, when it is the block's parent's, saves the walk up the parents.
+    rules::BlockCells blockCells(const Block* block, const ParentChain* chain = nullptr) const;
     // The rectangle of width x one cell centred on the block's position.
     static engine::Rect blockBounds(const Block* block);
 

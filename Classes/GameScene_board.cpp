@@ -60,10 +60,30 @@ CellIndex GameScene::markerCell(const Block* block, size_t i) const {
     return getMapPosition(markerScenePosition(block, i));
 }
 
-rules::BlockCells GameScene::blockCells(const Block* block) const {
+GameScene::ParentChain GameScene::parentChainOf(const Node* parent) {
+    ParentChain chain;
+    chain.parent = parent;
+    for (const Node* p = parent; p; p = p->getParent()) {
+        if (chain.count == chain.toParent.size()) return ParentChain{};  // too deep: not used
+        chain.toParent[chain.count++] = p->nodeToParentTransform();
+    }
+    return chain;
+}
+
+rules::BlockCells GameScene::blockCells(const Block* block, const ParentChain* chain) const {
     rules::BlockCells cells;
     const size_t n = std::min<size_t>(block->cellMarkers.size(), cells.cell.size());
-    for (size_t i = 0; i < n; ++i) cells.push(markerCell(block, i));
+    if (n == 0) return cells;
+    // convertToWorldSpace applies nodeToWorldTransform, which multiplies the parents in this
+    // same order: each cell is the one markerCell finds, for one walk up the parents.
+    Affine toWorld;
+    if (chain && chain->parent && block->getParent() == chain->parent) {
+        toWorld = block->nodeToParentTransform();
+        for (size_t i = 0; i < chain->count; ++i) toWorld = chain->toParent[i] * toWorld;
+    } else {
+        toWorld = block->nodeToWorldTransform();
+    }
+    for (size_t i = 0; i < n; ++i) cells.push(getMapPosition(toWorld.apply(block->cellMarkers[i]->getPosition())));
     return cells;
 }
 
@@ -314,10 +334,11 @@ void GameScene::orderBlocks() {
 bool GameScene::check() {
     orderBlocks();
     bool moved = false;
+    // Blocks move only when the frames run, and their parents not at all during the pass.
+    const ParentChain chain = parentChainOf(gameRoot);
     for (size_t i = 0; i < blocks.size(); ++i) {
         Block* block = blocks[i].get();
-        // Cells read once per block: its sprite does not move until the frames run.
-        const rules::BlockCells cells = blockCells(block);
+        const rules::BlockCells cells = blockCells(block, &chain);
         const int d = rules::fallDistance(map, cells, getMapPosition(block->getPosition()).row);
         if (d < 1 || block->isMoving) continue;
         rules::fall(map, cells, block->width, d);

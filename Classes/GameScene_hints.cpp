@@ -97,9 +97,10 @@ bool GameScene::searchHint(bool show) {
     hintBoard.resize(n);
     hintSlidable.resize(n);
     const Rect& board = geometry.boardRect;
+    const ParentChain chain = parentChainOf(gameRoot);
     for (size_t i = 0; i < n; ++i) {
         const Block* b = blocks[i].get();
-        hintBoard[i] = {blockCells(b), getMapPosition(b->getPosition()).row, b->width};
+        hintBoard[i] = {blockCells(b, &chain), getMapPosition(b->getPosition()).row, b->width};
         // A marker above or below the board stays there however far the block slides.
         bool inRows = true;
         for (size_t m = 0; m < b->cellMarkers.size(); ++m) {

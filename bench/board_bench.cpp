@@ -2,6 +2,7 @@
 // and a whole turn from release to rest under the virtual clock.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "Classes/GameScene.h"
@@ -117,6 +118,49 @@ static void BM_WholeTurn(benchmark::State& state) {
     state.counters["frames_per_turn"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+
+// The same turn, timing only the game's logic: the scene's touch handlers (called directly,
+// without the engine's dispatch) and every turn step (falls, waves, pushes), not the frames
+// that animate them in between.
+static void BM_TurnLogic(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Bench b;
+    Clock::duration logic{}, touches{};
+    b.scene->schedule(
+        [s = b.scene.get(), &logic](float dt) {
+            const auto t0 = Clock::now();
+            s->stepTurn(dt);
+            logic += Clock::now() - t0;
+        },
+        0.1f, "stepTurn");
+    for (auto _ : state) {
+        b.fill("22033322", 8);
+        b.scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        b.scene->blocks.clear();
+        for (auto& n : std::vector<Ref<Node>>(b.scene->gameRoot->getChildren()))
+            if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
+        b.scene->initBlock();
+        b.scene->gameState = Playing;
+        const Vec2 at = b.scene->geometry.cellPos[8][0];
+        Touch touch{1, at, at, at};
+        logic = {};
+        const auto t0 = Clock::now();
+        b.scene->onTouchBegan(touch);
+        touch.location.x += 2 * 82.08f;
+        b.scene->onTouchMoved(touch);
+        b.scene->onTouchEnded(touch);
+        touches += Clock::now() - t0;
+        logic += Clock::now() - t0;
+        int n = 0;
+        do {
+            Director::instance().step(1.0 / 60);
+            ++n;
+        } while ((b.scene->blocksIsRunningAction() || b.scene->addRowPending || b.scene->isBreakingActionRunning) && n < 600);
+        state.SetIterationTime(std::chrono::duration<double>(logic).count());
+    }
+    state.counters["touch_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(touches).count(), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TurnLogic)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The hint search on a board with no hint (rows 0-8 of 11001101): every block, side and
 // distance is tried.
