@@ -29,6 +29,9 @@ bool SelfTest::queueDrag() {
     // The loading screen comes first; the board takes touches once the play scene shows.
     if (!scene || Director::instance().getRunningScene() != scene || scene->gameState != Playing || scene->gameIsBusy() || scene->blocksIsRunningAction() || scene->blocks.empty())
         return false;
+    // A low stack, or rows still due, brings a push at the next turn step, which would refuse
+    // the drag while its blocks rise: wait for a board the turn driver leaves alone.
+    if (scene->getMaxRow() <= 2 || scene->pendingRows > 0 || scene->addingRow) return false;
     // The first block with a free cell on its right, else on its left (the rows the game
     // brings in are random, so either may be missing).
     for (int dir : {+1, -1}) {
@@ -72,9 +75,17 @@ void SelfTest::afterEvents() {
         case Stage::CheckDrag: {
             const auto& row = pGameScene->map[static_cast<size_t>(row_)];
             const int left = dir_ > 0 ? col_ : col_ + width_ - 1, arrived = dir_ > 0 ? col_ + width_ : col_ - 1;
-            if (row[static_cast<size_t>(left)] != 0 || row[static_cast<size_t>(arrived)] != width_)
+            if (row[static_cast<size_t>(left)] != 0 || row[static_cast<size_t>(arrived)] != width_) {
+                // The block still on its cells: the touch was refused (a slow machine let the
+                // board start moving first). Try again on the next quiet board, a few times.
+                if (row[static_cast<size_t>(left)] == width_ && ++refusedDrags_ < 5) {
+                    stage_ = Stage::WaitForBoard;
+                    frames_ = 0;
+                    return;
+                }
                 return fail("the mouse drag did not move the block at row " + std::to_string(row_) + ", column " + std::to_string(col_) +
                             (drags_ ? " after the window was widened" : ""));
+            }
             std::printf("selftest: a mouse drag moved the width-%d block at row %d, column %d one cell %s%s\n", width_, row_, col_,
                         dir_ > 0 ? "right" : "left",
                         drags_ ? " in the widened window" : "");

@@ -31,5 +31,6 @@ private:
     int drags_ = 0;
     engine::Size drawableBefore_;
     int row_ = 0, col_ = 0, width_ = 0, dir_ = 1;
+    int refusedDrags_ = 0;
     std::string failure_;
 };
