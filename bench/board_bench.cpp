@@ -42,6 +42,17 @@ struct Bench {
         setLogSink(nullptr);
         std::filesystem::remove_all(folder);
     }
+    // Eight rows one cell short of full and a single block above the gap: its move starts a
+    // turn of falls, waves and pushes.
+    void turnBoard() {
+        fill("22033322", 8);
+        scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        scene->blocks.clear();
+        for (auto& n : std::vector<Ref<Node>>(scene->gameRoot->getChildren()))
+            if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
+        scene->initBlock();
+        scene->gameState = Playing;
+    }
     // Every cell covered, no row full: width-1 blocks with column 7 empty.
     void fill(const char* row, int rows = 10) {
         // Also the blocks of earlier rounds still fading out: no frames run between rounds.
@@ -94,13 +105,7 @@ static void BM_WholeTurn(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        b.fill("22033322", 8);
-        b.scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-        b.scene->blocks.clear();
-        for (auto& n : std::vector<Ref<Node>>(b.scene->gameRoot->getChildren()))
-            if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
-        b.scene->initBlock();
-        b.scene->gameState = Playing;
+        b.turnBoard();
         auto& touch = Director::instance().touchDispatcher();
         Vec2 at = b.scene->geometry.cellPos[8][0];
         state.ResumeTiming();
@@ -134,13 +139,7 @@ static void BM_TurnLogic(benchmark::State& state) {
         },
         0.1f, "stepTurn");
     for (auto _ : state) {
-        b.fill("22033322", 8);
-        b.scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-        b.scene->blocks.clear();
-        for (auto& n : std::vector<Ref<Node>>(b.scene->gameRoot->getChildren()))
-            if (dynamic_cast<Block*>(n.get())) n->removeFromParent();
-        b.scene->initBlock();
-        b.scene->gameState = Playing;
+        b.turnBoard();
         const Vec2 at = b.scene->geometry.cellPos[8][0];
         Touch touch{1, at, at, at};
         logic = {};

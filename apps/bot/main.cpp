@@ -240,6 +240,20 @@ double niceStep(double raw) {
     return 10 * power;
 }
 
+// Horizontal grid lines with their values on the left, every `step` up to `max`, for a
+// chart whose plot area is (x, y, w, h) in SVG space.
+void horizontalGrid(std::string& s, int x, int y, int w, int h, double max, double step) {
+    char buf[512];
+    for (double v = 0; v <= max + 1e-9; v += step) {
+        const double at = y + h - v / max * h;
+        std::snprintf(buf, sizeof buf,
+                      "<line x1=\"%d\" x2=\"%d\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/><text x=\"%d\" y=\"%.1f\" "
+                      "font-size=\"11\" text-anchor=\"end\" fill=\"#444\">%.0f</text>\n",
+                      x, x + w, at, at, x - 6, at + 4, v);
+        s += buf;
+    }
+}
+
 // Two charts in one picture: how scores spread, and how they grow with the moves played.
 std::string plotOf(const std::vector<Game>& games, unsigned long seed) {
     const int W = 900, H = 860;
@@ -270,14 +284,7 @@ std::string plotOf(const std::vector<Game>& games, unsigned long seed) {
     const double countMax = std::ceil(static_cast<double>(topCount) / countStep) * countStep;
     s += "<text x=\"" + std::to_string(hx) + "\" y=\"" + std::to_string(hy - 8) +
          "\" font-size=\"14\" font-weight=\"bold\">Final scores (games per bin of " + number(bin) + ")</text>\n";
-    for (double v = 0; v <= countMax + 1e-9; v += countStep) {
-        const double y = hy + hh - v / countMax * hh;
-        std::snprintf(buf, sizeof buf,
-                      "<line x1=\"%d\" x2=\"%d\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/><text x=\"%d\" y=\"%.1f\" "
-                      "font-size=\"11\" text-anchor=\"end\" fill=\"#444\">%.0f</text>\n",
-                      hx, hx + hw, y, y, hx - 6, y + 4, v);
-        s += buf;
-    }
+    horizontalGrid(s, hx, hy, hw, hh, countMax, countStep);
     const double slot = static_cast<double>(hw) / static_cast<double>(bins);
     const size_t every = std::max<size_t>(1, (bins + 9) / 10);
     for (size_t i = 0; i < bins; ++i) {
@@ -311,14 +318,7 @@ std::string plotOf(const std::vector<Game>& games, unsigned long seed) {
     s += buf;
     const double yStep = niceStep(maxScore / 5.0), yMax = std::ceil(maxScore / yStep) * yStep;
     const double xStep = niceStep(maxMoves / 8.0), xMax = std::ceil(maxMoves / xStep) * xStep;
-    for (double v = 0; v <= yMax + 1e-9; v += yStep) {
-        const double y = sy + sh - v / yMax * sh;
-        std::snprintf(buf, sizeof buf,
-                      "<line x1=\"%d\" x2=\"%d\" y1=\"%.1f\" y2=\"%.1f\" stroke=\"#e4e4e4\"/><text x=\"%d\" y=\"%.1f\" "
-                      "font-size=\"11\" text-anchor=\"end\" fill=\"#444\">%.0f</text>\n",
-                      sx, sx + sw, y, y, sx - 6, y + 4, v);
-        s += buf;
-    }
+    horizontalGrid(s, sx, sy, sw, sh, yMax, yStep);
     for (double v = 0; v <= xMax + 1e-9; v += xStep) {
         const double x = sx + v / xMax * sw;
         std::snprintf(buf, sizeof buf,

@@ -7,22 +7,11 @@
 
 using namespace engine;
 
-class FlowTest : public GameSceneTest {
+class FlowTest : public ReturningPlayerTest {
 protected:
-    void SetUp() override {
-        GameSceneTest::SetUp();
-        clock = std::make_shared<ManualWallClock>(1'800'000'000);
-        setWallClock(clock);
-        store->setBool(rules::keys::hasOpen, true);
-    }
-    void TearDown() override {
-        setWallClock(nullptr);
-        GameSceneTest::TearDown();
-    }
     std::vector<std::string> fullBoard() { return std::vector<std::string>(10, "11000000"); }
     bool called(const std::string& call) const { return std::find(hostCalls.begin(), hostCalls.end(), call) != hostCalls.end(); }
     bool logged(const std::string& line) const { return std::find(logLines.begin(), logLines.end(), line) != logLines.end(); }
-    std::shared_ptr<ManualWallClock> clock;
 };
 
 TEST_F(FlowTest, TheUnfinishedGameSurvivesANewProcess) {

@@ -20,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
+#include "engine/wall_clock.h"
 #include "Classes/GameApp.h"
 #include "host/ScriptedHost.h"
 
@@ -111,4 +112,20 @@ protected:
     std::vector<std::string> hostCalls;
     std::vector<std::string> logLines;
     engine::Ref<GameScene> scene;
+};
+
+// A returning player (first launch already done) under a manual wall clock.
+class ReturningPlayerTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        clock = std::make_shared<engine::ManualWallClock>(1'800'000'000);
+        engine::setWallClock(clock);
+        store->setBool(rules::keys::hasOpen, true);
+    }
+    void TearDown() override {
+        engine::setWallClock(nullptr);
+        GameSceneTest::TearDown();
+    }
+    std::shared_ptr<engine::ManualWallClock> clock;
 };

@@ -9,25 +9,14 @@ using namespace engine;
 
 namespace {
 
-class StoredCountsTest : public GameSceneTest {
+class StoredCountsTest : public ReturningPlayerTest {
 protected:
-    void SetUp() override {
-        GameSceneTest::SetUp();
-        clock = std::make_shared<ManualWallClock>(1'800'000'000);
-        setWallClock(clock);
-        store->setBool(rules::keys::hasOpen, true);
-    }
-    void TearDown() override {
-        setWallClock(nullptr);
-        GameSceneTest::TearDown();
-    }
     // The next start is a new process's scene.
     void leaveScene() {
         scene->removeFromParent();
         Director::instance().reset();
         scene.reset();
     }
-    std::shared_ptr<ManualWallClock> clock;
 };
 
 // One more game started, finished or finished on the best: the stored count after it.
