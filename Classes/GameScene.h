@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/AdPurposes.h"
 #include "Classes/Block.h"
 #include "Classes/OncePerShowing.h"
 #include "Classes/rules/board_geometry.h"
@@ -239,8 +240,8 @@ public:
     bool hasShowedRewarded = false;
     int tipsNum = 0;
     int backNum = 0;
-    int rewardPurpose = 0;
-    int adKind = 0;
+    RewardPurpose rewardPurpose = RewardPurpose::None;
+    AdKind adKind = AdKind::None;
     int64_t gameStartTime = 0;
     int64_t gameEndTime = 0;
     float overRollTime = 0;

@@ -2,6 +2,7 @@
 // announces it, and the host request that follows.
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
@@ -28,7 +29,7 @@ void GameScene::onEnter() {
     if (app->firstPlayTime < 0) app->firstPlayTime = wallClock().nowSeconds();
     if (tutorialFinished) {
         showBanner();
-        schedule([this](float) { showLoadingAd(); }, 0.2f, "showLoadingAd");
+        schedule([this](float) { showLoadingAd(); }, 0.2f, schedule_key::kLoadingAdCheck);
     }
     if (!isMuteMusic) Services::instance().audio().playMusic("res/sound/background.mp3", true);
 }
@@ -38,20 +39,20 @@ void GameScene::onEnter() {
 void GameScene::showLoadingAd() {
     GameApp* app = GameApp::getInstance();
     if (app->loadingAdDone) {
-        unschedule("showLoadingAd");
+        unschedule(schedule_key::kLoadingAdCheck);
         return;
     }
     if (wallClock().nowSeconds() - app->firstPlayTime >= 11) {
-        unschedule("showLoadingAd");
+        unschedule(schedule_key::kLoadingAdCheck);
         app->loadingAdDone = true;
         showBackgroundAd2();
         return;
     }
     const bool ready = isLoadingAdReady();
     if (!tutorialFinished || app->loadingAdDone || !ready) return;
-    adKind = 1;
+    adKind = AdKind::Loading;
     app->loadingAdDone = true;
-    unschedule("showLoadingAd");
+    unschedule(schedule_key::kLoadingAdCheck);
     if (adBreakTimeline) adBreakTimeline->play(201, 275, false);
     scheduleOnce([](float) { ::showLoadingAd(); }, 1.0f, "showloadingad...");
 }
@@ -62,7 +63,7 @@ void GameScene::interstitialClosed() {}
 void GameScene::showGameOverAd() {
     if (!isGameOverAdReady()) return;
     if (readCount(rules::keys::gameoverCount) < 2) return;
-    adKind = 2;
+    adKind = AdKind::GameOver;
     ::showGameOverAd();
 }
 
@@ -73,16 +74,16 @@ void GameScene::showBackgroundAd() {
 
 void GameScene::showBackgroundAd2() {
     if (!isBackgroundAdReady()) return;
-    adKind = 3;
+    adKind = AdKind::Background;
     if (adBreakTimeline) adBreakTimeline->play(201, 275, false);
     scheduleOnce([](float) { ::showBackgroundAd(); }, 1.2f, "showBackgroundAd");
 }
 
 void GameScene::adBreakPlayOver() {
     switch (adKind) {
-        case 1: ::showLoadingAd(); break;
-        case 2: ::showGameOverAd(); break;
-        case 3: ::showBackgroundAd(); break;
-        default: break;
+        case AdKind::Loading: ::showLoadingAd(); break;
+        case AdKind::GameOver: ::showGameOverAd(); break;
+        case AdKind::Background: ::showBackgroundAd(); break;
+        case AdKind::None: break;
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/fixed_rows.h"
 #include "Classes/rules/moves.h"
 #include "Classes/rules/ordering.h"
@@ -141,10 +142,10 @@ void GameScene::forgetHeldBlock() {
 // --- sliding ------------------------------------------------------------------------------
 
 bool GameScene::onTouchBegan(Touch& touch) {
-    unschedule("tip");
+    unschedule(schedule_key::kIdleHint);
     if (tipNudgeTimeline) tipNudgeTimeline->play(0, 0, false);
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
-    if (!isPaused && gameState == Playing) scheduleOnce([this](float dt) { tip(dt); }, 10.0f, "tip");
+    if (!isPaused && gameState == Playing) scheduleOnce([this](float dt) { tip(dt); }, 10.0f, schedule_key::kIdleHint);
 
     if (isBreakingActionRunning || addingRow || isRelifing) return false;
     if (gameState == Waiting) return false;

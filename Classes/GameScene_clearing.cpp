@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/score_roll.h"
 #include "Classes/rules/scoring.h"
 #include "Classes/rules/stored_counts.h"
@@ -135,7 +136,7 @@ int GameScene::checkElimination() {
         }
         if (!isMuteEffect) {
             const std::string clear = "res/sound/block_eliminate_" + std::to_string(eliminateLevel) + ".mp3";
-            scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? 0.75f : 0.18f, "block_eliminate");
+            scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? 0.75f : 0.18f, schedule_key::kClearSound);
             if (eliminateLevel >= 2) {
                 const std::string good = "res/sound/good_" + std::to_string(eliminateLevel) + ".mp3";
                 scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f,

@@ -4,6 +4,7 @@
 
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "Classes/rules/settings_keys.h"
@@ -55,9 +56,9 @@ void GameScene::changeGameState(GameState state) {
     addRowPending = false;
     addTwoRowsPending = false;
     addingRow = false;
-    unschedule("addPreDataToBoard1620_3");
-    unschedule("1864");
-    unschedule("addPreDataToBoard1888");
+    unschedule(schedule_key::kSecondOfTwoRows);
+    unschedule(schedule_key::kUnusedExtraRow);
+    unschedule(schedule_key::kRowAfterLoneRow);
     if (hintArrow) {
         hintArrow->setVisible(false);
         hintArrow->stopAllActions();
@@ -66,7 +67,7 @@ void GameScene::changeGameState(GameState state) {
     switch (state) {
         case TutorialStep1:
             gameState = Waiting;
-            scheduleOnce([this](float) { tutorialStep1(); }, 1.8f, "3591");
+            scheduleOnce([this](float) { tutorialStep1(); }, 1.8f, schedule_key::kTutorialStep1);
             break;
         case TutorialStep2:
             gameState = Waiting;
@@ -216,7 +217,7 @@ void GameScene::reLife() {
             removeBlock(raw);
         }
     }
-    if (!isMuteEffect) scheduleOnce([this](float) { playEffect("res/sound/block_eliminate_1.mp3"); }, 1.0f, "block_eliminate");
+    if (!isMuteEffect) scheduleOnce([this](float) { playEffect("res/sound/block_eliminate_1.mp3"); }, 1.0f, schedule_key::kClearSound);
     scheduleOnce([this](float) { isRelifing = false; }, 1.01f, "ressestisRelifing");
 }
 
@@ -250,9 +251,9 @@ void GameScene::realOver(bool allowInterstitial) {
     for (Sprite* s : previewSprites) s->setVisible(false);
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
     if (tipNudgeTimeline) tipNudgeTimeline->play(0, 0, false);
-    unschedule("tip");
+    unschedule(schedule_key::kIdleHint);
 
-    scheduleOnce([this](float) { if (mainTimeline) mainTimeline->play(120, 150, false); }, 3.5f, "timeLine_gameScene_80_140");
+    scheduleOnce([this](float) { if (mainTimeline) mainTimeline->play(120, 150, false); }, 3.5f, schedule_key::kHeadBarLeaves);
     scheduleOnce(
         [this](float) {
             Node* record = resultLayer ? findNode(resultLayer, "record") : nullptr;
@@ -260,10 +261,10 @@ void GameScene::realOver(bool allowInterstitial) {
             if (resultTimeline) resultTimeline->play(0, 270, false);
             resultShowing.arm();
             overRollTime = 0;
-            schedule([this](float dt) { flushOverScore(dt); }, 1.0f / 60, "flushOverScore");
+            schedule([this](float dt) { flushOverScore(dt); }, 1.0f / 60, schedule_key::kScoreCountUp);
             if (!isMuteEffect) overRollSoundId = Services::instance().audio().playEffect("res/sound/score.mp3", true);
         },
-        4.5f, "show_game_over_timeline");
+        4.5f, schedule_key::kResultComesIn);
 
     if (score == highScore) {
         const int count = rules::saturatingAdd(readCount(rules::keys::highScoreCount), 1);
@@ -278,12 +279,12 @@ void GameScene::realOver(bool allowInterstitial) {
         [this, allowInterstitial](float) {
             if (allowInterstitial) showGameOverAd();
         },
-        2.3f, "show_game_over_ad");
+        2.3f, schedule_key::kGameOverAd);
     Services::instance().audio().stopMusic(true);
     if (!isMuteEffect) {
         playEffect("res/sound/gameover.mp3");
         if (score == highScore)
-            scheduleOnce([this](float) { playEffect("res/sound/gameover_high_score.mp3"); }, 5.0f, "high_score_sound");
+            scheduleOnce([this](float) { playEffect("res/sound/gameover_high_score.mp3"); }, 5.0f, schedule_key::kHighScoreSound);
     }
 }
 
@@ -291,7 +292,7 @@ void GameScene::flushOverScore(float dt) {
     overRollTime += dt;
     int shown;
     if (overRollTime >= 1.5f) {
-        unschedule("flushOverScore");
+        unschedule(schedule_key::kScoreCountUp);
         if (!isMuteEffect) Services::instance().audio().stopEffect(overRollSoundId);
         shown = score;
     } else {
@@ -304,31 +305,31 @@ void GameScene::flushOverScore(float dt) {
 void GameScene::rewardedClosed(bool earned) {
     log(earned ? "===: GameScene::rewardedClosed true 奖励玩家钱" : "===: GameScene::rewardedClosed false 不用奖励玩家");
     switch (rewardPurpose) {
-        case 1:
+        case RewardPurpose::UndoRefill:
             if (!earned) break;
             backNum = std::min(rules::saturatingAdd(backNum, 3), 5);
             storeInt(rules::keys::itemReturn, backNum);
             setBackNum(backNum);
             showRewardNotice(0, 150);
             break;
-        case 2:
+        case RewardPurpose::HintRefill:
             if (!earned) break;
             tipsNum = std::min(rules::saturatingAdd(tipsNum, 3), 5);
             storeInt(rules::keys::itemTip, tipsNum);
             setTipsNum(tipsNum);
             showRewardNotice(150, 300);
             break;
-        case 3:
+        case RewardPurpose::Continue:
             if (continueTimeline) continueTimeline->play(390, 425, false);
             if (earned) reLife();
             break;
-        case 4:
+        case RewardPurpose::FirstTimeContinue:
             if (earned)
                 reLife();
             else
                 realOver(true);
             break;
-        default:
+        case RewardPurpose::None:
             break;
     }
 }
@@ -347,14 +348,14 @@ void GameScene::showRewardNotice(int from, int to) {
 // A new game leaves nothing of the ended one pending: a restart from the pause panel while
 // the end runs would otherwise see the old result card, sounds and ad checks arrive later.
 void GameScene::cancelGameEnd() {
-    for (const char* key : {"timeLine_gameScene_80_140", "show_game_over_timeline", "show_game_over_ad", "high_score_sound"})
+    for (const char* key : {schedule_key::kHeadBarLeaves, schedule_key::kResultComesIn, schedule_key::kGameOverAd, schedule_key::kHighScoreSound})
         unschedule(key);
-    if (isScheduled("flushOverScore")) {
-        unschedule("flushOverScore");
+    if (isScheduled(schedule_key::kScoreCountUp)) {
+        unschedule(schedule_key::kScoreCountUp);
         if (!isMuteEffect) Services::instance().audio().stopEffect(overRollSoundId);
     }
     // A video asked for to continue the ended game grants nothing to the new one.
-    if (rewardPurpose == 3 || rewardPurpose == 4) rewardPurpose = 0;
+    if (rewardPurpose == RewardPurpose::Continue || rewardPurpose == RewardPurpose::FirstTimeContinue) rewardPurpose = RewardPurpose::None;
     if (continueShowing.isArmed() && continueTimeline) continueTimeline->play(0, 0, false);
     continueShowing.disarm();
     if (continueFirstTimeShowing.isArmed() && continueFirstTimeTimeline) continueFirstTimeTimeline->playAnimation("out", false);
@@ -374,7 +375,7 @@ void GameScene::takeDownHint() {
 }
 
 void GameScene::restart() {
-    const bool resultCameIn = !isScheduled("show_game_over_timeline");
+    const bool resultCameIn = !isScheduled(schedule_key::kResultComesIn);
     cancelGameEnd();
     takeDownHint();
     forgetHeldBlock();
@@ -382,7 +383,7 @@ void GameScene::restart() {
     gameStartTime = wallClock().nowSeconds();
     if (mainTimeline) mainTimeline->play(0, 60, false);
     canPlayAlarm = true;
-    unschedule("resetCanPlayAlarm");
+    unschedule(schedule_key::kAlarmRearm);
     map = {};
     while (!blocks.empty()) {
         Ref<Block> first = blocks.front();

@@ -177,7 +177,7 @@ void GameScene::tipsPressed() {
     if (hintShown) return;
     if (tipsNum < 1) {
         if (isRewardedReady()) {
-            rewardPurpose = 2;
+            rewardPurpose = RewardPurpose::HintRefill;
             showRewarded();
         } else {
             showAlertText("No ad loaded");

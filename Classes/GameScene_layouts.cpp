@@ -323,7 +323,7 @@ void GameScene::buildPopupLayers() {
     bindButton(continueLayer, "Button_playad", [this] {
         log("===: btn_rewarded");
         if (!continueShowing.take()) return;
-        rewardPurpose = 3;
+        rewardPurpose = RewardPurpose::Continue;
         showRewarded();
         if (continueTimeline) continueTimeline->pause();
         if (Services::instance().platform().platform() == Platform::Mac) {
@@ -414,7 +414,7 @@ void GameScene::showContinueFirstTime() {
         log("btn_continue_first");
         if (!continueFirstTimeShowing.take()) return;
         if (timeline) timeline->playAnimation("out", false);
-        rewardPurpose = 4;
+        rewardPurpose = RewardPurpose::FirstTimeContinue;
         showRewarded();
         if (Services::instance().platform().platform() == Platform::Mac) reLife();
     });

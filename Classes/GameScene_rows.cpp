@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/fixed_rows.h"
 #include "Classes/rules/pattern_library.h"
 #include "Classes/rules/preview_cell.h"
@@ -163,7 +164,7 @@ void GameScene::addPreDataToBoard() {
         if (!isMuteEffect && canPlayAlarm) {
             playEffect("res/sound/alarm.mp3");
             canPlayAlarm = false;
-            scheduleOnce([this](float) { canPlayAlarm = true; }, 30.0f, "resetCanPlayAlarm");
+            scheduleOnce([this](float) { canPlayAlarm = true; }, 30.0f, schedule_key::kAlarmRearm);
         }
     }
     flushPreData();

@@ -1,6 +1,7 @@
 // The turn driver: one step of the turn at each call while the board is at rest, the
 // stack rules, and the end of the game.
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/stack_rule.h"
 
 using namespace engine;
@@ -27,14 +28,14 @@ void GameScene::stepTurn(float) {
     if (addTwoRowsPending) {
         addTwoRowsPending = false;
         addRowPending = false;
-        delayedPush("addPreDataToBoard1620_3");
+        delayedPush(schedule_key::kSecondOfTwoRows);
         addPreDataToBoard();
         return;
     }
     if (addRowPending) {
         addRowPending = false;
         addPreDataToBoard();
-        if (getMaxRow() <= 1) delayedPush("addPreDataToBoard1888");
+        if (getMaxRow() <= 1) delayedPush(schedule_key::kRowAfterLoneRow);
     }
     if (gameState == Playing && getMaxRow() <= 2) {
         addPreDataToBoard();

@@ -16,7 +16,7 @@ void GameScene::backPressed() {
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
     if (backNum < 1) {
         if (isRewardedReady()) {
-            rewardPurpose = 1;
+            rewardPurpose = RewardPurpose::UndoRefill;
             showRewarded();
         } else {
             showAlertText("No ad loaded");

@@ -34,7 +34,7 @@ TEST_F(AdsTest, AReadyLoadingAdStartsItsBreakAtTheFirstCheckAndIsAskedForOneSeco
     EXPECT_EQ(count("isLoadingAdReady"), 0u);
     frames(1);  // 0.2 s
     EXPECT_TRUE(adBreakPlaying());
-    EXPECT_EQ(scene->adKind, 1);
+    EXPECT_EQ(scene->adKind, AdKind::Loading);
     EXPECT_TRUE(GameApp::getInstance()->loadingAdDone);
     EXPECT_FALSE(scene->isScheduled("showLoadingAd"));
     frames(59);

@@ -127,7 +127,7 @@ TEST_F(FlowTest, ContinuesClearFourThenThreeThenTwoRows) {
     for (int expectedCleared : {4, 3, 2}) {
         placeBoard(fullBoard());
         scene->gameState = Over;
-        scene->rewardPurpose = 3;
+        scene->rewardPurpose = RewardPurpose::Continue;
         scene->rewardedClosed(true);
         EXPECT_EQ(scene->gameState, Playing);
         EXPECT_TRUE(scene->isRelifing);
@@ -198,24 +198,27 @@ TEST_F(FlowTest, TheThirdRecordGameAsksForARatingInsteadOfTheAdAndSounds) {
 TEST_F(FlowTest, RewardsRefillItemsUpToFive) {
     start();
     struct Case {
-        int purpose, before;
+        RewardPurpose purpose;
+        int before;
         bool earned;
         int after;
     };
-    const Case cases[] = {{1, 4, true, 5}, {1, 0, true, 3}, {1, 2, false, 2}, {2, 1, true, 4}, {2, 3, true, 5}, {2, 0, false, 0}};
+    constexpr RewardPurpose kUndo = RewardPurpose::UndoRefill, kHint = RewardPurpose::HintRefill;
+    const Case cases[] = {{kUndo, 4, true, 5}, {kUndo, 0, true, 3}, {kUndo, 2, false, 2},
+                          {kHint, 1, true, 4}, {kHint, 3, true, 5}, {kHint, 0, false, 0}};
     for (const Case& c : cases) {
-        int& count = c.purpose == 1 ? scene->backNum : scene->tipsNum;
+        int& count = c.purpose == kUndo ? scene->backNum : scene->tipsNum;
         count = c.before;
         scene->rewardPurpose = c.purpose;
         scene->rewardedClosed(c.earned);
-        EXPECT_EQ(count, c.after) << c.purpose << " " << c.before;
+        EXPECT_EQ(count, c.after) << static_cast<int>(c.purpose) << " " << c.before;
         if (c.earned) {
-            EXPECT_EQ(store->getInt(c.purpose == 1 ? rules::keys::itemReturn : rules::keys::itemTip, -1), c.after);
+            EXPECT_EQ(store->getInt(c.purpose == kUndo ? rules::keys::itemReturn : rules::keys::itemTip, -1), c.after);
         }
     }
     // A declined first-time continue ends the game.
     scene->gameState = Over;
-    scene->rewardPurpose = 4;
+    scene->rewardPurpose = RewardPurpose::FirstTimeContinue;
     hostCalls.clear();
     scene->rewardedClosed(false);
     EXPECT_TRUE(called("logUmengEvent inner_ad_show"));
@@ -266,7 +269,7 @@ TEST_F(FlowTest, TheFirstLaunchWritesItsDefaults) {
 
 TEST_F(FlowTest, AGrantedRewardShowsItsNoticeForItsFrames) {
     start();
-    scene->rewardPurpose = 2;
+    scene->rewardPurpose = RewardPurpose::HintRefill;
     scene->rewardedClosed(true);
     EXPECT_TRUE(scene->rewardLayer->isVisible());
     EXPECT_EQ(scene->rewardTimeline->getPlayLog().back(), "150-300");

@@ -73,7 +73,7 @@ TEST_F(NewGameTest, AContinueVideoThatClosesAfterARestartGrantsNothing) {
     start();
     stopTurnDriver();
     scene->gameOver();
-    scene->rewardPurpose = 3;
+    scene->rewardPurpose = RewardPurpose::Continue;
     scene->restart();
     placeBoard({"22033322", "10000000"});
     scene->rewardedClosed(true);

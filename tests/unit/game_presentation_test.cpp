@@ -318,7 +318,7 @@ TEST_F(PresentationTest, WithoutItsLayoutsTheSceneStillBuildsPlaysAndSaysWhatIsM
     scene->restart();
     scene->setBackNum(2);
     scene->showAlertText("still here");
-    scene->rewardPurpose = 1;
+    scene->rewardPurpose = RewardPurpose::UndoRefill;
     scene->rewardedClosed(true);
     frames(60);
     EXPECT_FALSE(tap("Button_head_pause"));

@@ -103,7 +103,7 @@ TEST_F(StoredCountsTest, StoredItemsBelowZeroReadAsNoneAndARefillNeverWraps) {
         start();
         EXPECT_EQ(scene->backNum, c.read);
         EXPECT_EQ(scene->tipsNum, c.read);
-        for (int purpose : {1, 2}) {
+        for (RewardPurpose purpose : {RewardPurpose::UndoRefill, RewardPurpose::HintRefill}) {
             scene->rewardPurpose = purpose;
             scene->rewardedClosed(true);
         }

@@ -52,7 +52,7 @@ TEST_F(UndoTest, RefusalsComeInTheirOrder) {
     hostCalls.clear();
     scene->backPressed();
     EXPECT_NE(std::find(hostCalls.begin(), hostCalls.end(), "showRewarded"), hostCalls.end());
-    EXPECT_EQ(scene->rewardPurpose, 1);
+    EXPECT_EQ(scene->rewardPurpose, RewardPurpose::UndoRefill);
     host->rewardedReady = false;
     scene->backPressed();
     scene->backNum = 2;
