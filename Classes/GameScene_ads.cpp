@@ -53,7 +53,7 @@ void GameScene::showLoadingAd() {
     adKind = AdKind::Loading;
     app->loadingAdDone = true;
     unschedule(schedule_key::kLoadingAdCheck);
-    if (adBreakTimeline) adBreakTimeline->play(201, 275, false);
+    if (adBreakTimeline) adBreakTimeline->playAnimation("break", false);
     scheduleOnce([](float) { ::showLoadingAd(); }, 1.0f, "showloadingad...");
 }
 
@@ -75,7 +75,7 @@ void GameScene::showBackgroundAd() {
 void GameScene::showBackgroundAd2() {
     if (!isBackgroundAdReady()) return;
     adKind = AdKind::Background;
-    if (adBreakTimeline) adBreakTimeline->play(201, 275, false);
+    if (adBreakTimeline) adBreakTimeline->playAnimation("break", false);
     scheduleOnce([](float) { ::showBackgroundAd(); }, 1.2f, "showBackgroundAd");
 }
 

@@ -150,7 +150,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
     if (isBreakingActionRunning || addingRow || isRelifing) return false;
     if (gameState == Waiting) return false;
     if (isPaused) {
-        if (mainTimeline) mainTimeline->play(90, 120, false);
+        if (mainTimeline) mainTimeline->playAnimation("pause_out", false);
         isPaused = false;
         pauseShowing.disarm();
         return false;

@@ -190,7 +190,7 @@ void GameScene::gameOver() {
         realOver(true);
     } else if (hasShowedRewarded) {
         continueShowing.arm();
-        if (continueTimeline) continueTimeline->play(0, 425, false);
+        if (continueTimeline) continueTimeline->playAnimation("countdown", false);
         playEffect("res/sound/continue_show.mp3");
     } else {
         hasShowedRewarded = true;
@@ -253,12 +253,12 @@ void GameScene::realOver(bool allowInterstitial) {
     if (tipNudgeTimeline) tipNudgeTimeline->play(0, 0, false);
     unschedule(schedule_key::kIdleHint);
 
-    scheduleOnce([this](float) { if (mainTimeline) mainTimeline->play(120, 150, false); }, 3.5f, schedule_key::kHeadBarLeaves);
+    scheduleOnce([this](float) { if (mainTimeline) mainTimeline->playAnimation("game_end", false); }, 3.5f, schedule_key::kHeadBarLeaves);
     scheduleOnce(
         [this](float) {
             Node* record = resultLayer ? findNode(resultLayer, "record") : nullptr;
             if (record) record->setVisible(score == highScore);
-            if (resultTimeline) resultTimeline->play(0, 270, false);
+            if (resultTimeline) resultTimeline->playAnimation("entrance", false);
             resultShowing.arm();
             overRollTime = 0;
             schedule([this](float dt) { flushOverScore(dt); }, 1.0f / 60, schedule_key::kScoreCountUp);
@@ -271,7 +271,7 @@ void GameScene::realOver(bool allowInterstitial) {
         storeInt(rules::keys::highScoreCount, count);
         if (count == 3) {
             rateShowing.arm();
-            if (rateTimeline) rateTimeline->play(0, 119, false);
+            if (rateTimeline) rateTimeline->playAnimation("in", false);
             return;
         }
     }
@@ -320,7 +320,7 @@ void GameScene::rewardedClosed(bool earned) {
             showRewardNotice(150, 300);
             break;
         case RewardPurpose::Continue:
-            if (continueTimeline) continueTimeline->play(390, 425, false);
+            if (continueTimeline) continueTimeline->playAnimation("exit", false);
             if (earned) reLife();
             break;
         case RewardPurpose::FirstTimeContinue:
@@ -381,7 +381,7 @@ void GameScene::restart() {
     forgetHeldBlock();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
-    if (mainTimeline) mainTimeline->play(0, 60, false);
+    if (mainTimeline) mainTimeline->playAnimation("entrance", false);
     canPlayAlarm = true;
     unschedule(schedule_key::kAlarmRearm);
     map = {};
@@ -406,7 +406,7 @@ void GameScene::restart() {
     if (gameState == Over) {
         gameState = Playing;
         if (resultCameIn) {
-            if (resultTimeline) resultTimeline->play(270, 300, false);
+            if (resultTimeline) resultTimeline->playAnimation("exit", false);
         } else {
             // The card never came in: it goes without an exit.
             if (resultTimeline) resultTimeline->play(0, 0, false);

@@ -145,7 +145,7 @@ void GameScene::initMap() {
     mainTimeline = main.timeline.get();
     if (mainTimeline) {
         rootNode->runAction(main.timeline);
-        mainTimeline->play(0, 60, false);
+        mainTimeline->playAnimation("entrance", false);
     }
 
     bestLabel = requiredLabel(findNode(rootNode, "pan_point_l"), "text_best", kMain);
@@ -176,7 +176,7 @@ void GameScene::initMap() {
         isPaused = true;
         pauseShowing.arm();
         playEffect("res/sound/btn_pause.mp3");
-        if (mainTimeline) mainTimeline->play(60, 90, false);
+        if (mainTimeline) mainTimeline->playAnimation("pause_in", false);
     });
     bindButton(rootNode, "Button_head_play", [this] {
         log("btn_head_play");
@@ -184,7 +184,7 @@ void GameScene::initMap() {
         if (!pauseShowing.take()) return;
         if (gameState != Playing && gameState != Over) return;
         playEffect("res/sound/btn_play.mp3");
-        if (mainTimeline) mainTimeline->play(90, 120, false);
+        if (mainTimeline) mainTimeline->playAnimation("pause_out", false);
     });
 
     Node* undoGroup = findNode(findNode(rootNode, "nod_foot_btn"), "Node_2");
@@ -211,7 +211,7 @@ void GameScene::initMap() {
         log("btn_restart");
         if (!pauseShowing.take()) return;
         playEffect("res/sound/btn_common.mp3");
-        if (mainTimeline) mainTimeline->play(90, 120, false);
+        if (mainTimeline) mainTimeline->playAnimation("pause_out", false);
         restart();
         showBackgroundAd2();
     });
@@ -327,13 +327,13 @@ void GameScene::buildPopupLayers() {
         showRewarded();
         if (continueTimeline) continueTimeline->pause();
         if (Services::instance().platform().platform() == Platform::Mac) {
-            if (continueTimeline) continueTimeline->play(390, 425, false);
+            if (continueTimeline) continueTimeline->playAnimation("exit", false);
             reLife();
         }
     });
     bindButton(continueLayer, "Button_close", [this] {
         if (!continueShowing.take()) return;
-        if (continueTimeline) continueTimeline->play(390, 425, false);
+        if (continueTimeline) continueTimeline->playAnimation("exit", false);
     });
 
     LoadedLayout reward = loadLayout("res/csb/get.csb");
@@ -376,12 +376,12 @@ void GameScene::buildPopupLayers() {
     rateTimeline = runParked(rateLayer, rating.timeline);
     bindButton(rateLayer, "Button_close", [this] {
         if (!rateShowing.take()) return;
-        if (rateTimeline) rateTimeline->play(120, 160, false);
+        if (rateTimeline) rateTimeline->playAnimation("out", false);
     });
     bindButton(rateLayer, "Button_support", [this] {
         if (!rateShowing.take()) return;
         rate();
-        if (rateTimeline) rateTimeline->play(120, 160, false);
+        if (rateTimeline) rateTimeline->playAnimation("out", false);
     });
 }
 
@@ -391,7 +391,7 @@ void GameScene::onContinueFrameEvent(const std::string& name) {
         playEffect("res/sound/time_count.mp3");
     } else if (name == "countOver") {
         continueShowing.disarm();  // leaving on its own: a late tap does nothing
-        if (continueTimeline) continueTimeline->play(390, 425, false);
+        if (continueTimeline) continueTimeline->playAnimation("exit", false);
     } else if (name == "continue_popout") {
         if (gameState == Over) realOver(true);
     }

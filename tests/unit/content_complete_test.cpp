@@ -3,6 +3,7 @@
 // test), the names it builds from parts, and every picture the layouts use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -152,6 +153,56 @@ TEST_F(ContentCompleteTest, TheBackgroundMusicLoopsLongEnough) {
     ASSERT_TRUE(bytes.has_value());
     // The sound tool encodes at a constant 128 kbit/s: 30 s take 480 000 bytes.
     EXPECT_GE(bytes->size(), 480000u);
+}
+
+// The play scene plays its layouts' animations by name; the frames each one covers are the
+// game's rules (the countdown's exit is frames 390-425, the ad break 201-275, ...).
+TEST_F(ContentCompleteTest, EveryAnimationTheCodePlaysHasItsFramesInItsLayout) {
+    struct Named {
+        const char* timeline;  // the scene's name for the layout's timeline
+        const char* file;
+        const char* animation;
+        int start, end;
+    };
+    const Named named[] = {
+        {"mainTimeline", "res/csb/MainScene.csb", "entrance", 0, 60},
+        {"mainTimeline", "res/csb/MainScene.csb", "pause_in", 60, 90},
+        {"mainTimeline", "res/csb/MainScene.csb", "pause_out", 90, 120},
+        {"mainTimeline", "res/csb/MainScene.csb", "game_end", 120, 150},
+        {"continueTimeline", "res/csb/countinue.csb", "countdown", 0, 425},
+        {"continueTimeline", "res/csb/countinue.csb", "exit", 390, 425},
+        {"resultTimeline", "res/csb/result_an.csb", "entrance", 0, 270},
+        {"resultTimeline", "res/csb/result_an.csb", "exit", 270, 300},
+        {"rateTimeline", "res/csb/fivestars.csb", "in", 0, 119},
+        {"rateTimeline", "res/csb/fivestars.csb", "out", 120, 160},
+        {"adBreakTimeline", "res/csb/ad.csb", "break", 201, 275},
+        {"continueFirstTimeTimeline", "res/csb/countinue_first_time.csb", "in", 0, 48},
+        {"continueFirstTimeTimeline", "res/csb/countinue_first_time.csb", "out", 50, 84},
+    };
+    for (const Named& n : named) {
+        SCOPED_TRACE(std::string(n.file) + " " + n.animation);
+        LoadedLayout layout = LayoutLoader::load(n.file);
+        ASSERT_TRUE(layout.timeline);
+        ASSERT_TRUE(layout.timeline->playAnimation(n.animation, false));
+        EXPECT_EQ(layout.timeline->getStartFrame(), n.start);
+        EXPECT_EQ(layout.timeline->getEndFrame(), n.end);
+    }
+    // Every name played in the code is one of the above (the first-time popup's timeline is
+    // called `timeline` where it is built).
+    const std::regex played(R"((\w+)->playAnimation\("(\w+)\")");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kRoot + "/Classes")) {
+        const std::string file = entry.path().filename().string();
+        const std::string code = codeOf(entry.path());
+        for (std::sregex_iterator it(code.begin(), code.end(), played), end; it != end; ++it) {
+            std::string timeline = (*it)[1].str();
+            if (timeline == "timeline") timeline = "continueFirstTimeTimeline";
+            const std::string animation = (*it)[2].str();
+            const bool known = std::any_of(std::begin(named), std::end(named), [&](const Named& n) {
+                return timeline == n.timeline && animation == n.animation;
+            });
+            EXPECT_TRUE(known) << file << ": " << timeline << " plays \"" << animation << "\"";
+        }
+    }
 }
 
 }  // namespace
