@@ -296,6 +296,11 @@ public:
 
 private:
     void buildScorePop();
+    void buildMainLayer();
+    void bindPauseButtons();
+    void bindItemButtons();
+    void bindRestartAndSoundButtons();
+    void buildNewRecordEffect();
     void buildBoardOverlays();
     void buildResultLayer();
     void buildPopupLayers();

@@ -23,6 +23,8 @@ using rules::kHalfCell;
 
 namespace {
 
+constexpr const char* kMain = "res/csb/MainScene.csb";
+
 // The layout of a file; a file that cannot be used gives an empty node (the loader has
 // logged why), so the scene still builds and only that layer is missing.
 LoadedLayout loadLayout(const std::string& path) {
@@ -40,6 +42,14 @@ Timeline* runParked(Node* node, const Ref<Timeline>& timeline) {
     node->runAction(timeline);
     timeline->play(0, 0, false);
     return timeline.get();
+}
+
+// Places a layer, adds it over the scene at its z-order and parks its timeline.
+Timeline* addLayer(Node* scene, const LoadedLayout& layout, Vec2 position, int z) {
+    Node* root = layout.root.get();
+    root->setPosition(position);
+    scene->addChild(root, z);
+    return runParked(root, layout.timeline);
 }
 
 // Loads a file again for its timeline alone and runs it, parked, on a node of another tree.
@@ -88,12 +98,11 @@ void GameScene::initUI() {}
 
 void GameScene::buildScorePop() {
     LoadedLayout pop = loadLayout("res/csb/score.csb");
-    scorePopNode = pop.root.get();
-    scorePopNode->setPosition(visibleArea().centre());
-    scorePopNode->setOpacity(0);
-    addChild(scorePopNode, 300);
     // The points are shown through this timeline, so there is one even without the file.
-    scorePopTimeline = runParked(scorePopNode, pop.timeline ? pop.timeline : Timeline::create(60));
+    if (!pop.timeline) pop.timeline = Timeline::create(60);
+    scorePopNode = pop.root.get();
+    scorePopNode->setOpacity(0);
+    scorePopTimeline = addLayer(this, pop, visibleArea().centre(), 300);
 }
 
 Ref<Sprite> GameScene::pictureSprite(const std::string& name) {
@@ -135,10 +144,21 @@ void GameScene::adapt() {
     GameEngine::adaptBg(required(rootNode, "bg", "res/csb/MainScene.csb"));
 }
 
+// The main layout and everything on it, then the layers over it, in the order they stack up.
 void GameScene::initMap() {
-    const VisibleArea area = visibleArea();
-    constexpr const char* kMain = "res/csb/MainScene.csb";
+    buildMainLayer();
+    bindPauseButtons();
+    bindItemButtons();
+    warningTimeline = runFileTimeline(findNode(findNode(findNode(rootNode, "nod_fra"), "node_fra_ctrl"), "Node_warning"),
+                                      "res/csb/warning.csb");
+    bindRestartAndSoundButtons();
+    buildResultLayer();
+    buildPopupLayers();
+    buildNewRecordEffect();
+}
 
+void GameScene::buildMainLayer() {
+    const VisibleArea area = visibleArea();
     LoadedLayout main = loadLayout(kMain);
     rootNode = main.root.get();
     rootNode->setPosition(area.centredCorner(rootNode->getContentSize()));
@@ -169,7 +189,9 @@ void GameScene::initMap() {
 
     if (scoreLabel) scoreLabel->setString(std::to_string(score));
     if (bestLabel) bestLabel->setString(std::to_string(highScore));
+}
 
+void GameScene::bindPauseButtons() {
     bindButton(rootNode, "Button_head_pause", [this] {
         log("btn_head_pause");
         if (gameState != Playing && gameState != Over) return;
@@ -186,7 +208,10 @@ void GameScene::initMap() {
         playEffect("res/sound/btn_play.mp3");
         if (mainTimeline) mainTimeline->playAnimation("pause_out", false);
     });
+}
 
+// Undo and hint: their buttons, the badges with the counts left, the attention animations.
+void GameScene::bindItemButtons() {
     Node* undoGroup = findNode(findNode(rootNode, "nod_foot_btn"), "Node_2");
     backBadge = required(undoGroup, "bat_back", kMain);
     backBadgeTimeline = runFileTimeline(backBadge, "res/csb/bat.csb");
@@ -204,9 +229,9 @@ void GameScene::initMap() {
 
     tipNudgeTimeline = runFileTimeline(required(hintGroup, "nod_tip", kMain), "res/csb/_tip.csb");
     backNudgeTimeline = runFileTimeline(required(undoGroup, "FileNode_2", kMain), "res/csb/_back.csb");
-    warningTimeline = runFileTimeline(findNode(findNode(findNode(rootNode, "nod_fra"), "node_fra_ctrl"), "Node_warning"),
-                                      "res/csb/warning.csb");
+}
 
+void GameScene::bindRestartAndSoundButtons() {
     bindButton(findNode(rootNode, "pan_voice_r"), "Button_15", [this] {
         log("btn_restart");
         if (!pauseShowing.take()) return;
@@ -242,14 +267,10 @@ void GameScene::initMap() {
             if (musicButton) musicButton->loadTextureNormal("btn_head_bgm.png");
         }
     });
+}
 
-    buildResultLayer();
-    buildPopupLayers();
-
-    LoadedLayout record = loadLayout("res/csb/new_re.csb");
-    record.root->setPosition(area.centre());
-    newRecordTimeline = runParked(record.root.get(), record.timeline);
-    addChild(record.root.get(), 0);
+void GameScene::buildNewRecordEffect() {
+    newRecordTimeline = addLayer(this, loadLayout("res/csb/new_re.csb"), visibleArea().centre(), 0);
 }
 
 void GameScene::buildResultLayer() {
@@ -314,12 +335,10 @@ void GameScene::buildPopupLayers() {
     constexpr const char* kContinue = "res/csb/countinue.csb";
     LoadedLayout cont = loadLayout(kContinue);
     continueLayer = cont.root.get();
-    continueLayer->setPosition(area.centredCorner(continueLayer->getContentSize()));
     GameEngine::adaptBg(required(continueLayer, "black", kContinue));
     continueTimeline = cont.timeline.get();
     if (continueTimeline) continueTimeline->setFrameEventCallback([this](const std::string& name) { onContinueFrameEvent(name); });
-    runParked(continueLayer, cont.timeline);
-    addChild(continueLayer, 1000);
+    addLayer(this, cont, area.centredCorner(continueLayer->getContentSize()), 1000);
     bindButton(continueLayer, "Button_playad", [this] {
         log("===: btn_rewarded");
         if (!continueShowing.take()) return;
@@ -339,21 +358,15 @@ void GameScene::buildPopupLayers() {
     LoadedLayout reward = loadLayout("res/csb/get.csb");
     rewardLayer = reward.root.get();
     rewardLayer->setVisible(false);
-    rewardTimeline = runParked(rewardLayer, reward.timeline);
-    rewardLayer->setPosition(area.centre());
-    addChild(rewardLayer, 1300);
+    rewardTimeline = addLayer(this, reward, area.centre(), 1300);
 
     LoadedLayout combo = loadLayout("res/csb/combo.csb");
     comboNode = combo.root.get();
-    comboNode->setPosition(area.centre());
-    addChild(comboNode, 300);
-    comboTimeline = runParked(comboNode, combo.timeline);  // none when the file has no timeline
+    comboTimeline = addLayer(this, combo, area.centre(), 300);  // none when the file has no timeline
 
     constexpr const char* kAd = "res/csb/ad.csb";
     LoadedLayout ad = loadLayout(kAd);
     adBreakLayer = ad.root.get();
-    adBreakLayer->setPosition(area.centre());
-    addChild(adBreakLayer, 1200);
     if (Label* text = requiredLabel(findNode(adBreakLayer, "Node_ctrl_all"), "Text_1", kAd))
         text->setString("Great! This is the reward you won.");
     adBreakTimeline = ad.timeline.get();
@@ -362,7 +375,7 @@ void GameScene::buildPopupLayers() {
             log("%s", name.c_str());
             if (name == "adBreakPlayOver") adBreakPlayOver();
         });
-    runParked(adBreakLayer, ad.timeline);
+    addLayer(this, ad, area.centre(), 1200);
 
     constexpr const char* kRate = "res/csb/fivestars.csb";
     LoadedLayout rating = loadLayout(kRate);
@@ -370,10 +383,8 @@ void GameScene::buildPopupLayers() {
     GameEngine::adaptBg(required(rateLayer, "Panel_cover", kRate));
     // Placed by the main layout's size, which is the size of the popup too.
     const Size mainSize = rootNode ? rootNode->getContentSize() : Size();
-    rateLayer->setPosition(area.centre() - Vec2(mainSize.width / 2, mainSize.height / 2));
     if (Label* text = requiredLabel(rateLayer, "Text_1", kRate)) text->setString(getRateContent());
-    addChild(rateLayer, 1400);
-    rateTimeline = runParked(rateLayer, rating.timeline);
+    rateTimeline = addLayer(this, rating, area.centre() - Vec2(mainSize.width / 2, mainSize.height / 2), 1400);
     bindButton(rateLayer, "Button_close", [this] {
         if (!rateShowing.take()) return;
         if (rateTimeline) rateTimeline->playAnimation("out", false);
