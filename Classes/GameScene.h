@@ -165,6 +165,8 @@ public:
     void showBackgroundAd2();
     void showGameOverAd();
     void adBreakPlayOver();
+    // An item used up: a rewarded video refills it when one is ready, else an alert says none is.
+    void offerRefill(RewardPurpose purpose);
     // One check of the loading-ad rule (every 0.2 s from entry while scheduled).
     void showLoadingAd();
     void interstitialClosed();

@@ -2,8 +2,8 @@
 // announces it, and the host request that follows.
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
-#include "Classes/ScheduleKeys.h"
 #include "Classes/HostBridge.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
 #include "engine/services.h"
@@ -55,6 +55,15 @@ void GameScene::showLoadingAd() {
     unschedule(schedule_key::kLoadingAdCheck);
     if (adBreakTimeline) adBreakTimeline->playAnimation("break", false);
     scheduleOnce([](float) { ::showLoadingAd(); }, 1.0f, "showloadingad...");
+}
+
+void GameScene::offerRefill(RewardPurpose purpose) {
+    if (isRewardedReady()) {
+        rewardPurpose = purpose;
+        showRewarded();
+    } else {
+        showAlertText("No ad loaded");
+    }
 }
 
 // The host reports an interstitial closed: play goes on as it was.

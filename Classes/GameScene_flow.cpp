@@ -4,9 +4,9 @@
 
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
-#include "Classes/ScheduleKeys.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
 #include "engine/action.h"

@@ -176,12 +176,7 @@ void GameScene::tipsPressed() {
     playEffect("res/sound/btn_item_click.mp3");
     if (hintShown) return;
     if (tipsNum < 1) {
-        if (isRewardedReady()) {
-            rewardPurpose = RewardPurpose::HintRefill;
-            showRewarded();
-        } else {
-            showAlertText("No ad loaded");
-        }
+        offerRefill(RewardPurpose::HintRefill);
         return;
     }
     if (tipUser()) {

@@ -9,8 +9,8 @@
 #include "Classes/rules/tutorial_data.h"
 #include "engine/content/sprite_sheet.h"
 #include "engine/director.h"
-#include "engine/services.h"
 #include "engine/log.h"
+#include "engine/services.h"
 #include "engine/settings_store.h"
 #include "engine/wall_clock.h"
 

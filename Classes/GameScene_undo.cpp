@@ -15,12 +15,7 @@ void GameScene::backPressed() {
     if (addingRow || isPaused || isBreakingActionRunning || blocksIsRunningAction()) return;
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
     if (backNum < 1) {
-        if (isRewardedReady()) {
-            rewardPurpose = RewardPurpose::UndoRefill;
-            showRewarded();
-        } else {
-            showAlertText("No ad loaded");
-        }
+        offerRefill(RewardPurpose::UndoRefill);
         return;
     }
     if (!hasLastStep) {
