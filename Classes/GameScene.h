@@ -155,6 +155,7 @@ public:
     void restart();
     // The best score as stored, never lower than the one in memory (the tutorial shows 0).
     int storedHighScore() const;
+    void refillItem(int& count, const char* key, void (GameScene::*showCount)(int), int noticeFrom, int noticeTo);
     void showRewardNotice(int fromFrame, int toFrame);
     void flushOverScore(float dt);
     // One roll-up step of the score label (every 0.05 s).

@@ -306,18 +306,10 @@ void GameScene::rewardedClosed(bool earned) {
     log(earned ? "===: GameScene::rewardedClosed true 奖励玩家钱" : "===: GameScene::rewardedClosed false 不用奖励玩家");
     switch (rewardPurpose) {
         case RewardPurpose::UndoRefill:
-            if (!earned) break;
-            backNum = std::min(rules::saturatingAdd(backNum, 3), 5);
-            storeInt(rules::keys::itemReturn, backNum);
-            setBackNum(backNum);
-            showRewardNotice(0, 150);
+            if (earned) refillItem(backNum, rules::keys::itemReturn, &GameScene::setBackNum, 0, 150);
             break;
         case RewardPurpose::HintRefill:
-            if (!earned) break;
-            tipsNum = std::min(rules::saturatingAdd(tipsNum, 3), 5);
-            storeInt(rules::keys::itemTip, tipsNum);
-            setTipsNum(tipsNum);
-            showRewardNotice(150, 300);
+            if (earned) refillItem(tipsNum, rules::keys::itemTip, &GameScene::setTipsNum, 150, 300);
             break;
         case RewardPurpose::Continue:
             if (continueTimeline) continueTimeline->playAnimation("exit", false);
@@ -332,6 +324,14 @@ void GameScene::rewardedClosed(bool earned) {
         case RewardPurpose::None:
             break;
     }
+}
+
+// Three more of an item, five at the most, stored and on its badge, and the notice of it.
+void GameScene::refillItem(int& count, const char* key, void (GameScene::*showCount)(int), int noticeFrom, int noticeTo) {
+    count = std::min(rules::saturatingAdd(count, 3), 5);
+    storeInt(key, count);
+    (this->*showCount)(count);
+    showRewardNotice(noticeFrom, noticeTo);
 }
 
 // The notice is shown for as long as its frames play: a reward the player never sees is
