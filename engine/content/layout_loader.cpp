@@ -1,7 +1,7 @@
 // Layout files: the document around the node tree and the timeline.
 #include "engine/content/layout_loader.h"
 
-#include "engine/content/file_utils.h"
+#include "engine/content/content_file.h"
 #include "engine/content/layout_fields.h"
 #include "engine/content/layout_node_reader.h"
 #include "engine/content/layout_timeline_reader.h"
@@ -41,18 +41,9 @@ LoadedLayout buildLayout(const std::string& text, const std::string& file) {
 }  // namespace
 
 LoadedLayout LayoutLoader::load(const std::string& path) {
-    FileUtils& files = FileUtils::instance();
-    const std::string full = files.fullPath(path);
-    if (full.empty()) {
-        reportLayoutFile(path, "file not found");
-        return {};
-    }
-    auto text = files.readFile(full);
-    if (!text) {
-        reportLayoutFile(full, "cannot read the file");
-        return {};
-    }
-    return buildLayout(*text, full);
+    std::optional<ContentFile> file = readContent(ContentKind::Layout, path);
+    if (!file) return {};
+    return buildLayout(file->bytes, file->path);
 }
 
 LoadedLayout LayoutLoader::loadFromString(const std::string& json, const std::string& name) { return buildLayout(json, name); }
