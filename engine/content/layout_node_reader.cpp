@@ -29,8 +29,8 @@ enum class NodeType { Node, Sprite, Panel, Button, Text, BitmapFont, ProgressBar
 
 struct NodeTypeInfo {
     NodeType type;
-    const char* name;                // as written in the file
-    std::set<std::string> keys;      // the keys this type reads beyond the common ones
+    const char* name;             // as written in the file
+    std::set<std::string> keys;  // the keys this type reads beyond the common ones
 };
 
 const NodeTypeInfo kNodeTypes[] = {
