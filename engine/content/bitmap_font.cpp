@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "engine/content/content_file.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
 #include "engine/log.h"
@@ -148,18 +149,11 @@ Ref<BitmapFont> BitmapFont::parse(const std::string& text, std::string& error) {
 }
 
 Ref<BitmapFont> BitmapFont::load(const std::string& fntPath) {
-    FileUtils& files = FileUtils::instance();
-    const std::string full = files.fullPath(fntPath);
-    if (full.empty()) {
-        log("bitmap font '%s': file not found", fntPath.c_str());
-        return nullptr;
-    }
+    const std::string full = findContent(ContentKind::BitmapFont, fntPath);
+    if (full.empty()) return nullptr;
     if (auto it = cache().find(full); it != cache().end()) return it->second;
-    auto text = files.readFile(full);
-    if (!text) {
-        log("bitmap font '%s': cannot read the file", full.c_str());
-        return nullptr;
-    }
+    auto text = readFoundContent(ContentKind::BitmapFont, fntPath, full);
+    if (!text) return nullptr;
     std::string error;
     Ref<BitmapFont> font = parse(*text, error);
     if (!font) {

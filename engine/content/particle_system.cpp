@@ -6,7 +6,7 @@
 #include <map>
 #include <numbers>
 
-#include "engine/content/file_utils.h"
+#include "engine/content/content_file.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -37,19 +37,12 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 ParticleSystem::ParticleSystem() : rng_(nextSeed()) { setAnchorPoint({0.5f, 0.5f}); }
 
 Ref<ParticleSystem> ParticleSystem::create(const std::string& plistPath) {
-    FileUtils& files = FileUtils::instance();
-    const std::string full = files.fullPath(plistPath);
-    if (full.empty()) {
-        log("particles '%s': file not found", plistPath.c_str());
-        return nullptr;
-    }
+    const std::string full = findContent(ContentKind::Particles, plistPath);
+    if (full.empty()) return nullptr;
     auto it = loadedFiles().find(full);
     if (it == loadedFiles().end()) {
-        auto text = files.readFile(full);
-        if (!text) {
-            log("particles '%s': cannot read the file", full.c_str());
-            return nullptr;
-        }
+        auto text = readFoundContent(ContentKind::Particles, plistPath, full);
+        if (!text) return nullptr;
         PlistParse parsed = parsePlist(*text);
         if (!parsed.value) {
             log("particles '%s': %s", full.c_str(), parsed.error.c_str());

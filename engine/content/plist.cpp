@@ -27,13 +27,27 @@ const PlistValue* PlistValue::find(const std::string& key) const {
 
 namespace {
 
-std::optional<double> parseDouble(std::string_view s) {
+// Number text as tools write it: surrounding space and a leading '+' allowed.
+std::string_view numberText(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    return s;
+}
+
+std::optional<double> parseDouble(std::string_view text) {
+    const std::string_view s = numberText(text);
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<int64_t> parseInteger(std::string_view text) {
+    const std::string_view s = numberText(text);
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }
 
@@ -69,28 +83,8 @@ public:
 
     PlistParse run() {
         PlistParse out;
-        skipMisc();
-        std::string name;
-        bool selfClosing = false;
-        if (!readOpenTag(name, selfClosing)) return fail(out);
-        if (name != "plist") {
-            error_ = "expected <plist>, found <" + name + ">";
-            return fail(out);
-        }
-        if (selfClosing) {
-            error_ = "empty <plist>";
-            return fail(out);
-        }
-        skipMisc();
         PlistValue value;
-        if (!readValue(value, 1)) return fail(out);
-        skipMisc();
-        if (!readCloseTag("plist")) return fail(out);
-        skipMisc();
-        if (pos_ != s_.size()) {
-            error_ = "unexpected content after </plist>";
-            return fail(out);
-        }
+        if (!readDocument(value)) return fail(out);
         out.value = std::move(value);
         return out;
     }
@@ -103,6 +97,28 @@ private:
         out.value.reset();
         out.error = "line " + std::to_string(line) + ": " + (error_.empty() ? "malformed XML" : error_);
         return out;
+    }
+
+    bool failWith(const std::string& what) {
+        error_ = what;
+        return false;
+    }
+
+    // <plist> around one value, with nothing but XML furniture outside it.
+    bool readDocument(PlistValue& value) {
+        skipMisc();
+        std::string name;
+        bool selfClosing = false;
+        if (!readOpenTag(name, selfClosing)) return false;
+        if (name != "plist") return failWith("expected <plist>, found <" + name + ">");
+        if (selfClosing) return failWith("empty <plist>");
+        skipMisc();
+        if (!readValue(value, 1)) return false;
+        skipMisc();
+        if (!readCloseTag("plist")) return false;
+        skipMisc();
+        if (pos_ != s_.size()) return failWith("unexpected content after </plist>");
+        return true;
     }
 
     bool startsWith(const char* lit) const { return s_.compare(pos_, std::strlen(lit), lit) == 0; }
@@ -138,22 +154,13 @@ private:
     static bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ':' || c == '.'; }
 
     bool readOpenTag(std::string& name, bool& selfClosing) {
-        if (pos_ >= s_.size()) {
-            error_ = "unexpected end of file";
-            return false;
-        }
-        if (s_[pos_] != '<' || startsWith("</")) {
-            error_ = "expected an element";
-            return false;
-        }
+        if (pos_ >= s_.size()) return failWith("unexpected end of file");
+        if (s_[pos_] != '<' || startsWith("</")) return failWith("expected an element");
         ++pos_;
         const size_t start = pos_;
         while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
         name = s_.substr(start, pos_ - start);
-        if (name.empty()) {
-            error_ = "expected an element name";
-            return false;
-        }
+        if (name.empty()) return failWith("expected an element name");
         // Attributes (plist version="1.0") are skipped, quoted values included.
         char quote = 0;
         while (pos_ < s_.size()) {
@@ -171,22 +178,15 @@ private:
             }
             ++pos_;
         }
-        error_ = "unterminated tag <" + name + ">";
-        return false;
+        return failWith("unterminated tag <" + name + ">");
     }
 
     bool readCloseTag(const std::string& name) {
         const std::string tag = "</" + name;
-        if (!startsWith(tag.c_str())) {
-            error_ = pos_ >= s_.size() ? "unexpected end of file inside <" + name + ">" : "expected </" + name + ">";
-            return false;
-        }
+        if (!startsWith(tag.c_str())) return failWith(pos_ >= s_.size() ? "unexpected end of file inside <" + name + ">" : "expected </" + name + ">");
         pos_ += tag.size();
         skipSpace();
-        if (pos_ >= s_.size() || s_[pos_] != '>') {
-            error_ = "malformed </" + name + ">";
-            return false;
-        }
+        if (pos_ >= s_.size() || s_[pos_] != '>') return failWith("malformed </" + name + ">");
         ++pos_;
         return true;
     }
@@ -194,17 +194,11 @@ private:
     // Character data up to the closing tag of `name`, entities and CDATA decoded.
     bool readText(const std::string& name, std::string& out) {
         for (;;) {
-            if (pos_ >= s_.size()) {
-                error_ = "unexpected end of file inside <" + name + ">";
-                return false;
-            }
+            if (pos_ >= s_.size()) return failWith("unexpected end of file inside <" + name + ">");
             const char c = s_[pos_];
             if (startsWith("<![CDATA[")) {
                 const size_t end = s_.find("]]>", pos_ + 9);
-                if (end == std::string::npos) {
-                    error_ = "unterminated CDATA";
-                    return false;
-                }
+                if (end == std::string::npos) return failWith("unterminated CDATA");
                 out.append(s_, pos_ + 9, end - pos_ - 9);
                 pos_ = end + 3;
             } else if (startsWith("<!--")) {
@@ -214,10 +208,7 @@ private:
                 return readCloseTag(name);
             } else if (c == '&') {
                 const size_t semi = s_.find(';', pos_);
-                if (semi == std::string::npos || semi - pos_ > 10) {
-                    error_ = "bad character reference";
-                    return false;
-                }
+                if (semi == std::string::npos || semi - pos_ > 10) return failWith("bad character reference");
                 const std::string ent = s_.substr(pos_ + 1, semi - pos_ - 1);
                 if (ent == "lt") out += '<';
                 else if (ent == "gt") out += '>';
@@ -230,14 +221,11 @@ private:
                     const char* b = ent.data() + (hex ? 2 : 1);
                     const char* e = ent.data() + ent.size();
                     auto [p, ec] = std::from_chars(b, e, cp, hex ? 16 : 10);
-                    if (ec != std::errc() || p != e || b == e || cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-                        error_ = "bad character reference &" + ent + ";";
-                        return false;
-                    }
+                    if (ec != std::errc() || p != e || b == e || cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+                        return failWith("bad character reference &" + ent + ";");
                     appendUtf8(out, cp);
                 } else {
-                    error_ = "unknown entity &" + ent + ";";
-                    return false;
+                    return failWith("unknown entity &" + ent + ";");
                 }
                 pos_ = semi + 1;
             } else {
@@ -248,49 +236,12 @@ private:
     }
 
     bool readValue(PlistValue& v, int depth) {
-        if (depth > kMaxPlistDepth) {
-            error_ = "nesting deeper than " + std::to_string(kMaxPlistDepth);
-            return false;
-        }
+        if (depth > kMaxPlistDepth) return failWith("nesting deeper than " + std::to_string(kMaxPlistDepth));
         std::string name;
         bool selfClosing = false;
         if (!readOpenTag(name, selfClosing)) return false;
-        if (name == "dict") {
-            v.type = PlistValue::Type::Dict;
-            if (selfClosing) return true;
-            for (;;) {
-                skipMisc();
-                if (startsWith("</")) return readCloseTag("dict");
-                std::string keyTag;
-                bool keyEmpty = false;
-                if (!readOpenTag(keyTag, keyEmpty)) return false;
-                if (keyTag != "key") {
-                    error_ = "expected <key> in <dict>, found <" + keyTag + ">";
-                    return false;
-                }
-                std::string key;
-                if (!keyEmpty && !readText("key", key)) return false;
-                skipMisc();
-                PlistValue child;
-                if (startsWith("</")) {
-                    error_ = "key '" + key + "' has no value";
-                    return false;
-                }
-                if (!readValue(child, depth + 1)) return false;
-                v.entries.emplace_back(std::move(key), std::move(child));
-            }
-        }
-        if (name == "array") {
-            v.type = PlistValue::Type::Array;
-            if (selfClosing) return true;
-            for (;;) {
-                skipMisc();
-                if (startsWith("</")) return readCloseTag("array");
-                PlistValue child;
-                if (!readValue(child, depth + 1)) return false;
-                v.items.push_back(std::move(child));
-            }
-        }
+        if (name == "dict") return readDict(v, selfClosing, depth);
+        if (name == "array") return readArray(v, selfClosing, depth);
         if (name == "true" || name == "false") {
             v.type = PlistValue::Type::Bool;
             v.boolean = name == "true";
@@ -300,44 +251,70 @@ private:
         }
         std::string body;
         if (!selfClosing && !readText(name, body)) return false;
-        if (name == "string") {
-            v.type = PlistValue::Type::String;
+        return readScalar(name, std::move(body), v);
+    }
+
+    bool readDict(PlistValue& v, bool selfClosing, int depth) {
+        v.type = PlistValue::Type::Dict;
+        if (selfClosing) return true;
+        for (;;) {
+            skipMisc();
+            if (startsWith("</")) return readCloseTag("dict");
+            std::string keyTag;
+            bool keyEmpty = false;
+            if (!readOpenTag(keyTag, keyEmpty)) return false;
+            if (keyTag != "key") return failWith("expected <key> in <dict>, found <" + keyTag + ">");
+            std::string key;
+            if (!keyEmpty && !readText("key", key)) return false;
+            skipMisc();
+            if (startsWith("</")) return failWith("key '" + key + "' has no value");
+            PlistValue child;
+            if (!readValue(child, depth + 1)) return false;
+            v.entries.emplace_back(std::move(key), std::move(child));
+        }
+    }
+
+    bool readArray(PlistValue& v, bool selfClosing, int depth) {
+        v.type = PlistValue::Type::Array;
+        if (selfClosing) return true;
+        for (;;) {
+            skipMisc();
+            if (startsWith("</")) return readCloseTag("array");
+            PlistValue child;
+            if (!readValue(child, depth + 1)) return false;
+            v.items.push_back(std::move(child));
+        }
+    }
+
+    // A leaf element other than <true/> and <false/>, from its text.
+    bool readScalar(const std::string& name, std::string body, PlistValue& v) {
+        if (name == "string" || name == "date") {
+            v.type = name == "string" ? PlistValue::Type::String : PlistValue::Type::Date;
             v.text = std::move(body);
-        } else if (name == "date") {
-            v.type = PlistValue::Type::Date;
-            v.text = std::move(body);
-        } else if (name == "integer") {
+            return true;
+        }
+        if (name == "integer") {
             v.type = PlistValue::Type::Integer;
-            std::string_view t = body;
-            while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
-            while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-            if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v.integer);
-            if (t.empty() || ec != std::errc() || p != t.data() + t.size()) {
-                error_ = "bad <integer> '" + body + "'";
-                return false;
-            }
-        } else if (name == "real") {
+            auto i = parseInteger(body);
+            if (!i) return failWith("bad <integer> '" + body + "'");
+            v.integer = *i;
+            return true;
+        }
+        if (name == "real") {
             v.type = PlistValue::Type::Real;
             auto d = parseDouble(body);
-            if (!d) {
-                error_ = "bad <real> '" + body + "'";
-                return false;
-            }
+            if (!d) return failWith("bad <real> '" + body + "'");
             v.real = *d;
-        } else if (name == "data") {
+            return true;
+        }
+        if (name == "data") {
             v.type = PlistValue::Type::Data;
             auto bytes = decodeBase64(body);
-            if (!bytes) {
-                error_ = "bad base64 in <data>";
-                return false;
-            }
+            if (!bytes) return failWith("bad base64 in <data>");
             v.text = std::move(*bytes);
-        } else {
-            error_ = "unknown element <" + name + ">";
-            return false;
+            return true;
         }
-        return true;
+        return failWith("unknown element <" + name + ">");
     }
 
     const std::string& s_;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/content/content_file.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
 #include "engine/log.h"
@@ -182,14 +183,10 @@ bool readSpriteFrames(const PlistValue& atlas, const Ref<Texture>& texture, cons
 }
 
 size_t loadSpriteFrames(const std::string& plistPath, const std::string& texturePath) {
-    FileUtils& files = FileUtils::instance();
-    const std::string full = files.fullPath(plistPath);
-    auto text = full.empty() ? std::nullopt : files.readFile(full);
-    if (!text) {
-        log("atlas '%s': file not found or unreadable", plistPath.c_str());
-        return 0;
-    }
-    PlistParse parsed = parsePlist(*text);
+    std::optional<ContentFile> file = readContent(ContentKind::Atlas, plistPath);
+    if (!file) return 0;
+    const std::string& full = file->path;
+    PlistParse parsed = parsePlist(file->bytes);
     if (!parsed.value) {
         log("atlas '%s': %s", full.c_str(), parsed.error.c_str());
         return 0;
@@ -200,7 +197,7 @@ size_t loadSpriteFrames(const std::string& plistPath, const std::string& texture
         const std::string folder = FileUtils::directoryOf(full);
         if (!named.empty()) {
             const std::string beside = FileUtils::join(folder, named);
-            textureName = files.exists(beside) ? beside : named;
+            textureName = FileUtils::instance().exists(beside) ? beside : named;
         } else {
             const size_t dot = full.find_last_of('.');
             textureName = (dot == std::string::npos || dot < folder.size() ? full : full.substr(0, dot)) + ".png";

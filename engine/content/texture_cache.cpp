@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/content/file_utils.h"
+#include "engine/content/content_file.h"
 #include "engine/content/image_codec.h"
 #include "engine/log.h"
 
@@ -15,18 +15,11 @@ TextureCache& TextureCache::instance() {
 }
 
 Ref<Texture> TextureCache::load(const std::string& path) {
-    FileUtils& files = FileUtils::instance();
-    const std::string full = files.fullPath(path);
-    if (full.empty()) {
-        log("texture '%s': file not found", path.c_str());
-        return nullptr;
-    }
+    const std::string full = findContent(ContentKind::Texture, path);
+    if (full.empty()) return nullptr;
     if (auto it = textures_.find(full); it != textures_.end()) return it->second;
-    auto bytes = files.readFile(full);
-    if (!bytes) {
-        log("texture '%s': cannot read %s", path.c_str(), full.c_str());
-        return nullptr;
-    }
+    auto bytes = readFoundContent(ContentKind::Texture, path, full);
+    if (!bytes) return nullptr;
     std::string error;
     if (decodeOnFirstUse_) {
         int w = 0, h = 0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <tuple>
 
-#include "engine/content/file_utils.h"
+#include "engine/content/content_file.h"
 #include "engine/log.h"
 
 #include "engine/content/third_party_begin.h"
@@ -70,19 +70,12 @@ std::map<AtlasKey, Ref<GlyphAtlas>>& atlases() {
 }
 
 Ref<TrueTypeFont> loadFont(const std::string& path) {
-    FileUtils& files = FileUtils::instance();
-    const std::string full = files.fullPath(path);
-    if (full.empty()) {
-        log("font '%s': file not found", path.c_str());
-        return nullptr;
-    }
+    const std::string full = findContent(ContentKind::Font, path);
+    if (full.empty()) return nullptr;
     if (auto it = fonts().find(full); it != fonts().end()) return it->second;
-    auto bytes = files.readFile(full);
+    auto bytes = readFoundContent(ContentKind::Font, path, full);
+    if (!bytes) return nullptr;
     std::string why;
-    if (!bytes) {
-        log("font '%s': cannot read the file", full.c_str());
-        return nullptr;
-    }
     if (!tablesInside(*bytes, why)) {
         log("font '%s': %s", full.c_str(), why.c_str());
         return nullptr;
