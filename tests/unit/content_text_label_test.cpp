@@ -42,7 +42,7 @@ TEST_F(ContentTextLabelTest, SetStringThroughTheBaseLabelRedrawsTheGlyphs) {
     EXPECT_LT(maxX(quads[0]), minX(quads[2]));
     base->setString("1");
     EXPECT_EQ(quadsOf(label.get()).size(), 1u);
-    EXPECT_TRUE(logLines.empty()) << logText();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
 }
 
 TEST_F(ContentTextLabelTest, TheGlyphPicturesAreInTheAtlasPixels) {
@@ -151,7 +151,7 @@ TEST_F(ContentTextLabelTest, ANameThatIsNoFontFallsBackToTheDefaultAndSaysSoOnce
     Ref<TextLabel> b = TextLabel::create("y", "Helvetica Neue", 24);
     EXPECT_EQ(quadsOf(a.get()).size(), 1u);
     EXPECT_EQ(quadsOf(b.get()).size(), 1u);
-    EXPECT_EQ(logged({"Helvetica Neue", "DejaVuSans.ttf"}), 1) << logText();
+    EXPECT_EQ(logs.count({"Helvetica Neue", "DejaVuSans.ttf"}), 1) << logs.text();
 }
 
 TEST_F(ContentTextLabelTest, ABrokenDefaultFontLeavesTheLabelEmptyAndIsSaidOnce) {
@@ -164,7 +164,7 @@ TEST_F(ContentTextLabelTest, ABrokenDefaultFontLeavesTheLabelEmptyAndIsSaidOnce)
     TextLabel::setDefaultFontFile(saved);
     EXPECT_EQ(label->getString(), "2");
     EXPECT_TRUE(quadsOf(label.get()).empty());
-    EXPECT_EQ(logged({"broken.ttf", "truncated"}), 1) << logText();
+    EXPECT_EQ(logs.count({"broken.ttf", "truncated"}), 1) << logs.text();
 }
 
 TEST_F(ContentTextLabelTest, APageNeverChangesOnceMadeNewGlyphsGoToANewPage) {

@@ -50,10 +50,10 @@ TEST_F(ContentTextureTest, MissingOrBadFilesLogOneLineNamingThemAndGiveNull) {
     };
     for (auto& c : cases) {
         if (c.write) put(c.name, c.bytes);
-        logLines.clear();
+        logs.lines.clear();
         EXPECT_FALSE(TextureCache::instance().load(c.name)) << c.name;
-        EXPECT_EQ(logLines.size(), 1u) << c.name << "\n" << logText();
-        EXPECT_EQ(logged({c.name}), 1) << c.name << "\n" << logText();
+        EXPECT_EQ(logs.lines.size(), 1u) << c.name << "\n" << logs.text();
+        EXPECT_EQ(logs.count({c.name}), 1) << c.name << "\n" << logs.text();
     }
     EXPECT_EQ(TextureCache::instance().size(), 0u);
 }
@@ -73,13 +73,13 @@ TEST_F(ContentTextureTest, DecodingOnFirstUseChecksTheHeaderAtOnceAndTheBodyWhen
     EXPECT_EQ(good->pixels.size(), 8u * 8u * 4u);
     EXPECT_TRUE(good->ensurePixels()) << "decoded once, then kept";
 
-    logLines.clear();
+    logs.lines.clear();
     Ref<Texture> truncated = TextureCache::instance().load("truncated.png");
     ASSERT_TRUE(truncated) << "the header is sound";
-    EXPECT_TRUE(logLines.empty());
+    EXPECT_TRUE(logs.lines.empty());
     EXPECT_FALSE(truncated->ensurePixels());
     EXPECT_FALSE(truncated->ensurePixels());
-    EXPECT_EQ(logged({"truncated.png"}), 1) << "the bad body is named once\n" << logText();
+    EXPECT_EQ(logs.count({"truncated.png"}), 1) << "the bad body is named once\n" << logs.text();
 
     EXPECT_FALSE(TextureCache::instance().load("garbage.png")) << "a bad header is refused at load";
     TextureCache::instance().setDecodeOnFirstUse(false);

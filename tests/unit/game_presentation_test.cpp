@@ -301,11 +301,8 @@ TEST_F(PresentationTest, WithoutItsLayoutsTheSceneStillBuildsPlaysAndSaysWhatIsM
     start();
     EXPECT_NE(scene->gameRoot, nullptr) << "blocks still get a parent";
     EXPECT_EQ(scene->blocks.size(), 2u);
-    auto mentions = [&](const std::string& what) {
-        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
-    };
-    EXPECT_TRUE(mentions("res/csb/MainScene.csb"));
-    EXPECT_TRUE(mentions("res/csb/result_an.csb"));
+    EXPECT_TRUE(logs.contains("res/csb/MainScene.csb"));
+    EXPECT_TRUE(logs.contains("res/csb/result_an.csb"));
     // Play on: a move, the turn cycle, a game over, a restart, taps on names that are not there.
     auto& touches = Director::instance().touchDispatcher();
     touches.touchBegan(3, scene->geometry.cellPos[0][0]);
