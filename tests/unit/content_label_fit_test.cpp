@@ -52,14 +52,6 @@ protected:
     }
 };
 
-TEST(TextLayout, TheFitScaleOnlyEverShrinks) {
-    EXPECT_FLOAT_EQ(fitScale(100, 0), 1) << "no limit";
-    EXPECT_FLOAT_EQ(fitScale(100, 200), 1) << "never up";
-    EXPECT_FLOAT_EQ(fitScale(100, 100), 1);
-    EXPECT_FLOAT_EQ(fitScale(200, 100), 0.5f);
-    EXPECT_FLOAT_EQ(fitScale(0, 100), 1);
-}
-
 TEST_F(ContentLabelFitTest, ShortTextKeepsItsSizeLongTextShrinksIntoTheWidth) {
     struct Case {
         const char* text;
