@@ -37,8 +37,8 @@ fi
 
 echo "-- bot fingerprints natively and in wasm, as pinned in tests/bot-fingerprints.txt"
 while read -r seed pinned; do
-    here_native=$("$native/tessary-bot" --seed "$seed" --games 4)
-    in_wasm=$(node "$web/tessary-bot.js" --seed "$seed" --games 4)
+    here_native=$("$native/tessary-bot" --seed "$seed" --games 4 </dev/null)
+    in_wasm=$(node "$web/tessary-bot.js" --seed "$seed" --games 4 </dev/null)  # the loop reads the pins on stdin
     if [[ $here_native == "$in_wasm" && ${in_wasm%%$'\n'*} == "$pinned" ]]; then
         echo "seed $seed: ${in_wasm%%$'\n'*}"
     else
