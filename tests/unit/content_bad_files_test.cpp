@@ -61,10 +61,10 @@ TEST_F(ContentBadFilesTest, GoodFilesLoadQuietly) {
     putData("atlas_v3.plist", "ui.plist");
     ASSERT_GT(loadSpriteFrames("ui.plist"), 0u);
     for (auto& l : loaders) {
-        logLines.clear();
+        logs.lines.clear();
         put(l.file, l.good);
-        EXPECT_TRUE(l.load(l.file)) << l.kind << "\n" << logText();
-        EXPECT_TRUE(logLines.empty()) << l.kind << "\n" << logText();
+        EXPECT_TRUE(l.load(l.file)) << l.kind << "\n" << logs.text();
+        EXPECT_TRUE(logs.lines.empty()) << l.kind << "\n" << logs.text();
     }
 }
 
@@ -83,11 +83,11 @@ TEST_F(ContentBadFilesTest, BadFilesGiveNothingAndOneLineNamesTheFile) {
         };
         for (auto& c : cases) {
             clearCaches();
-            logLines.clear();
+            logs.lines.clear();
             const std::string name = std::string(c.what) + "-" + l.file;
             if (c.write) put(name, c.bytes);
             EXPECT_FALSE(l.load(name)) << l.kind << ", " << c.what;
-            EXPECT_GE(logged({name}), 1) << l.kind << ", " << c.what << "\n" << logText();
+            EXPECT_GE(logs.count({name}), 1) << l.kind << ", " << c.what << "\n" << logs.text();
         }
     }
 }
@@ -99,10 +99,10 @@ TEST_F(ContentBadFilesTest, EveryTruncationIsSurvivedAndAFailureIsNamed) {
         for (size_t k = 1; k < 48; ++k) lengths.push_back(l.good.size() * k / 48);
         for (size_t n : lengths) {
             clearCaches();
-            logLines.clear();
+            logs.lines.clear();
             put(l.file, l.good.substr(0, n));
             if (!l.load(l.file)) {
-                EXPECT_GE(logged({l.file}), 1) << l.kind << " cut at " << n << "\n" << logText();
+                EXPECT_GE(logs.count({l.file}), 1) << l.kind << " cut at " << n << "\n" << logs.text();
             }
         }
     }
@@ -116,7 +116,7 @@ TEST_F(ContentBadFilesTest, FlippedBytesAreSurvived) {
             std::string bytes = l.good;
             for (int k = 0; k < 8; ++k) bytes[gen() % bytes.size()] = static_cast<char>(gen() & 0xff);
             clearCaches();
-            logLines.clear();
+            logs.lines.clear();
             put(l.file, bytes);
             l.load(l.file);  // whatever comes back, it must come back
         }

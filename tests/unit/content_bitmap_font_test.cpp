@@ -24,7 +24,7 @@ TEST_F(ContentBitmapFontTest, GlyphsArePlacedByOffsetAdvanceAndKerning) {
     label->setAnchorPoint({0, 0});
     Label* base = label.get();
     base->setString("012");
-    ASSERT_NE(label->getFont(), nullptr) << logText();
+    ASSERT_NE(label->getFont(), nullptr) << logs.text();
     // Advances 10 + 7 - 2 (kerning 1->2) + 9; one line of 20.
     EXPECT_EQ(label->getContentSize(), Size(24, 20));
     const auto quads = quadsOf(label.get());
@@ -94,13 +94,13 @@ TEST_F(ContentBitmapFontTest, AGlyphOutsideItsPageIsDroppedAndNamed) {
     ASSERT_TRUE(font);
     EXPECT_NE(font->glyph('0'), nullptr);
     EXPECT_EQ(font->glyph('1'), nullptr);
-    EXPECT_EQ(logged({"wide.fnt", "char 49", "outside"}), 1) << logText();
+    EXPECT_EQ(logs.count({"wide.fnt", "char 49", "outside"}), 1) << logs.text();
 }
 
 TEST_F(ContentBitmapFontTest, AMissingPageMeansNoFont) {
     put("fonts/nopage.fnt", "common lineHeight=10\npage id=0 file=\"absent.png\"\n");
     EXPECT_FALSE(BitmapFont::load("fonts/nopage.fnt"));
-    EXPECT_EQ(logged({"nopage.fnt", "absent.png"}), 1) << logText();
+    EXPECT_EQ(logs.count({"nopage.fnt", "absent.png"}), 1) << logs.text();
     Ref<BitmapFontLabel> label = BitmapFontLabel::create("00", "fonts/nopage.fnt");
     EXPECT_TRUE(quadsOf(label.get()).empty());
     EXPECT_EQ(label->getString(), "00");

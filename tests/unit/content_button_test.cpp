@@ -12,7 +12,7 @@ protected:
         ContentTest::SetUp();
         putData("atlas_v3.plist", "ui.plist");
         put("gray0.png", content_test::solidPng(64, 32));
-        ASSERT_EQ(loadSpriteFrames("ui.plist"), 3u) << logText();
+        ASSERT_EQ(loadSpriteFrames("ui.plist"), 3u) << logs.text();
         holder = addNode();
         holder->setPosition(100, 200);
         // 28 x 20 (the frame's original size), centred on (100 + 50, 200 + 50) in the scene.
@@ -167,7 +167,7 @@ TEST_F(ContentButtonTest, TheDrawnPictureFollowsTheStateAndCanBeSwappedByName) {
     // An unknown name is said and remembered; the button then shows nothing.
     EXPECT_FALSE(button->loadTextureNormal("btn_missing.png"));
     EXPECT_EQ(button->getNormalName(), "btn_missing.png");
-    EXPECT_EQ(logged({"btn_missing.png"}), 1) << logText();
+    EXPECT_EQ(logs.count({"btn_missing.png"}), 1) << logs.text();
     DrawList list;
     buildDrawList(scene.get(), list);
     EXPECT_EQ(list.size(), 0u);

@@ -19,7 +19,7 @@
 #include "engine/content/particle_system.h"
 #include "engine/content/sprite_sheet.h"
 #include "engine/content/texture_cache.h"
-#include "engine/log.h"
+#include "log_capture.h"
 #include "engine/sprite.h"
 
 using namespace engine;
@@ -64,7 +64,6 @@ class ContentCompleteTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FileUtils::instance().setRoot(kRoot);
-        setLogSink([this](const std::string& line) { logLines.push_back(line); });
         SpriteFrameCache::instance().clear();
         TextureCache::instance().clear();
         GameContent::loadAtlases();
@@ -72,14 +71,13 @@ protected:
         GameEngine::getInstance()->loadNeiTui();
     }
     void TearDown() override {
-        setLogSink(nullptr);
         FileUtils::instance().setRoot("");
     }
 
     // Why the file at `path` is not usable content, or "" when it is.
     std::string problemWith(const std::string& path) {
         if (FileUtils::instance().fullPath(path).empty()) return "missing";
-        logLines.clear();
+        logs.lines.clear();
         const std::string ext = std::filesystem::path(path).extension().string();
         if (ext == ".csb") {
             if (!LayoutLoader::load(path).root) return "no layout";
@@ -93,11 +91,11 @@ protected:
             const auto bytes = FileUtils::instance().readFile(FileUtils::instance().fullPath(path));
             if (!bytes || !isMp3(*bytes)) return "not an MP3";
         }
-        if (!logLines.empty()) return "loads with problems: " + logLines.front();
+        if (!logs.lines.empty()) return "loads with problems: " + logs.lines.front();
         return "";
     }
 
-    std::vector<std::string> logLines;
+    LogCapture logs;
 };
 
 TEST_F(ContentCompleteTest, EveryPathTheCodeNamesLoads) {

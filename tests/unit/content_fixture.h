@@ -19,9 +19,9 @@
 #include "engine/content/particle_system.h"
 #include "engine/content/texture_cache.h"
 #include "engine/content/truetype_font.h"
-#include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine_fixture.h"
+#include "log_capture.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -146,10 +146,8 @@ protected:
         engine::FileUtils::instance().setRoot(dir);
         engine::FileUtils::instance().addSearchPath(TESSARY_SOURCE_DIR);
         clearCaches();
-        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
-        engine::setLogSink(nullptr);
         clearCaches();
         engine::FileUtils::instance().setRoot("");
         std::error_code ec;
@@ -173,22 +171,6 @@ protected:
     std::string putData(const std::string& name, const std::string& as = {}) {
         return put(as.empty() ? name : as, content_test::readFile(content_test::dataDir() + "/" + name));
     }
-    // Log lines that contain every one of the fragments.
-    int logged(std::initializer_list<std::string> fragments) const {
-        int n = 0;
-        for (auto& line : logLines) {
-            bool all = true;
-            for (auto& f : fragments) all = all && line.find(f) != std::string::npos;
-            n += all;
-        }
-        return n;
-    }
-    std::string logText() const {
-        std::string all;
-        for (auto& l : logLines) all += l + "\n";
-        return all;
-    }
-
     std::string dir;
-    std::vector<std::string> logLines;
+    LogCapture logs;
 };

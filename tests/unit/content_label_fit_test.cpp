@@ -52,14 +52,6 @@ protected:
     }
 };
 
-TEST(TextLayout, TheFitScaleOnlyEverShrinks) {
-    EXPECT_FLOAT_EQ(fitScale(100, 0), 1) << "no limit";
-    EXPECT_FLOAT_EQ(fitScale(100, 200), 1) << "never up";
-    EXPECT_FLOAT_EQ(fitScale(100, 100), 1);
-    EXPECT_FLOAT_EQ(fitScale(200, 100), 0.5f);
-    EXPECT_FLOAT_EQ(fitScale(0, 100), 1);
-}
-
 TEST_F(ContentLabelFitTest, ShortTextKeepsItsSizeLongTextShrinksIntoTheWidth) {
     struct Case {
         const char* text;
@@ -135,7 +127,7 @@ TEST_F(ContentLabelFitTest, LayoutsSetTheFitWidthAndTheOutline) {
     EXPECT_EQ(score->getOutlineColor(), (Color3B{10, 20, 30}));
     EXPECT_FLOAT_EQ(score->getOutlineWidth(), 2.5f);
     EXPECT_NEAR(digits->getContentSize().width, 12, 0.01f);
-    EXPECT_TRUE(logLines.empty()) << logText();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
 
     struct Bad {
         const char* node;
@@ -150,9 +142,9 @@ TEST_F(ContentLabelFitTest, LayoutsSetTheFitWidthAndTheOutline) {
         {R"({"type": "bitmapfont", "text": "a", "outlineWidth": 2})", "outlineWidth"},  // no outline for bitmap fonts
     };
     for (const Bad& b : bad) {
-        logLines.clear();
+        logs.lines.clear();
         LoadedLayout l = LayoutLoader::loadFromString(std::string(R"({"root": {"children": [)") + b.node + "]}}", "bad.csb");
         ASSERT_TRUE(l.root) << b.node;
-        EXPECT_EQ(logged({"bad.csb", b.says}), 1) << b.node << "\n" << logText();
+        EXPECT_EQ(logs.count({"bad.csb", b.says}), 1) << b.node << "\n" << logs.text();
     }
 }

@@ -55,7 +55,7 @@ protected:
     // Loads, adds the root to the scene and runs the timeline on it.
     void start(const std::string& easing = "linear") {
         layout = LayoutLoader::loadFromString(layoutWithEasing(easing), "tl.csb");
-        ASSERT_TRUE(layout.root && layout.timeline) << logText();
+        ASSERT_TRUE(layout.root && layout.timeline) << logs.text();
         scene->addChild(layout.root.get());
         layout.root->runAction(layout.timeline);
         layout.timeline->setFrameEventCallback([this](const std::string& e) { events.push_back(e + "@" + std::to_string(layout.timeline->getCurrentFrame())); });
@@ -217,7 +217,7 @@ TEST_F(ContentLayoutTimelineTest, ANestedLayoutsTimelineRunsOnItsNodeInsideTheMa
     put("res/csb/main.csb", R"({"root": {"children": [{"name": "foot", "children": [{"type": "layout", "name": "bat_back", "file": "res/csb/bat.csb"}]}]}})");
     LoadedLayout main = LayoutLoader::load("res/csb/main.csb");
     LoadedLayout badge = LayoutLoader::load("res/csb/bat.csb");
-    ASSERT_TRUE(main.root && badge.timeline) << logText();
+    ASSERT_TRUE(main.root && badge.timeline) << logs.text();
     scene->addChild(main.root.get());
     Node* bat = LayoutTimeline::findByPath(main.root.get(), "foot/bat_back");
     ASSERT_NE(bat, nullptr);
@@ -254,7 +254,7 @@ TEST_F(ContentLayoutTimelineTest, BadTracksAreLeftOutWithTheFileAndTrackNamed) {
         {R"({"node": "n", "property": "visible", "keyframes": [{"frame": 0}]})", "has no value"},
     };
     for (auto& c : cases) {
-        logLines.clear();
+        logs.lines.clear();
         const std::string json = std::string(R"({"root": {"children": [{"name": "n"}]}, "timeline": {"duration": 10, "tracks": [)") + c.track +
                                  R"(, {"node": "n", "property": "rotation", "keyframes": [{"frame": 0, "value": 7}]}]}})";
         LoadedLayout l = LayoutLoader::loadFromString(json, "tracks.csb");
@@ -262,7 +262,7 @@ TEST_F(ContentLayoutTimelineTest, BadTracksAreLeftOutWithTheFileAndTrackNamed) {
         auto* tl = dynamic_cast<LayoutTimeline*>(l.timeline.get());
         ASSERT_NE(tl, nullptr);
         EXPECT_EQ(tl->getTracks().size(), 1u) << c.track;  // the good track stays
-        EXPECT_EQ(logged({"tracks.csb", "track 0", c.why}), 1) << c.track << "\n" << logText();
+        EXPECT_EQ(logs.count({"tracks.csb", "track 0", c.why}), 1) << c.track << "\n" << logs.text();
     }
 }
 
@@ -270,5 +270,5 @@ TEST_F(ContentLayoutTimelineTest, ALayoutWithoutTimelineGivesNone) {
     LoadedLayout l = LayoutLoader::loadFromString(R"({"root": {"name": "combo"}})", "combo.csb");
     ASSERT_TRUE(l.root);
     EXPECT_FALSE(l.timeline);
-    EXPECT_TRUE(logLines.empty()) << logText();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
 }

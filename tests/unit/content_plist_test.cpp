@@ -1,7 +1,6 @@
-// The XML property-list reader and base64: values as tools write them, errors with lines.
+// The XML property-list reader: values as tools write them, errors with lines.
 #include <gtest/gtest.h>
 
-#include "engine/content/base64.h"
 #include "engine/content/plist.h"
 
 using namespace engine;
@@ -85,14 +84,3 @@ TEST(ContentPlist, DeepNestingIsRefusedNotRecursedInto) {
     EXPECT_NE(r.error.find("nesting deeper"), std::string::npos) << r.error;
 }
 
-TEST(ContentBase64, DecodesWithAndWithoutPaddingAndRefusesStrangers) {
-    struct Case {
-        const char* in;
-        std::optional<std::string> out;
-    } cases[] = {
-        {"", std::string()},        {"TWFu", std::string("Man")}, {"TWE=", std::string("Ma")}, {"TWE", std::string("Ma")},
-        {"TQ==", std::string("M")}, {"T W\nF u", std::string("Man")}, {"TQ=A", std::nullopt},  {"T", std::nullopt},
-        {"TW*u", std::nullopt},     {"TQ===", std::nullopt},
-    };
-    for (auto& c : cases) EXPECT_EQ(decodeBase64(c.in), c.out) << c.in;
-}

@@ -94,6 +94,6 @@ TEST_F(ContentProgressBarTest, AnImageFileWorksAsWellAsAFrameAndAMissingOneIsSai
     Ref<ProgressBar> bar = ProgressBar::create("bar.png");
     EXPECT_EQ(bar->getContentSize(), Size(30, 6));
     EXPECT_FALSE(bar->loadTexture("nothing.png"));
-    EXPECT_EQ(logged({"nothing.png"}), 1) << logText();
+    EXPECT_EQ(logs.count({"nothing.png"}), 1) << logs.text();
     EXPECT_TRUE(quadsOf(bar.get()).empty());
 }

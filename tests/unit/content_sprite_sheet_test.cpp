@@ -13,7 +13,7 @@ protected:
 TEST_F(ContentSpriteSheetTest, FormatTwoFramesKeepRectRotationOffsetAndSourceSize) {
     putData("atlas_v2.plist", "image/sheet.plist");
     put("image/sheet.png", content_test::solidPng(64, 64));
-    EXPECT_EQ(loadSpriteFrames("image/sheet.plist"), 3u) << logText();
+    EXPECT_EQ(loadSpriteFrames("image/sheet.plist"), 3u) << logs.text();
 
     struct Expect {
         const char* name;
@@ -40,14 +40,14 @@ TEST_F(ContentSpriteSheetTest, FormatTwoFramesKeepRectRotationOffsetAndSourceSiz
     // A frame running off the image and a frame with a broken rectangle are reported by name.
     EXPECT_EQ(frame("outside.png"), nullptr);
     EXPECT_EQ(frame("mangled.png"), nullptr);
-    EXPECT_EQ(logged({"sheet.plist", "outside.png", "outside"}), 1) << logText();
-    EXPECT_EQ(logged({"sheet.plist", "mangled.png"}), 1) << logText();
+    EXPECT_EQ(logs.count({"sheet.plist", "outside.png", "outside"}), 1) << logs.text();
+    EXPECT_EQ(logs.count({"sheet.plist", "mangled.png"}), 1) << logs.text();
 }
 
 TEST_F(ContentSpriteSheetTest, FormatThreeReadsItsOwnKeysAndAliases) {
     putData("atlas_v3.plist", "res/image/gray0.plist");
     put("res/image/gray0.png", content_test::solidPng(64, 32));
-    EXPECT_EQ(loadSpriteFrames("res/image/gray0.plist"), 3u) << logText();
+    EXPECT_EQ(loadSpriteFrames("res/image/gray0.plist"), 3u) << logs.text();
     SpriteFrame* voice = frame("btn_head_voice.png");
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->getRect(), Rect(4, 8, 24, 16));
@@ -64,7 +64,7 @@ TEST_F(ContentSpriteSheetTest, FormatThreeReadsItsOwnKeysAndAliases) {
 TEST_F(ContentSpriteSheetTest, FormatZeroAndTheTextureNamedAfterThePlist) {
     putData("atlas_v0.plist", "old/atlas.plist");
     put("old/atlas.png", content_test::solidPng(16, 16));
-    EXPECT_EQ(loadSpriteFrames("old/atlas.plist"), 1u) << logText();
+    EXPECT_EQ(loadSpriteFrames("old/atlas.plist"), 1u) << logs.text();
     SpriteFrame* f = frame("old.png");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->getRect(), Rect(3, 5, 10, 7));
@@ -75,7 +75,7 @@ TEST_F(ContentSpriteSheetTest, FormatZeroAndTheTextureNamedAfterThePlist) {
 TEST_F(ContentSpriteSheetTest, AnExplicitTextureWinsOverTheOneThePlistNames) {
     putData("atlas_v3.plist", "a.plist");
     put("other.png", content_test::solidPng(64, 64));  // the named gray0.png does not exist
-    EXPECT_EQ(loadSpriteFrames("a.plist", "other.png"), 3u) << logText();
+    EXPECT_EQ(loadSpriteFrames("a.plist", "other.png"), 3u) << logs.text();
     EXPECT_EQ(frame("btn_head_bgm.png")->getTexture()->getPath(), dir + "/other.png");
 }
 
@@ -83,7 +83,7 @@ TEST_F(ContentSpriteSheetTest, AMissingTextureAddsNothingAndSaysWhich) {
     putData("atlas_v3.plist", "a.plist");
     EXPECT_EQ(loadSpriteFrames("a.plist"), 0u);
     EXPECT_EQ(SpriteFrameCache::instance().size(), 0u);
-    EXPECT_EQ(logged({"a.plist", "gray0.png"}), 1) << logText();
+    EXPECT_EQ(logs.count({"a.plist", "gray0.png"}), 1) << logs.text();
 }
 
 TEST_F(ContentSpriteSheetTest, AFormatNumberOutOfRangeIsRefusedWithALine) {
@@ -100,11 +100,11 @@ TEST_F(ContentSpriteSheetTest, AFormatNumberOutOfRangeIsRefusedWithALine) {
                                 c.format + "</dict></dict></plist>";
         PlistParse parsed = parsePlist(xml);
         ASSERT_TRUE(parsed.value) << parsed.error;
-        logLines.clear();
+        logs.lines.clear();
         std::vector<Ref<SpriteFrame>> frames;
         EXPECT_EQ(readSpriteFrames(*parsed.value, nullptr, "f.plist", frames), c.usable) << c.format;
         EXPECT_EQ(frames.size(), c.usable ? 1u : 0u) << c.format;
-        EXPECT_EQ(logged({"f.plist", "unsupported format"}), c.usable ? 0 : 1) << c.format << "\n" << logText();
+        EXPECT_EQ(logs.count({"f.plist", "unsupported format"}), c.usable ? 0 : 1) << c.format << "\n" << logs.text();
     }
 }
 

@@ -42,7 +42,7 @@ TEST_F(ContentTextLabelTest, SetStringThroughTheBaseLabelRedrawsTheGlyphs) {
     EXPECT_LT(maxX(quads[0]), minX(quads[2]));
     base->setString("1");
     EXPECT_EQ(quadsOf(label.get()).size(), 1u);
-    EXPECT_TRUE(logLines.empty()) << logText();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
 }
 
 TEST_F(ContentTextLabelTest, TheGlyphPicturesAreInTheAtlasPixels) {
@@ -76,28 +76,6 @@ TEST_F(ContentTextLabelTest, ContentSizeIsTheTextsBox) {
     Ref<TextLabel> bigger = TextLabel::create("Hello", "", 48);
     EXPECT_NEAR(bigger->getContentSize().width, 2 * one->getContentSize().width, 2);
     EXPECT_EQ(TextLabel::create("", "", 24)->getContentSize(), Size(0, 0));
-}
-
-TEST(TextLayout, LinesWrapAtSpacesToTheWidth) {
-    // One unit a character, so widths are lengths.
-    auto width = [](const std::u32string& s) { return static_cast<float>(s.size()); };
-    struct Case {
-        std::u32string text;
-        float maxWidth;
-        std::vector<std::u32string> lines;
-    };
-    const Case cases[] = {
-        {U"aa bb cc", 5, {U"aa bb", U"cc"}},
-        {U"aa bb cc", 8, {U"aa bb cc"}},
-        {U"aa bb cc", 0, {U"aa bb cc"}},                    // no box: no wrapping
-        {U"aaaaaaa bb", 4, {U"aaaaaaa", U"bb"}},            // a long word keeps a line of its own
-        {U"aa\nbb cc dd", 5, {U"aa", U"bb cc", U"dd"}},     // breaks in the text stay
-        {U"a b", 1, {U"a", U"b"}},
-        {U"", 5, {U""}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(wrapLines(splitLines(c.text), c.maxWidth, width), c.lines) << c.maxWidth;
-    }
 }
 
 TEST_F(ContentTextLabelTest, AFixedWidthWrapsTheTextIntoIt) {
@@ -151,7 +129,7 @@ TEST_F(ContentTextLabelTest, ANameThatIsNoFontFallsBackToTheDefaultAndSaysSoOnce
     Ref<TextLabel> b = TextLabel::create("y", "Helvetica Neue", 24);
     EXPECT_EQ(quadsOf(a.get()).size(), 1u);
     EXPECT_EQ(quadsOf(b.get()).size(), 1u);
-    EXPECT_EQ(logged({"Helvetica Neue", "DejaVuSans.ttf"}), 1) << logText();
+    EXPECT_EQ(logs.count({"Helvetica Neue", "DejaVuSans.ttf"}), 1) << logs.text();
 }
 
 TEST_F(ContentTextLabelTest, ABrokenDefaultFontLeavesTheLabelEmptyAndIsSaidOnce) {
@@ -164,7 +142,7 @@ TEST_F(ContentTextLabelTest, ABrokenDefaultFontLeavesTheLabelEmptyAndIsSaidOnce)
     TextLabel::setDefaultFontFile(saved);
     EXPECT_EQ(label->getString(), "2");
     EXPECT_TRUE(quadsOf(label.get()).empty());
-    EXPECT_EQ(logged({"broken.ttf", "truncated"}), 1) << logText();
+    EXPECT_EQ(logs.count({"broken.ttf", "truncated"}), 1) << logs.text();
 }
 
 TEST_F(ContentTextLabelTest, APageNeverChangesOnceMadeNewGlyphsGoToANewPage) {

@@ -170,15 +170,15 @@ TEST_F(BoardTest, StackedBlocksFallTogetherInOnePass) {
 }
 
 TEST_F(BoardTest, NullBlocksAreReportedAndIgnored) {
-    logLines.clear();
+    logs.lines.clear();
     scene->pickUpBlock(nullptr);
     scene->dropBlock(nullptr);
     EXPECT_EQ(scene->getCanMoveDownCount(nullptr), 0);
-    ASSERT_EQ(logLines.size(), 6u);
-    EXPECT_EQ(logLines[0], "Assert failed: pressingBlock must not be nullptr");
-    EXPECT_NE(logLines[1].find("Classes/GameScene"), std::string::npos);
-    EXPECT_NE(logLines[1].find("pickUpBlock"), std::string::npos);
-    EXPECT_EQ(logLines[4], "Assert failed: block can not be nullptr");
+    ASSERT_EQ(logs.lines.size(), 6u);
+    EXPECT_EQ(logs.lines[0], "Assert failed: pressingBlock must not be nullptr");
+    EXPECT_NE(logs.lines[1].find("Classes/GameScene"), std::string::npos);
+    EXPECT_NE(logs.lines[1].find("pickUpBlock"), std::string::npos);
+    EXPECT_EQ(logs.lines[4], "Assert failed: block can not be nullptr");
 }
 
 TEST_F(BoardTest, InitBlockDrawsOneColourPerCell) {

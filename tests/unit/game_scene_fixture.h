@@ -16,13 +16,13 @@
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
 #include "engine/wall_clock.h"
 #include "Classes/GameApp.h"
 #include "host/ScriptedHost.h"
+#include "log_capture.h"
 
 class GameSceneTest : public ::testing::Test {
 protected:
@@ -47,7 +47,6 @@ protected:
         host = std::make_shared<ScriptedHost>();
         setHost(host);
         setHostCallRecorder([this](const std::string& c) { hostCalls.push_back(c); });
-        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         engine::seedRandom(20261223);
         store->setInt(rules::keys::roundCount, 4);
         store->setBool(rules::keys::tutorialFinished, true);
@@ -55,7 +54,6 @@ protected:
     void TearDown() override {
         scene.reset();
         engine::Director::instance().reset();
-        engine::setLogSink(nullptr);
         setHostCallRecorder(nullptr);
         setHost(nullptr);
         engine::Services::instance().reset();
@@ -110,7 +108,7 @@ protected:
     std::shared_ptr<engine::RecordingAudio> audio;
     std::shared_ptr<ScriptedHost> host;
     std::vector<std::string> hostCalls;
-    std::vector<std::string> logLines;
+    LogCapture logs;
     engine::Ref<GameScene> scene;
 };
 

@@ -93,10 +93,10 @@ TEST_F(TurnTest, AFullBoardAtRestEndsTheGameAndStoresTheBest) {
     EXPECT_EQ(scene->gameState, Over);
     EXPECT_EQ(store->getInt(rules::keys::highScore, 0), 90);
     EXPECT_NE(std::find(hostCalls.begin(), hostCalls.end(), "reportHighScoreToGameCenter 90"), hostCalls.end());
-    EXPECT_NE(std::find(logLines.begin(), logLines.end(), "GameScene::gameOver()"), logLines.end());
-    const size_t plays = logLines.size();
+    EXPECT_NE(std::find(logs.lines.begin(), logs.lines.end(), "GameScene::gameOver()"), logs.lines.end());
+    const size_t plays = logs.lines.size();
     frames(60);
-    EXPECT_EQ(logLines.size(), plays) << "once over, the turn driver does nothing";
+    EXPECT_EQ(logs.lines.size(), plays) << "once over, the turn driver does nothing";
 }
 
 TEST_F(TurnTest, AFullTopRowThatClearsDoesNotEndTheGame) {

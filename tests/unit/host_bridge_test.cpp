@@ -5,9 +5,9 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "host/ScriptedHost.h"
 #include "gtest/gtest.h"
+#include "log_capture.h"
 
 namespace {
 class LongNameHost : public ScriptedHost {
@@ -22,15 +22,14 @@ protected:
     void SetUp() override {
         engine::Director::instance().reset();
         setHostCallRecorder([this](const std::string& c) { calls.push_back(c); });
-        engine::setLogSink([this](const std::string& l) { lines.push_back(l); });
     }
     void TearDown() override {
         setHost(nullptr);
         setHostCallRecorder(nullptr);
-        engine::setLogSink(nullptr);
         engine::Director::instance().reset();
     }
-    std::vector<std::string> calls, lines;
+    std::vector<std::string> calls;
+    LogCapture logs;
 };
 
 TEST_F(HostBridgeTest, CallsAreForwardedLoggedAndRecorded) {
@@ -47,7 +46,7 @@ TEST_F(HostBridgeTest, CallsAreForwardedLoggedAndRecorded) {
     loadAllAds();
     EXPECT_EQ(calls, (std::vector<std::string>{"isRewardedReady", "isGameOverAdReady", "isLoadingAdReady", "logUmengEvent inner_ad_show",
                                                "reportHighScoreToGameCenter 321", "showGameOverAd", "loadAllAds"}));
-    EXPECT_EQ(lines, (std::vector<std::string>{"=== c++ showGameOverAd", "=== c++ loadAllAds"}));
+    EXPECT_EQ(logs.lines, (std::vector<std::string>{"=== c++ showGameOverAd", "=== c++ loadAllAds"}));
     EXPECT_STREQ(getRateContent(), "Tell others what you think with a rating in the store.");
 }
 
@@ -75,14 +74,14 @@ TEST_F(HostBridgeTest, ARewardedVideoIsAnsweredInTheNextFrameOnTheMainThread) {
     auto scene = GameScene::create();
     pGameScene = scene.get();
     showRewarded();
-    EXPECT_EQ(lines, std::vector<std::string>{"=== c++ showRewarded"});
+    EXPECT_EQ(logs.lines, std::vector<std::string>{"=== c++ showRewarded"});
     engine::Director::instance().step(1.0 / 60);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "NetLogTool::rewardedShowed()...");
-    EXPECT_EQ(lines[2], "===: GameScene::rewardedClosed true 奖励玩家钱");
+    ASSERT_EQ(logs.lines.size(), 3u);
+    EXPECT_EQ(logs.lines[1], "NetLogTool::rewardedShowed()...");
+    EXPECT_EQ(logs.lines[2], "===: GameScene::rewardedClosed true 奖励玩家钱");
     pGameScene = nullptr;
     // A callback that arrives when there is no scene is dropped.
     rewardedClosed(false);
     engine::Director::instance().step(1.0 / 60);
-    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(logs.lines.size(), 3u);
 }

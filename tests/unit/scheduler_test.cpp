@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "engine/action.h"
 #include "engine_fixture.h"
 
@@ -118,13 +117,3 @@ TEST_F(SchedulerTest, EntriesAddedDuringAFrameStartCountingNextFrame) {
     EXPECT_EQ(fired, std::vector<int64_t>{2});
 }
 
-TEST(LogTest, ASinkThatLogsDoesNotDeadlock) {
-    std::vector<std::string> seen;
-    engine::setLogSink([&](const std::string& line) {
-        seen.push_back(line);
-        engine::log("from the sink");  // goes to stderr instead of back into the sink
-    });
-    engine::log("outer %d", 1);
-    engine::setLogSink(nullptr);
-    EXPECT_EQ(seen, std::vector<std::string>{"outer 1"});
-}

@@ -2,7 +2,7 @@
 // oversized files, non-regular files, and the data folder.
 #include "engine/settings_store.h"
 
-#include "engine/log.h"
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,22 +69,6 @@ public:
 
 private:
     std::string path_;
-};
-
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::string joined() const {
-        std::string out;
-        for (const auto& line : lines) out += "  " + line + "\n";
-        return out;
-    }
-    std::vector<std::string> lines;
 };
 
 void writeFile(const std::string& path, const std::string& content) {
@@ -168,12 +152,12 @@ TEST(SettingsStore, RoundTripsIntsFlagsAndOddKeysAcrossReopen) {
 
         EXPECT_EQ(store.all(), expected);
         store.flush();
-        EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+        EXPECT_TRUE(logs.lines.empty()) << logs.text();
     }
 
     LogCapture logs;
     SettingsStore reopened(folder);
-    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_EQ(reopened.all(), expected);
     EXPECT_TRUE(namesWith(folder, ".tmp-").empty());
 
@@ -222,7 +206,7 @@ TEST(SettingsStore, IgnoresAndRemovesLeftoverTemporaryFiles) {
 
     LogCapture logs;
     SettingsStore store(dir.path());
-    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_EQ(store.getInt("a", 0), 5);
     EXPECT_EQ(store.all().size(), 1u);
     EXPECT_FALSE(fs::exists(dir / deadTemp));
@@ -362,7 +346,7 @@ TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillMidBurst) {
 
         LogCapture logs;
         SettingsStore store(dir.path());
-        ASSERT_TRUE(logs.lines.empty()) << logs.joined();
+        ASSERT_TRUE(logs.lines.empty()) << logs.text();
         EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
         EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
 
@@ -421,7 +405,7 @@ std::vector<Corruption> corruptions() {
 std::string checkSetAsideLine(const LogCapture& logs, const std::string& filePath,
                               const std::vector<std::string>& asideNames,
                               const std::string& folder) {
-    EXPECT_EQ(logs.lines.size(), 1u) << logs.joined();
+    EXPECT_EQ(logs.lines.size(), 1u) << logs.text();
     if (logs.lines.empty()) return "";
     std::string line = logs.lines.front();
     for (const auto& name : asideNames) {
@@ -460,7 +444,7 @@ TEST(SettingsCorrupt, MalformedFileIsSetAsideAndStoreStartsFromDefaults) {
 
         LogCapture logs;
         SettingsStore store(dir.path());
-        EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+        EXPECT_TRUE(logs.lines.empty()) << logs.text();
         const std::map<std::string, SettingsStore::Value> expected = {{"after", {Kind::Int, 3}}};
         EXPECT_EQ(store.all(), expected);
         EXPECT_EQ(readFile(asidePath), corruption.content);
@@ -614,7 +598,7 @@ TEST(SettingsWriteFailure, LogsKeepsValueAndSavesOnceTheFolderWorks) {
             logs.lines.clear();  // opening may already complain about the folder
 
             store.setInt("a", 11);
-            ASSERT_EQ(logs.lines.size(), 1u) << logs.joined();
+            ASSERT_EQ(logs.lines.size(), 1u) << logs.text();
             EXPECT_NE(logs.lines[0].find(store.filePath()), std::string::npos) << logs.lines[0];
             EXPECT_NE(logs.lines[0].find(std::strerror(c.expectedErrno)), std::string::npos)
                 << logs.lines[0];
@@ -630,7 +614,7 @@ TEST(SettingsWriteFailure, LogsKeepsValueAndSavesOnceTheFolderWorks) {
 
             logs.lines.clear();
             SettingsStore reopened(folder);
-            EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+            EXPECT_TRUE(logs.lines.empty()) << logs.text();
             EXPECT_EQ(reopened.getInt("a", -1), 11);
             if (recovery == Recovery::NextWrite) {
                 EXPECT_TRUE(reopened.getBool("b", false));
@@ -680,7 +664,7 @@ TEST(SettingsBatch, ChangesReachTheFileTogetherWhenTheOutermostBatchEnds) {
     }
     EXPECT_EQ(inodeOf(store.filePath()), inode);
     { SettingsStore::Batch nothing(nullptr); }  // no store, no harm
-    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
 }
 
@@ -718,7 +702,7 @@ TEST(SettingsRead, AFileThatFailsToReadIsLeftAsItIsAndNeverWrittenOver) {
         int calls = 0;
         LogCapture logs;
         SettingsStore store(dir.path(), failingReader(c.error, c.failures, calls));
-        ASSERT_EQ(logs.lines.size(), 1u) << logs.joined();
+        ASSERT_EQ(logs.lines.size(), 1u) << logs.text();
         EXPECT_NE(logs.lines[0].find(file), std::string::npos) << logs.lines[0];
         EXPECT_NE(logs.lines[0].find(std::strerror(c.error)), std::string::npos) << logs.lines[0];
         EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
@@ -742,14 +726,14 @@ TEST(SettingsRead, AFileThatFailsToReadIsLeftAsItIsAndNeverWrittenOver) {
         }
         store.flush();
         EXPECT_EQ(store.getInt("highScore", 0), 5);
-        EXPECT_EQ(logs.lines.size(), 1u) << logs.joined();
+        EXPECT_EQ(logs.lines.size(), 1u) << logs.text();
         EXPECT_EQ(readFile(file), content);
         EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
 
         // Once the file reads again, everything in it is there.
         LogCapture quiet;
         SettingsStore later(dir.path());
-        EXPECT_TRUE(quiet.lines.empty()) << quiet.joined();
+        EXPECT_TRUE(quiet.lines.empty()) << quiet.text();
         EXPECT_EQ(later.all(), stored);
     }
 }
@@ -852,7 +836,7 @@ TEST(SettingsLimit, TheReaderTakesAFileAtTheLimitAndRefusesOneByteMore) {
         LogCapture logs;
         SettingsStore store(dir.path());
         if (bytes == kLimit) {
-            EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+            EXPECT_TRUE(logs.lines.empty()) << logs.text();
             EXPECT_EQ(store.getInt("x", 0), 7);
             EXPECT_EQ(store.all().size(), 2u);
         } else {
@@ -873,13 +857,13 @@ TEST(SettingsLimit, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysAsItWas) 
     LogCapture logs;
     SettingsStore store(dir.path());
     store.setInt("x", 1);  // exactly at the limit: written
-    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
     const std::optional<std::string> atLimit = readFile(file);
     ASSERT_TRUE(atLimit.has_value());
     ASSERT_EQ(atLimit->size(), kLimit);
 
     store.setInt("x", 10);  // one byte more
-    ASSERT_EQ(logs.lines.size(), 1u) << logs.joined();
+    ASSERT_EQ(logs.lines.size(), 1u) << logs.text();
     EXPECT_NE(logs.lines[0].find(file), std::string::npos) << logs.lines[0];
     EXPECT_NE(logs.lines[0].find(std::to_string(kLimit)), std::string::npos) << logs.lines[0];
     EXPECT_EQ(store.getInt("x", 0), 10) << "the value lives on in memory";
@@ -889,7 +873,7 @@ TEST(SettingsLimit, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysAsItWas) 
 
     logs.lines.clear();
     SettingsStore reopened(dir.path());
-    EXPECT_TRUE(logs.lines.empty()) << logs.joined();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_EQ(reopened.getInt("x", 0), 1);
     EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
 }

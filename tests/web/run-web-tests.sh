@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web build's tests: the node runner against the same expected dumps as the native one,
-# the bot's fingerprints the same natively and in wasm, and the page in a real browser.
+# the bot's pinned fingerprints natively and in wasm, and the page in a real browser.
 #   run-web-tests.sh WEB_BUILD NATIVE_BUILD
 set -u
 web=$1
@@ -35,17 +35,17 @@ else
     failed=1
 fi
 
-echo "-- bot fingerprints natively and in wasm"
-for seed in 1 7 42; do
-    here_native=$("$native/tessary-bot" --seed "$seed" --games 4)
-    in_wasm=$(node "$web/tessary-bot.js" --seed "$seed" --games 4)
-    if [[ $here_native == "$in_wasm" && -n $in_wasm ]]; then
-        echo "seed $seed: $in_wasm"
+echo "-- bot fingerprints natively and in wasm, as pinned in tests/bot-fingerprints.txt"
+while read -r seed pinned; do
+    here_native=$("$native/tessary-bot" --seed "$seed" --games 4 </dev/null)
+    in_wasm=$(node "$web/tessary-bot.js" --seed "$seed" --games 4 </dev/null)  # the loop reads the pins on stdin
+    if [[ $here_native == "$in_wasm" && ${in_wasm%%$'\n'*} == "$pinned" ]]; then
+        echo "seed $seed: ${in_wasm%%$'\n'*}"
     else
-        echo "FAIL seed $seed: native '$here_native', wasm '$in_wasm'"
+        echo "FAIL seed $seed: pinned '$pinned', native '$here_native', wasm '$in_wasm'"
         failed=1
     fi
-done
+done < <(grep -v '^#' "$here/../bot-fingerprints.txt")
 
 echo "-- the site's size and its trimmed content"
 size=$(cat "$web/site-size.txt")

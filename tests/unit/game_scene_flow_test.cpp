@@ -11,7 +11,7 @@ class FlowTest : public ReturningPlayerTest {
 protected:
     std::vector<std::string> fullBoard() { return std::vector<std::string>(10, "11000000"); }
     bool called(const std::string& call) const { return std::find(hostCalls.begin(), hostCalls.end(), call) != hostCalls.end(); }
-    bool logged(const std::string& line) const { return std::find(logLines.begin(), logLines.end(), line) != logLines.end(); }
+    bool logged(const std::string& line) const { return std::find(logs.lines.begin(), logs.lines.end(), line) != logs.lines.end(); }
 };
 
 TEST_F(FlowTest, TheUnfinishedGameSurvivesANewProcess) {
@@ -77,11 +77,11 @@ TEST_F(FlowTest, ADamagedStoredBoardIsNotBuilt) {
     for (const Case& c : cases) {
         storeBoard(c.board);
         store->setInt(rules::keys::savedScore, 90);
-        logLines.clear();
+        logs.lines.clear();
         start();
         EXPECT_EQ(scene->score, 0);
         bool named = false;
-        for (auto& l : logLines) named = named || l.find(c.key) != std::string::npos;
+        for (auto& l : logs.lines) named = named || l.find(c.key) != std::string::npos;
         EXPECT_TRUE(named) << c.key;
         for (int r = 0; r < 3; ++r) EXPECT_EQ(row(r), "00000000");
         EXPECT_TRUE(scene->blocks.empty());

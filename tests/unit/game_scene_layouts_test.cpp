@@ -1,23 +1,18 @@
-// The play scene as it is shown: the layouts' buttons and badges, the score label's roll-up,
-// the sound switches, alerts, promotion slots and background fitting.
-#include <gmock/gmock.h>
+// The play scene as its layouts show it: the buttons and badges, the score label's roll-up,
+// the sound switches, the pause panel, the effect pool and popups coming into reach.
+#include <gtest/gtest.h>
 
-#include "Classes/GameEngine.h"
 #include "apps/common/tap_target.h"
 #include "engine/content/button.h"
 #include "engine/content/particle_system.h"
-#include "engine/content/text_label.h"
 #include "game_scene_fixture.h"
 
 using namespace engine;
-using ::testing::ElementsAre;
 
 class PresentationTest : public GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
-        urls = std::make_shared<RecordingUrlOpener>();
-        Services::instance().setUrlOpener(urls);
     }
     // A finger on the centre of the on-screen node of that name, lifted at once.
     bool tap(const std::string& name) {
@@ -28,7 +23,6 @@ protected:
         touches.touchEnded(77, tools::nodeCentre(node));
         return true;
     }
-    bool called(const std::string& call) const { return std::find(hostCalls.begin(), hostCalls.end(), call) != hostCalls.end(); }
     // Which "count_N" text of a badge shows.
     static std::string shownCount(Node* badge) {
         std::string shown;
@@ -38,7 +32,6 @@ protected:
         }
         return shown;
     }
-    std::shared_ptr<RecordingUrlOpener> urls;
 };
 
 TEST_F(PresentationTest, TheScoreLabelRollsUpEachSequenceStepByStep) {
@@ -173,112 +166,6 @@ TEST_F(PresentationTest, ATouchOnTheBoardWhilePausedClosesThePanelAndStartsNoDra
     touches.touchEnded(5, scene->geometry.cellPos[0][0]);
 }
 
-TEST_F(PresentationTest, AlertsRiseOneHundredAndVanishAfterSixTenths) {
-    start();
-    std::vector<std::string> seen;
-    scene->alertObserver = [&](const std::string& t) { seen.push_back(t); };
-    auto alerts = [&] {
-        std::vector<TextLabel*> out;
-        for (auto& c : scene->getChildren())
-            if (auto* l = dynamic_cast<TextLabel*>(c.get()); l && c->getLocalZOrder() == 1000) out.push_back(l);
-        return out;
-    };
-    const size_t before = alerts().size();
-    for (const char* text : {"No move history", "No ad loaded", ""}) scene->showAlertText(text);
-    ASSERT_EQ(alerts().size(), before + 3);
-    const Vec2 centre = Director::instance().view().getVisibleOrigin() +
-                        Vec2(Director::instance().view().getVisibleSize().width / 2, Director::instance().view().getVisibleSize().height / 2);
-    EXPECT_EQ(alerts().back()->getPosition(), centre);
-    EXPECT_FLOAT_EQ(alerts().back()->getFontSize(), 40);
-    frames(35);
-    ASSERT_EQ(alerts().size(), before + 3);
-    EXPECT_NEAR(alerts().back()->getPositionY(), centre.y + 100 * 35 / 36.0f, 0.5f);
-    frames(1);
-    EXPECT_EQ(alerts().size(), before) << "each removes itself after 0.6 s";
-    EXPECT_THAT(seen, ElementsAre("No move history", "No ad loaded", ""));
-}
-
-TEST_F(PresentationTest, RatingOpensTheStorePageOnThePhoneAndAsksTheHostElsewhere) {
-    start();
-    Services::instance().setPlatform(std::make_shared<FixedPlatform>(Platform::Android));
-    scene->rate();
-    EXPECT_THAT(urls->urls, ElementsAre(gameStorePage()));
-    EXPECT_FALSE(called("rate"));
-    Services::instance().setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
-    scene->rate();
-    EXPECT_TRUE(called("rate"));
-    EXPECT_EQ(urls->urls.size(), 2u) << "the desktop host opens the same page";
-}
-
-TEST_F(PresentationTest, PromotionSlotsAnimateAndTheirTapsCountAnEventAndOpenAPage) {
-    start();
-    stopTurnDriver();
-    // Each slot's picture steps through its own animation.
-    for (int i = 1; i <= 4; ++i) {
-        auto* slot = dynamic_cast<Sprite*>(GameScene::findNode(scene->resultLayer, "aniad_" + std::to_string(i)));
-        ASSERT_NE(slot, nullptr);
-        const std::string first = slot->getSpriteFrameName();
-        frames(5);
-        EXPECT_NE(slot->getSpriteFrameName(), first) << "slot " << i;
-        EXPECT_THAT(slot->getSpriteFrameName(), testing::StartsWith(GameEngine::getInstance()->neiTuiNames[static_cast<size_t>(i - 1)]));
-    }
-    scene->resultLayer->setVisible(true);
-    scene->resultTimeline->play(0, 270, false);
-    frames(270);
-    hostCalls.clear();
-    ASSERT_TRUE(tap("btn_aniad_1"));
-    ASSERT_TRUE(tap("btn_aniad_3"));
-    EXPECT_THAT(hostCalls, ElementsAre("logUmengEvent inner_ad_click_fenmoor99_1", "logUmengEvent inner_ad_click_fenmoor99_2"));
-    ASSERT_EQ(urls->urls.size(), 2u);
-    EXPECT_EQ(urls->urls[0], urls->urls[1]) << "slots 0 and 2 promote the same game";
-    EXPECT_EQ(urls->urls[0], GameEngine::getInstance()->getNeiTuiUrl(0));
-}
-
-TEST_F(PresentationTest, BackgroundsAreFittedToCoverTheScreenAtOnePointTwo) {
-    Director::instance().view().setFrameSize(Size(1080, 1920));
-    Director::instance().view().setDesignResolution(Size(720, 1280), ResolutionPolicy::FixedHeight);
-    struct Case {
-        Size content, fitted;
-    };
-    const Case cases[] = {
-        {Size(720, 1560), Size(720, 1560)},   // narrower than the screen: fitted to its width
-        {Size(1440, 1280), Size(1440, 1280)}, // wider: fitted to its height
-        {Size(360, 640), Size(720, 1280)},    // the screen's own shape
-        {Size(100, 50), Size(2560, 1280)},
-    };
-    for (const Case& c : cases) {
-        auto node = Node::create();
-        node->setContentSize(c.content);
-        GameEngine::adaptBg(node.get());
-        EXPECT_EQ(node->getContentSize(), c.fitted) << c.content.width << " x " << c.content.height;
-        EXPECT_FLOAT_EQ(node->getScaleX(), 1.2f);
-        EXPECT_FLOAT_EQ(node->getScaleY(), 1.2f);
-    }
-    GameEngine::adaptBg(nullptr);  // no node, nothing to do
-}
-
-TEST_F(PresentationTest, FindNodeLooksOneLevelDownBeforeDescending) {
-    auto root = Node::create();
-    auto a = Node::create(), b = Node::create(), deep = Node::create(), shallow = Node::create();
-    a->setName("a");
-    b->setName("b");
-    deep->setName("x");
-    shallow->setName("x");
-    auto mid = Node::create();
-    mid->addChild(deep.get());
-    a->addChild(mid.get());  // a / (unnamed) / x
-    b->addChild(shallow.get());  // b / x
-    root->addChild(a.get());
-    root->addChild(b.get());
-    EXPECT_EQ(GameScene::findNode(root.get(), "x"), deep.get()) << "the first child's subtree is searched before the second child's";
-    auto direct = Node::create();
-    direct->setName("x");
-    a->addChild(direct.get());  // a / x, shallower inside the first subtree
-    EXPECT_EQ(GameScene::findNode(root.get(), "x"), direct.get());
-    EXPECT_EQ(GameScene::findNode(root.get(), "none"), nullptr);
-    EXPECT_EQ(GameScene::findNode(nullptr, "x"), nullptr);
-}
-
 TEST_F(PresentationTest, ElevenBurstsOfOneKindReuseTheFirstSystem) {
     start();
     std::vector<ParticleSystem*> used;
@@ -301,11 +188,8 @@ TEST_F(PresentationTest, WithoutItsLayoutsTheSceneStillBuildsPlaysAndSaysWhatIsM
     start();
     EXPECT_NE(scene->gameRoot, nullptr) << "blocks still get a parent";
     EXPECT_EQ(scene->blocks.size(), 2u);
-    auto mentions = [&](const std::string& what) {
-        return std::any_of(logLines.begin(), logLines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
-    };
-    EXPECT_TRUE(mentions("res/csb/MainScene.csb"));
-    EXPECT_TRUE(mentions("res/csb/result_an.csb"));
+    EXPECT_TRUE(logs.contains("res/csb/MainScene.csb"));
+    EXPECT_TRUE(logs.contains("res/csb/result_an.csb"));
     // Play on: a move, the turn cycle, a game over, a restart, taps on names that are not there.
     auto& touches = Director::instance().touchDispatcher();
     touches.touchBegan(3, scene->geometry.cellPos[0][0]);

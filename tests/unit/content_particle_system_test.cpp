@@ -15,7 +15,7 @@ protected:
     }
     Ref<ParticleSystem> sparks() {
         Ref<ParticleSystem> p = ParticleSystem::create("particle/sparks.plist");
-        EXPECT_TRUE(p) << logText();
+        EXPECT_TRUE(p) << logs.text();
         scene->addChild(p.get(), 100);
         return p;
     }
@@ -39,7 +39,7 @@ TEST_F(ContentParticleTest, TheDescriptionIsRead) {
     EXPECT_EQ(c.blend, (BlendFunc{BlendFactor::One, BlendFactor::OneMinusSrcAlpha}));
     ASSERT_NE(p->getTexture(), nullptr);
     EXPECT_EQ(p->getTexture()->getPath(), dir + "/particle/spark.png");
-    EXPECT_TRUE(logLines.empty()) << logText();
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
 }
 
 TEST_F(ContentParticleTest, StoppedWhenMadeAndEmittingAfterAReset) {
@@ -196,17 +196,17 @@ TEST_F(ContentParticleTest, EmbeddedTexturesGzippedZlibbedOrPlain) {
         {"not a picture", content_test::base64(content_test::gzipBytes("hello")), 16, true},
     };
     for (auto& c : cases) {
-        logLines.clear();
+        logs.lines.clear();
         std::string text = plist;
         // No such file: the embedded picture is used.
         text.replace(text.find("spark.png"), 9, "absent.png</string>\n    <key>textureImageData</key><string>" + c.data);
         const std::string file = std::string("embedded-") + std::to_string(&c - cases) + ".plist";
         put(file, text);
         Ref<ParticleSystem> p = ParticleSystem::create(file);
-        ASSERT_TRUE(p) << c.name << "\n" << logText();
+        ASSERT_TRUE(p) << c.name << "\n" << logs.text();
         ASSERT_NE(p->getTexture(), nullptr) << c.name;
         EXPECT_EQ(p->getTexture()->getWidth(), c.width) << c.name;
-        EXPECT_EQ(logged({file, "white dot"}), c.fallsBack ? 1 : 0) << c.name << "\n" << logText();
+        EXPECT_EQ(logs.count({file, "white dot"}), c.fallsBack ? 1 : 0) << c.name << "\n" << logs.text();
     }
 }
 
@@ -217,5 +217,5 @@ TEST_F(ContentParticleTest, UnknownBlendFactorsFallBackToAlphaWithALine) {
     Ref<ParticleSystem> p = ParticleSystem::create("odd.plist");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getBlendFunc(), kBlendAlpha);
-    EXPECT_EQ(logged({"odd.plist", "blend"}), 1) << logText();
+    EXPECT_EQ(logs.count({"odd.plist", "blend"}), 1) << logs.text();
 }

@@ -3,9 +3,9 @@
 
 #include "Classes/Block.h"
 #include "Classes/rules/board_geometry.h"
-#include "engine/log.h"
 #include "engine/render/stand_in_look.h"
 #include "engine_fixture.h"
+#include "log_capture.h"
 
 using namespace engine;
 
@@ -91,8 +91,7 @@ TEST_F(RenderStandInTest, AGameBlockDrawsInsetFromItsCellsInItsColour) {
 }
 
 TEST_F(RenderStandInTest, ACrackedStandInDrawsOneCrackPerCellUpToTheBoardWidth) {
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logs;
     struct Case {
         const char* name;
         Size size;
@@ -106,19 +105,18 @@ TEST_F(RenderStandInTest, ACrackedStandInDrawsOneCrackPerCellUpToTheBoardWidth) 
         {"longer/cube_1_9.png", Size(1e7f, 1e-30f), 1 + kMaxStandInCracks, true},  // past any int
     };
     for (auto& c : cases) {
-        lines.clear();
+        logs.lines.clear();
         auto s = Sprite::createWithSpriteFrameName(c.name);
         s->setContentSize(c.size);
         scene->addChild(s.get());
         EXPECT_EQ(draw().size(), c.quads) << c.name;
         EXPECT_EQ(draw().size(), c.quads) << c.name;
-        ASSERT_EQ(lines.size(), c.logged ? 1u : 0u) << c.name << " logs once, not every frame";
+        ASSERT_EQ(logs.lines.size(), c.logged ? 1u : 0u) << c.name << " logs once, not every frame";
         if (c.logged) {
-            EXPECT_NE(lines[0].find(c.name), std::string::npos) << lines[0];
+            EXPECT_NE(logs.lines[0].find(c.name), std::string::npos) << logs.lines[0];
         }
         s->removeFromParent();
     }
-    setLogSink(nullptr);
 }
 
 TEST_F(RenderStandInTest, TintAndOpacityApplyAsToAPicture) {

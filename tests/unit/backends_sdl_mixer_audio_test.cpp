@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "engine/backends/sdl_mixer_audio.h"
-#include "engine/log.h"
+#include "log_capture.h"
 
 using namespace engine;
 
@@ -43,18 +43,16 @@ protected:
         std::filesystem::create_directories(folder);
         tone = (folder / "tone.wav").string();
         writeWav(tone, 20);
-        setLogSink([this](const std::string& line) { logLines.push_back(line); });
         audio = std::make_unique<SdlMixerAudio>();
         if (!audio->hasDevice()) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
     }
     void TearDown() override {
         audio.reset();
-        setLogSink(nullptr);
         std::filesystem::remove_all(folder);
     }
     std::filesystem::path folder;
     std::string tone;
-    std::vector<std::string> logLines;
+    LogCapture logs;
     std::unique_ptr<SdlMixerAudio> audio;
 };
 
@@ -85,13 +83,13 @@ TEST_F(RenderAudioBackendTest, PreloadCachesAndAMissingFileCostsOneLogLine) {
     EXPECT_NE(audio->playEffect(tone), 0u);
     EXPECT_EQ(audio->cachedEffects(), 1u);
 
-    logLines.clear();
+    logs.lines.clear();
     const std::string missing = (folder / "missing.wav").string();
     EXPECT_EQ(audio->playEffect(missing), 0u);
     EXPECT_EQ(audio->playEffect(missing), 0u);
     audio->preloadEffect(missing);
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find("missing.wav"), std::string::npos);
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_NE(logs.lines[0].find("missing.wav"), std::string::npos);
     EXPECT_EQ(audio->cachedEffects(), 1u);
     audio->stopEffect(0);  // nothing to stop: must not stop anything else or crash
 }
@@ -107,10 +105,10 @@ TEST_F(RenderAudioBackendTest, MusicStopsKeepingOrLettingGoOfItsTrack) {
     audio->stopMusic(false);
     EXPECT_EQ(audio->loadedMusic(), "");
 
-    logLines.clear();
+    logs.lines.clear();
     audio->playMusic((folder / "none.ogg").string(), true);
     EXPECT_FALSE(audio->isMusicPlaying());
-    EXPECT_EQ(logLines.size(), 1u);
+    EXPECT_EQ(logs.lines.size(), 1u);
 }
 
 }  // namespace

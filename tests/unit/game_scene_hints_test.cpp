@@ -13,14 +13,14 @@ protected:
         start();
         stopTurnDriver();
     }
-    std::string lastLog() const { return logLines.empty() ? "" : logLines.back(); }
+    std::string lastLog() const { return logs.lines.empty() ? "" : logs.lines.back(); }
 };
 
 TEST_F(HintTest, TheSmallestDistanceThatCompletesARowWins) {
     // The width-1 block of row 1 drops into the gap of row 0 three cells to its left; one
     // and two cells left it would still rest on row 0.
     placeBoard({"11101111", "00000010"});
-    logLines.clear();
+    logs.lines.clear();
     ASSERT_TRUE(scene->tipUser());
     EXPECT_EQ(lastLog(), "这个块移动向左后可以");
     EXPECT_EQ(scene->hintArrow->getScaleX(), -1.0f);
@@ -46,7 +46,7 @@ TEST_F(HintTest, ASideIsAbandonedAtItsFirstObstacle) {
 TEST_F(HintTest, AMoveThatLetsAnotherBlockFallIntoTheGapCounts) {
     // Sliding the width-2 block off its perch lets the block on top of it drop into the gap.
     placeBoard({"11101111", "00220000", "00010000"});
-    logLines.clear();
+    logs.lines.clear();
     ASSERT_TRUE(scene->tipUser());
     EXPECT_EQ(lastLog(), "这个块移动向左后可以");
     Block* hinted = nullptr;

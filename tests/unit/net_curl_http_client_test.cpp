@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/net/curl_http_client.h"
+#include "log_capture.h"
 
 using engine::CurlHttpClient;
 using engine::CurlHttpOptions;
@@ -150,13 +150,8 @@ class HttpCurlClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Director::instance().reset();
-        engine::setLogSink([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            logLines.push_back(line);
-        });
     }
     void TearDown() override {
-        engine::setLogSink(nullptr);
         engine::Director::instance().reset();
     }
     // Frames until done() or the wall-clock bound; a few more frames after, so that an
@@ -171,8 +166,7 @@ protected:
         for (int i = 0; i < 5; ++i) engine::Director::instance().step(1.0 / 60);
         return true;
     }
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
+    LogCapture logs;
 };
 
 }  // namespace
@@ -263,8 +257,8 @@ TEST_F(HttpCurlClientTest, BurstAgainstADeadServerStaysBounded) {
     const size_t refusedAtOnce = answers.total;
     EXPECT_GE(refusedAtOnce, kBurst - options.queueCapacity - static_cast<size_t>(options.workers));
     {
-        std::lock_guard<std::mutex> lock(logMutex);
-        EXPECT_GE(logLines.size(), refusedAtOnce) << "each refusal writes a line";
+        std::lock_guard<std::mutex> lock(logs.mutex);
+        EXPECT_GE(logs.lines.size(), refusedAtOnce) << "each refusal writes a line";
     }
 
     client.reset();  // the stuck and the waiting ones are answered failed, not waited for

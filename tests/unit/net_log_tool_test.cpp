@@ -21,12 +21,12 @@
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/recording_services.h"
 #include "engine/wall_clock.h"
 #include "game_scene_fixture.h"
 #include "host/ScriptedHost.h"
+#include "log_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -166,7 +166,6 @@ protected:
         engine::setWallClock(clock);
         host = std::make_shared<TextHost>();
         setHost(host);
-        engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
         // One worker: requests reach the server in the order they were handed over.
         useHttp(std::make_shared<engine::CurlHttpClient>(engine::CurlHttpOptions{.workers = 1}));
         setSettings(server.base(), server.base() + "/probe/one", server.base() + "/probe/two");
@@ -176,7 +175,6 @@ protected:
         engine::Director::instance().reset();
         clearSettings();
         NetLogTool::resetInstance();
-        engine::setLogSink(nullptr);
         setHost(nullptr);
         engine::setWallClock(nullptr);
     }
@@ -196,15 +194,14 @@ protected:
         return out;
     }
     size_t linesContaining(const std::string& text) const {
-        return static_cast<size_t>(std::count_if(logLines.begin(), logLines.end(),
-                                                 [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        return static_cast<size_t>(logs.count({text}));
     }
 
     RecordingServer server;
     std::shared_ptr<engine::ManualWallClock> clock;
     std::shared_ptr<TextHost> host;
     std::shared_ptr<CountingHttp> http;
-    std::vector<std::string> logLines;
+    LogCapture logs;
 };
 
 }  // namespace
@@ -270,7 +267,7 @@ TEST_F(NetLogToolTest, RecordsAfterLaunchInOrderWithTheirKeysAndValues) {
         "NetLogTool::rewardedClicked()...",
     };
     std::vector<std::string> seenAdLines;
-    for (const std::string& l : logLines)
+    for (const std::string& l : logs.lines)
         if (l.rfind("NetLogTool::", 0) == 0) seenAdLines.push_back(l);
     EXPECT_EQ(seenAdLines, adLines);
 }
@@ -357,7 +354,7 @@ TEST_F(NetLogToolTest, EmptySettingsTurnRecordsOrProbesOff) {
         setSettings(c.server ? server.base() + "/" : "", c.probe1 ? server.base() + "/probe/one" : "",
                     c.probe2 ? server.base() + "/probe/two" : "");
         useHttp(std::make_shared<engine::CurlHttpClient>(engine::CurlHttpOptions{.workers = 1}));
-        logLines.clear();
+        logs.lines.clear();
         NetLogTool* tool = freshTool();
         tool->checkNetWork();
         tool->logVirtualDevidceID();
@@ -389,7 +386,7 @@ TEST_F(NetLogToolTest, NetworkDownLeavesBothProbeFlagsFalse) {
         SCOPED_TRACE(c.name);
         setSettings(closed.base(), closed.base() + "/probe/one", closed.base() + "/probe/two");
         useHttp(c.client);
-        logLines.clear();
+        logs.lines.clear();
         NetLogTool* tool = freshTool();
         // Set, so that only the failed answers can clear them.
         tool->firstProbeOk = tool->secondProbeOk = true;

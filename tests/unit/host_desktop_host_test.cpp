@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "engine/director.h"
-#include "engine/log.h"
 #include "host/DesktopHost.h"
 #include "gtest/gtest.h"
+#include "log_capture.h"
 
 using namespace engine;
 
@@ -17,11 +17,9 @@ protected:
         Director::instance().reset();
         char pattern[] = "/tmp/tessary-desktop-host-XXXXXX";
         folder = mkdtemp(pattern);
-        setLogSink([](const std::string&) {});
     }
     void TearDown() override {
         Director::instance().reset();  // the host's answers queued for the game go with it
-        setLogSink(nullptr);
         std::filesystem::remove_all(folder);
     }
     DesktopHost::Options options() {
@@ -32,6 +30,7 @@ protected:
         return o;
     }
     std::string folder;
+    LogCapture quiet;  // the host logs every call; these tests read what it stores
     std::vector<std::string> reports;
 };
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/backends/xdg_open_url_opener.h"
-#include "engine/log.h"
+#include "log_capture.h"
 
 using engine::XdgOpenUrlOpener;
 
@@ -25,10 +25,8 @@ protected:
         std::ofstream(program) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"" << folder
                                << "/args.tmp\"\nmv \"" << folder << "/args.tmp\" \"" << folder << "/args\"\n";
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-        engine::setLogSink([this](const std::string& l) { logLines.push_back(l); });
     }
     void TearDown() override {
-        engine::setLogSink(nullptr);
         std::filesystem::remove_all(folder);
     }
     // What the handler wrote, waiting for it to run (it is not waited for by the opener).
@@ -41,7 +39,7 @@ protected:
         return s.str();
     }
     std::string folder, program;
-    std::vector<std::string> logLines;
+    LogCapture logs;
 };
 
 TEST_F(UrlOpenerTest, TheAddressIsOneArgumentAndNothingInItRuns) {
@@ -56,9 +54,9 @@ TEST_F(UrlOpenerTest, OnlyWebAndStoreAddressesAreHandedOn) {
     XdgOpenUrlOpener opener(program);
     for (const char* bad : {"file:///etc/passwd", "--help", "-x https://example.com", "javascript:alert(1)", "https://",
                             "https://example.com/a b", "https://example.com/\n-x", ""}) {
-        logLines.clear();
+        logs.lines.clear();
         EXPECT_FALSE(opener.openUrl(bad)) << bad;
-        EXPECT_EQ(logLines.size(), 1u) << bad;
+        EXPECT_EQ(logs.lines.size(), 1u) << bad;
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/args")) << "the handler never ran";
     for (const char* good : {"https://example.com/", "http://example.com/x", "market://details?id=app.tessary"})
@@ -68,8 +66,8 @@ TEST_F(UrlOpenerTest, OnlyWebAndStoreAddressesAreHandedOn) {
 TEST_F(UrlOpenerTest, AMissingHandlerIsReportedNotFatal) {
     XdgOpenUrlOpener opener(folder + "/no-such-program");
     EXPECT_FALSE(opener.openUrl("https://example.com/"));
-    ASSERT_EQ(logLines.size(), 1u);
-    EXPECT_NE(logLines[0].find("no-such-program"), std::string::npos);
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_NE(logs.lines[0].find("no-such-program"), std::string::npos);
 }
 
 }  // namespace

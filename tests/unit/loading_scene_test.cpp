@@ -15,13 +15,13 @@
 #include "engine/content/progress_bar.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
 #include "engine/sprite.h"
 #include "engine/wall_clock.h"
 #include "host/ScriptedHost.h"
 #include "gtest/gtest.h"
+#include "log_capture.h"
 
 using namespace engine;
 
@@ -44,11 +44,9 @@ protected:
         setenv("TESSARY_LOG_SERVER", "", 1);
         NetLogTool::resetInstance();
         setHost(std::make_shared<ScriptedHost>());
-        setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
         Director::instance().reset();
-        setLogSink(nullptr);
         setHost(nullptr);
         Services::instance().reset();
         std::filesystem::remove_all(folder);
@@ -62,7 +60,7 @@ protected:
     std::string folder;
     std::shared_ptr<SettingsStore> store;
     std::shared_ptr<RecordingAudio> audio;
-    std::vector<std::string> logLines;
+    LogCapture logs;
 };
 
 TEST_F(LaunchTest, ViewAndResolutionPolicyFollowTheScreenShape) {
@@ -128,8 +126,8 @@ TEST_F(LaunchTest, TheBarMovesEveryFrameAndEachStepRunsOnceOnItsFrame) {
     std::vector<std::pair<int, int>> expected;
     for (int s = 1; s <= 10; ++s) expected.emplace_back(2 * s, s);
     EXPECT_EQ(steps, expected);
-    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "loadAssets i =0"), 0);
-    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "loadAssets i =9"), 1);
+    EXPECT_EQ(std::count(logs.lines.begin(), logs.lines.end(), "loadAssets i =0"), 0);
+    EXPECT_EQ(std::count(logs.lines.begin(), logs.lines.end(), "loadAssets i =9"), 1);
     ASSERT_NE(pGameScene, nullptr);
     EXPECT_EQ(Director::instance().getRunningScene(), pGameScene) << "frame 21 switches to the play scene";
     EXPECT_EQ(keep->nextScene.get(), pGameScene);

@@ -28,7 +28,7 @@ protected:
         put("res/csb/digits.png", content_test::solidPng(64, 32));
         put("res/csb/spark.png", content_test::solidPng(8, 8));
         FileUtils::instance().addSearchPath("res/csb");
-        ASSERT_EQ(loadSpriteFrames("res/image/gray0.plist"), 3u) << logText();
+        ASSERT_EQ(loadSpriteFrames("res/image/gray0.plist"), 3u) << logs.text();
     }
     static Node* at(Node* root, const std::string& path) { return LayoutTimeline::findByPath(root, path); }
 };
@@ -36,7 +36,7 @@ protected:
 TEST_F(ContentLayoutTest, BuildsEveryNodeTypeWithItsProperties) {
     putMainLayout();
     LoadedLayout layout = LayoutLoader::load("res/csb/main.csb");
-    ASSERT_TRUE(layout.root) << logText();
+    ASSERT_TRUE(layout.root) << logs.text();
     Node* root = layout.root.get();
     EXPECT_EQ(root->getName(), "MainScene");
     EXPECT_EQ(root->getContentSize(), Size(720, 1280));
@@ -120,8 +120,8 @@ TEST_F(ContentLayoutTest, BuildsEveryNodeTypeWithItsProperties) {
     EXPECT_TRUE(layout.timeline->hasAnimation("enter"));
     EXPECT_EQ(layout.timeline->getDuration(), 150);
     // The only thing said (once a process) is that the default font stands in for "Arial".
-    EXPECT_LE(logLines.size(), 1u) << logText();
-    EXPECT_EQ(logged({"Arial"}), static_cast<int>(logLines.size())) << logText();
+    EXPECT_LE(logs.lines.size(), 1u) << logs.text();
+    EXPECT_EQ(logs.count({"Arial"}), static_cast<int>(logs.lines.size())) << logs.text();
 }
 
 TEST_F(ContentLayoutTest, EveryLoadBuildsANewTree) {
@@ -151,14 +151,14 @@ TEST_F(ContentLayoutTest, ABadNodeIsLeftOutWithItsPathAndItsSiblingsStay) {
         {R"({"name": "bad", "z": 1.5})", "'z' must be"},
     };
     for (auto& c : cases) {
-        logLines.clear();
+        logs.lines.clear();
         const std::string json = std::string(R"({"root": {"name": "top", "children": [{"name": "holder", "children": [)") + c.node +
                                  R"(, {"name": "good"}]}]}})";
         LoadedLayout layout = LayoutLoader::loadFromString(json, "res/csb/case.csb");
         ASSERT_TRUE(layout.root) << c.node;
         EXPECT_EQ(at(layout.root.get(), "holder/bad"), nullptr) << c.node;
         EXPECT_NE(at(layout.root.get(), "holder/good"), nullptr) << c.node;
-        EXPECT_EQ(logged({"res/csb/case.csb", "node 'holder/bad'", c.why}), 1) << c.node << "\n" << logText();
+        EXPECT_EQ(logs.count({"res/csb/case.csb", "node 'holder/bad'", c.why}), 1) << c.node << "\n" << logs.text();
     }
 }
 
@@ -175,12 +175,12 @@ TEST_F(ContentLayoutTest, MissingContentIsReportedButTheNodeStays) {
         {R"({"name": "n", "type": "layout", "file": "nowhere.csb"})", "nowhere.csb"},
     };
     for (auto& c : cases) {
-        logLines.clear();
+        logs.lines.clear();
         const std::string json = std::string(R"({"root": {"children": [{"name": "box", "children": [)") + c.node + "]}]}}";
         LoadedLayout layout = LayoutLoader::loadFromString(json, "popup.csb");
         ASSERT_TRUE(layout.root) << c.node;
         EXPECT_NE(at(layout.root.get(), "box/n"), nullptr) << c.node;
-        EXPECT_GE(logged({"popup.csb", "node 'box/n'", c.what}), 1) << c.node << "\n" << logText();
+        EXPECT_GE(logs.count({"popup.csb", "node 'box/n'", c.what}), 1) << c.node << "\n" << logs.text();
     }
     // A sprite keeps the name it asked for, so the gap can be found.
     LoadedLayout layout = LayoutLoader::loadFromString(R"({"root": {"children": [{"name": "s", "type": "sprite", "picture": "x.png"}]}})", "p.csb");
@@ -191,7 +191,7 @@ TEST_F(ContentLayoutTest, ALayoutThatIncludesItselfStops) {
     put("loop.csb", R"({"root": {"name": "r", "children": [{"type": "layout", "name": "again", "file": "loop.csb"}]}})");
     LoadedLayout layout = LayoutLoader::load("loop.csb");
     ASSERT_TRUE(layout.root);
-    EXPECT_EQ(logged({"loop.csb", "includes itself"}), 1) << logText();
+    EXPECT_EQ(logs.count({"loop.csb", "includes itself"}), 1) << logs.text();
     // The stand-in keeps the name, so the tree shape is the file's.
     ASSERT_NE(at(layout.root.get(), "again"), nullptr);
     EXPECT_TRUE(at(layout.root.get(), "again")->getChildren().empty());
@@ -215,13 +215,13 @@ TEST_F(ContentLayoutTest, FilesThatIncludeEachOtherManyTimesStopAtTheNodeBudget)
     const int nodes = count(layout.root.get());
     EXPECT_LE(nodes, LayoutLoader::kMaxNodes);
     EXPECT_GT(nodes, LayoutLoader::kMaxNodes / 2) << "the budget is spent, not refused outright";
-    EXPECT_EQ(logged({"more than 10000 nodes"}), 1) << logText();
+    EXPECT_EQ(logs.count({"more than 10000 nodes"}), 1) << logs.text();
 }
 
 TEST_F(ContentLayoutTest, UnknownKeysAreReportedAndIgnored) {
     LoadedLayout layout = LayoutLoader::loadFromString(R"({"root": {"name": "r", "colour": [1, 2, 3], "children": []}})", "k.csb");
     ASSERT_TRUE(layout.root);
-    EXPECT_EQ(logged({"k.csb", "node 'r'", "unknown key 'colour'"}), 1) << logText();
+    EXPECT_EQ(logs.count({"k.csb", "node 'r'", "unknown key 'colour'"}), 1) << logs.text();
 }
 
 TEST_F(ContentLayoutTest, AFileThatIsNoLayoutGivesNothingAndSaysWhy) {
@@ -236,10 +236,10 @@ TEST_F(ContentLayoutTest, AFileThatIsNoLayoutGivesNothingAndSaysWhy) {
         {"{\"root\": {\n\"name\": }", "line 2"},
     };
     for (auto& c : cases) {
-        logLines.clear();
+        logs.lines.clear();
         LoadedLayout layout = LayoutLoader::loadFromString(c.json, "res/csb/x.csb");
         EXPECT_FALSE(layout.root) << c.json;
         EXPECT_FALSE(layout.timeline) << c.json;
-        EXPECT_EQ(logged({"res/csb/x.csb", c.why}), 1) << c.json << "\n" << logText();
+        EXPECT_EQ(logs.count({"res/csb/x.csb", c.why}), 1) << c.json << "\n" << logs.text();
     }
 }
