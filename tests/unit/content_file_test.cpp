@@ -63,15 +63,15 @@ protected:
 TEST_F(ContentFileTest, EachLoaderLogsAMissingAndAnUnreadableFileInItsOwnWords) {
     for (const LoaderCase& c : kLoaders) {
         SCOPED_TRACE(c.name);
-        logLines.clear();
+        logs.lines.clear();
         EXPECT_FALSE(c.load("nowhere/missing.file"));
-        EXPECT_EQ(logLines, std::vector<std::string>{c.missing("nowhere/missing.file")});
+        EXPECT_EQ(logs.lines, std::vector<std::string>{c.missing("nowhere/missing.file")});
 
         const std::string full = putOversized(std::string("big/") + c.name);
-        logLines.clear();
+        logs.lines.clear();
         EXPECT_FALSE(c.load(std::string("big/") + c.name));
-        ASSERT_FALSE(logLines.empty());
-        EXPECT_EQ(logLines.front(), c.unreadable(std::string("big/") + c.name, full));
+        ASSERT_FALSE(logs.lines.empty());
+        EXPECT_EQ(logs.lines.front(), c.unreadable(std::string("big/") + c.name, full));
     }
 }
 
@@ -89,11 +89,11 @@ TEST_F(ContentFileTest, LoadersThatKeepWhatTheyBuiltDoNotReadTheFileAgain) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.loader);
-        ASSERT_TRUE(loader(c.loader).load(c.file)) << logText();
+        ASSERT_TRUE(loader(c.loader).load(c.file)) << logs.text();
         // The same path now names a file that cannot be read: only the kept copy can answer.
         std::filesystem::resize_file(c.file, FileUtils::kMaxFileBytes + 1);
-        logLines.clear();
+        logs.lines.clear();
         EXPECT_TRUE(loader(c.loader).load(c.file));
-        EXPECT_EQ(logText(), "");
+        EXPECT_EQ(logs.text(), "");
     }
 }
