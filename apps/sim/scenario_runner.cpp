@@ -6,24 +6,21 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <sstream>
 
 #include "Classes/GameApp.h"
-#include "apps/common/tap_target.h"
 #include "Classes/GameScene.h"
+#include "apps/common/drag_path.h"
+#include "apps/common/tap_target.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
-#include "engine/content/file_utils.h"
-#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/net/curl_http_client.h"
 #endif
-#include "engine/log.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
 #include "engine/wall_clock.h"
@@ -79,43 +76,26 @@ void RecordedHttp::get(const std::string& url, Handler handler, double timeoutSe
     real_->get(url, std::move(handler), timeoutSeconds);
 }
 
-ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err) : out_(out), err_(err) {
-    // Content (fonts, pictures) from the working folder when it has one, else the sources.
-    std::error_code ec;
-    if (!std::filesystem::is_directory("res", ec)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
-    // Most runs draw nothing: pictures are decoded only when a shot draws them.
-    TextureCache::instance().setDecodeOnFirstUse(true);
-    Director::instance().reset();
-    Services& services = Services::instance();
-    services.reset();
-    settings_ = std::make_shared<SettingsStore>(dataDir);
-    audio_ = std::make_shared<RecordingAudio>();
-    http_ = std::make_shared<RecordingHttp>();
-    platform_ = std::make_shared<FixedPlatform>(Platform::Android);
-    services.setSettings(settings_);
-    services.setAudio(audio_);
-    services.setHttp(http_);
-    services.setPlatform(platform_);
+ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err)
+    : out_(out),
+      err_(err),
+      clock_(std::make_shared<FrameWallClock>(kScenarioEpoch)),
+      harness_(harnessOptions(std::move(dataDir))) {
     fixLoggingAddresses();
     NetLogTool::resetInstance();
-    clock_ = std::make_shared<FrameWallClock>(kScenarioEpoch);
-    setWallClock(clock_);
-    host_ = std::make_shared<ScriptedHost>();
-    setHost(host_);
-    setHostCallRecorder([this](const std::string& call) { hostCalls_.push_back(call); });
-    setLogSink([this](const std::string& line) { logLines_.push_back(line); });
 }
 
-ScenarioRunner::~ScenarioRunner() {
-    scene_.reset();
-    Director::instance().reset();
-    setLogSink(nullptr);
-    setHostCallRecorder(nullptr);
-    setHost(nullptr);
-    setWallClock(nullptr);
-    if (settings_) settings_->flush();
-    Services::instance().reset();
+tools::HeadlessHarness::Options ScenarioRunner::harnessOptions(std::string dataDir) {
+    tools::HeadlessHarness::Options options;
+    options.dataDir = std::move(dataDir);
+    options.platform = Platform::Android;
+    options.clock = clock_;
+    options.logSink = [this](const std::string& line) { logLines_.push_back(line); };
+    options.hostCallRecorder = [this](const std::string& call) { hostCalls_.push_back(call); };
+    return options;
 }
+
+ScenarioRunner::~ScenarioRunner() { scene_.reset(); }
 
 ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
     // One line at a time, run before the next is read: a script can be typed, and an
@@ -161,9 +141,9 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         if (!arity(2, "setting NAME true|false|INTEGER")) return BadLine;
         int v = 0;
         if (w[2] == "true" || w[2] == "false")
-            settings_->setBool(w[1], w[2] == "true");
+            harness_.settings()->setBool(w[1], w[2] == "true");
         else if (parseInt(w[2], v))
-            settings_->setInt(w[1], v);
+            harness_.settings()->setInt(w[1], v);
         else
             return bad("setting value must be true, false or an integer, not '" + w[2] + "'");
         return Ok;
@@ -174,8 +154,8 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         if (!parseInt(w[1], row) || row < 0 || row > 9) return bad("board row must be 0 to 9, not '" + w[1] + "'");
         if (w[2].size() != 8 || w[2].find_first_not_of("0123456789") != std::string::npos)
             return bad("board pattern must be 8 digits, not '" + w[2] + "'");
-        SettingsStore::Batch batch(*settings_);
-        for (int c = 0; c < 8; ++c) settings_->setInt(rules::savedataKey(row, c), w[2][static_cast<size_t>(c)] - '0');
+        SettingsStore::Batch batch(*harness_.settings());
+        for (int c = 0; c < 8; ++c) harness_.settings()->setInt(rules::savedataKey(row, c), w[2][static_cast<size_t>(c)] - '0');
         return Ok;
     }
     if (command == "preview") {
@@ -201,18 +181,18 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         const std::string& name = w[1];
         const std::string& value = w[2];
         if (name == "platform") {
-            if (value == "android") platform_->set(Platform::Android);
-            else if (value == "mac") platform_->set(Platform::Mac);
-            else if (value == "linux") platform_->set(Platform::Linux);
-            else if (value == "web") platform_->set(Platform::Web);
+            if (value == "android") harness_.platform()->set(Platform::Android);
+            else if (value == "mac") harness_.platform()->set(Platform::Mac);
+            else if (value == "linux") harness_.platform()->set(Platform::Linux);
+            else if (value == "web") harness_.platform()->set(Platform::Web);
             else return bad("host platform must be android, mac, linux or web");
             return Ok;
         }
         if (value != "0" && value != "1") return bad("host " + name + " takes 0 or 1");
         const bool on = value == "1";
-        if (name == "rewarded_ready") host_->rewardedReady = on;
-        else if (name == "interstitial_ready") host_->interstitialReady = on;
-        else if (name == "reward_earned") host_->rewardEarned = on;
+        if (name == "rewarded_ready") harness_.host()->rewardedReady = on;
+        else if (name == "interstitial_ready") harness_.host()->interstitialReady = on;
+        else if (name == "reward_earned") harness_.host()->rewardEarned = on;
         else return bad("unknown host answer '" + name + "'");
         return Ok;
     }
@@ -243,11 +223,8 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         const Vec2 at = cellCentre(row, col);
         fingerDown(at);
         if (!drag) return Ok;
-        const double total = dx * rules::kCellSize;
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(dx) * 4 - 1e-9)));
         Vec2 previous = at;
-        for (int k = 1; k <= steps; ++k) {
-            const Vec2 next(static_cast<float>(at.x + total * k / steps), at.y);
+        for (const Vec2 next : tools::quarterCellDrag(at, dx)) {
             fingerMove(next - previous);
             previous = next;
         }
@@ -310,16 +287,16 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
     if (command == "net") {
         if (!arity(1, "net up|down")) return BadLine;
         if (w[1] == "down") {
-            Services::instance().setHttp(http_);
+            Services::instance().setHttp(harness_.http());
             return Ok;
         }
         if (w[1] != "up") return bad("net takes up or down");
 #ifdef __EMSCRIPTEN__
         // The node runner is one synchronous run: no answer from the network could arrive
         // while it runs, so requests fail at once, as they do against an unreachable server.
-        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *http_);
+        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *harness_.http());
 #else
-        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *http_);
+        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *harness_.http());
 #endif
         Services::instance().setHttp(realHttp_);
         return Ok;
@@ -400,11 +377,11 @@ void ScenarioRunner::dumpPretty() {
     out_ << "    +-----------------+\n  next ";
     for (int v : s.preData) out_ << ' ' << (v ? static_cast<char>('0' + (v / 10) % 10) : '.');
     out_ << "\n";
-    for (const std::string& sound : audio_->takeEffects()) out_ << "  sound " << sound << "\n";
+    for (const std::string& sound : harness_.audio()->takeEffects()) out_ << "  sound " << sound << "\n";
     for (const std::string& line : logLines_) out_ << "  log   " << line << "\n";
     logLines_.clear();
     hostCalls_.clear();
-    audio_->takeMusic();
+    harness_.audio()->takeMusic();
     out_.flush();
 }
 
@@ -465,7 +442,7 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
     }
     if (want("settings")) {
         j.key("settings").beginObject();
-        for (const auto& [name, v] : settings_->all()) {
+        for (const auto& [name, v] : harness_.settings()->all()) {
             j.key(name);
             if (v.kind == SettingsStore::Kind::Bool)
                 j.value(v.value != 0);
@@ -477,11 +454,11 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
     const auto events = [&](const char* name, const std::vector<std::string>& list) {
         if (want(name)) j.key(name).strings(list);
     };
-    events("sounds", audio_->takeEffects());
-    events("music", audio_->takeMusic());
+    events("sounds", harness_.audio()->takeEffects());
+    events("music", harness_.audio()->takeMusic());
     events("host", hostCalls_);
     hostCalls_.clear();
-    events("http", http_->takeUrls());
+    events("http", harness_.http()->takeUrls());
     events("alerts", alerts_);
     alerts_.clear();
     events("log", logLines_);

@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/headless_harness.h"
 #include "engine/math.h"
 #include "engine/recording_services.h"
 #include "engine/ref.h"
 #include "engine/wall_clock.h"
 
 class GameScene;
-class ScriptedHost;
-namespace engine {
-class RecordingAudio;
-class RecordingHttp;
-class FixedPlatform;
-class SettingsStore;
-}  // namespace engine
 
 // The runner's wall clock follows virtual time: every frame run moves it 1/60 s, and
 // advance() (the background command) moves it more.
@@ -48,6 +42,7 @@ public:
     // other failure.
     enum Status { Ok = 0, Failure = 1, BadLine = 2 };
 
+    // The settings live in dataDir.
     ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err);
     // Dumps as a picture of the board for people, instead of JSON.
     void setPretty(bool on) { pretty_ = on; }
@@ -59,6 +54,8 @@ private:
         Status status;
         std::string message;
     };
+    // Settings in dataDir, Android, the frame clock, the log and host calls kept for dumps.
+    tools::HeadlessHarness::Options harnessOptions(std::string dataDir);
     Status execute(const std::vector<std::string>& words, LineError& error);
     bool requireStarted(const std::string& command, LineError& error) const;
     // The launch as on a phone; false with the reason when the game cannot start.
@@ -74,13 +71,8 @@ private:
 
     std::ostream& out_;
     std::ostream& err_;
-    std::shared_ptr<engine::SettingsStore> settings_;
-    std::shared_ptr<engine::RecordingAudio> audio_;
-    std::shared_ptr<engine::RecordingHttp> http_;
     std::shared_ptr<RecordedHttp> realHttp_;
-    std::shared_ptr<engine::FixedPlatform> platform_;
     std::shared_ptr<FrameWallClock> clock_;
-    std::shared_ptr<ScriptedHost> host_;
     engine::Ref<GameScene> scene_;
     std::vector<std::string> hostCalls_;
     std::vector<std::string> logLines_;
@@ -93,4 +85,6 @@ private:
     int nextTouchId_ = 0;
     bool pretty_ = false;
     int dumps_ = 0;
+    // Last, so that it goes first: the scene it ends may still log into the lists above.
+    tools::HeadlessHarness harness_;
 };
