@@ -111,7 +111,7 @@ ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
             return BadLine;
         }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        const std::vector<std::string> words = splitWords(line);
+        const Words words = splitWords(line);
         if (words.empty()) continue;
         LineError error{Ok, {}};
         const Status status = execute(words, error);
@@ -123,191 +123,224 @@ ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
     return Ok;
 }
 
-bool ScenarioRunner::requireStarted(const std::string& command, LineError& error) const {
-    if (scene_) return true;
-    error = {BadLine, "'" + command + "' needs the game to be started first (use 'start')"};
-    return false;
+const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
+    {"setting", 2, "setting NAME true|false|INTEGER", false, &ScenarioRunner::runSetting},
+    {"board", 2, "board ROW PATTERN (ROW 0-9, PATTERN 8 digits)", false, &ScenarioRunner::runBoard},
+    {"preview", 8, "preview V1 V2 V3 V4 V5 V6 V7 V8", true, &ScenarioRunner::runPreview},
+    {"host", 2, "host NAME VALUE", false, &ScenarioRunner::runHost},
+    {"start", 0, "start", false, &ScenarioRunner::runStart},
+    {"wait", 1, "wait SECONDS", false, &ScenarioRunner::runWait},
+    {"drag", 3, "drag ROW COL DX", true, &ScenarioRunner::runDrag},
+    {"hold", 2, "hold ROW COL", true, &ScenarioRunner::runHold},
+    {"touch", 2, "touch X Y", true, &ScenarioRunner::runTouch},
+    {"move", 2, "move DX DY", true, &ScenarioRunner::runMove},
+    {"release", 0, "release", true, &ScenarioRunner::runRelease},
+    {"dump", Command::kAnyCount, "dump [FIELD...]", false, &ScenarioRunner::runDump},
+    {"tap", 1, "tap NAME", true, &ScenarioRunner::runTap},
+    {"background", 1, "background SECONDS", false, &ScenarioRunner::runBackground},
+    {"net", 1, "net up|down", false, &ScenarioRunner::runNet},
+    {"shot", 1, "shot FILE", false, &ScenarioRunner::runShot},
+};
+
+ScenarioRunner::Status ScenarioRunner::bad(LineError& error, std::string message) {
+    error = {BadLine, std::move(message)};
+    return BadLine;
 }
 
-ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w, LineError& error) {
-    const std::string& command = w[0];
-    auto bad = [&](const std::string& message) {
-        error = {BadLine, message};
-        return BadLine;
-    };
-    auto arity = [&](size_t n, const char* usage) { return w.size() == n + 1 ? true : (bad(std::string("usage: ") + usage), false); };
+ScenarioRunner::Status ScenarioRunner::execute(const Words& w, LineError& error) {
+    const std::string& name = w[0];
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands), [&](const Command& c) { return name == c.name; });
+    if (command == std::end(kCommands)) return bad(error, "unknown command '" + name + "'");
+    if (command->arguments != Command::kAnyCount && w.size() != command->arguments + 1)
+        return bad(error, std::string("usage: ") + command->usage);
+    if (command->needsStart && !scene_) return bad(error, "'" + name + "' needs the game to be started first (use 'start')");
+    return (this->*command->handler)(w, error);
+}
 
-    if (command == "setting") {
-        if (!arity(2, "setting NAME true|false|INTEGER")) return BadLine;
+ScenarioRunner::Status ScenarioRunner::runSetting(const Words& w, LineError& error) {
+    SettingsStore& settings = *harness_.settings();
+    int v = 0;
+    if (w[2] == "true" || w[2] == "false")
+        settings.setBool(w[1], w[2] == "true");
+    else if (parseInt(w[2], v))
+        settings.setInt(w[1], v);
+    else
+        return bad(error, "setting value must be true, false or an integer, not '" + w[2] + "'");
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runBoard(const Words& w, LineError& error) {
+    int row = 0;
+    if (!parseInt(w[1], row) || row < 0 || row > 9) return bad(error, "board row must be 0 to 9, not '" + w[1] + "'");
+    if (w[2].size() != 8 || w[2].find_first_not_of("0123456789") != std::string::npos)
+        return bad(error, "board pattern must be 8 digits, not '" + w[2] + "'");
+    SettingsStore& settings = *harness_.settings();
+    SettingsStore::Batch batch(settings);
+    for (int c = 0; c < 8; ++c) settings.setInt(rules::savedataKey(row, c), w[2][static_cast<size_t>(c)] - '0');
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runPreview(const Words& w, LineError& error) {
+    std::array<int, 8> cells{};
+    for (size_t i = 0; i < 8; ++i) {
         int v = 0;
-        if (w[2] == "true" || w[2] == "false")
-            harness_.settings()->setBool(w[1], w[2] == "true");
-        else if (parseInt(w[2], v))
-            harness_.settings()->setInt(w[1], v);
-        else
-            return bad("setting value must be true, false or an integer, not '" + w[2] + "'");
+        if (!parseInt(w[i + 1], v) || v < 0 || v > 199) return bad(error, "preview cell must be 0 to 199, not '" + w[i + 1] + "'");
+        if (v != 0 && ((v / 10) % 10 < 1 || (v / 10) % 10 > 4 || v % 10 < 1 || v % 10 > 5))
+            return bad(error, "preview cell '" + w[i + 1] + "' is not width*10+colour (+100)");
+        cells[i] = v;
+    }
+    rules::RowPattern widths{};
+    for (size_t i = 0; i < 8; ++i) widths[i] = (cells[i] / 10) % 10;
+    if (!rules::isWellFormedRow(widths)) return bad(error, "preview widths do not form whole blocks");
+    scene_->preData = cells;
+    scene_->showPreview();
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runHost(const Words& w, LineError& error) {
+    const std::string& name = w[1];
+    const std::string& value = w[2];
+    if (name == "platform") {
+        FixedPlatform& platform = *harness_.platform();
+        if (value == "android") platform.set(Platform::Android);
+        else if (value == "mac") platform.set(Platform::Mac);
+        else if (value == "linux") platform.set(Platform::Linux);
+        else if (value == "web") platform.set(Platform::Web);
+        else return bad(error, "host platform must be android, mac, linux or web");
         return Ok;
     }
-    if (command == "board") {
-        if (!arity(2, "board ROW PATTERN (ROW 0-9, PATTERN 8 digits)")) return BadLine;
-        int row = 0;
-        if (!parseInt(w[1], row) || row < 0 || row > 9) return bad("board row must be 0 to 9, not '" + w[1] + "'");
-        if (w[2].size() != 8 || w[2].find_first_not_of("0123456789") != std::string::npos)
-            return bad("board pattern must be 8 digits, not '" + w[2] + "'");
-        SettingsStore::Batch batch(*harness_.settings());
-        for (int c = 0; c < 8; ++c) harness_.settings()->setInt(rules::savedataKey(row, c), w[2][static_cast<size_t>(c)] - '0');
+    if (value != "0" && value != "1") return bad(error, "host " + name + " takes 0 or 1");
+    const bool on = value == "1";
+    ScriptedHost& host = *harness_.host();
+    if (name == "rewarded_ready") host.rewardedReady = on;
+    else if (name == "interstitial_ready") host.interstitialReady = on;
+    else if (name == "reward_earned") host.rewardEarned = on;
+    else return bad(error, "unknown host answer '" + name + "'");
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runStart(const Words&, LineError& error) {
+    if (scene_) return bad(error, "'start' was already given");
+    std::string why;
+    if (start(why)) return Ok;
+    error = {Failure, why};
+    return Failure;
+}
+
+ScenarioRunner::Status ScenarioRunner::runWait(const Words& w, LineError& error) {
+    double s = 0;
+    if (!parseNumber(w[1], s) || s < 0 || s > 86400) return bad(error, "wait takes seconds from 0 to 86400, not '" + w[1] + "'");
+    Director::instance().advance(s);
+    return Ok;
+}
+
+bool ScenarioRunner::cellOf(const Words& w, Vec2& at, LineError& error) const {
+    int row = 0, col = 0;
+    if (!parseInt(w[1], row) || row < 0 || row > 9) {
+        bad(error, "row must be 0 to 9, not '" + w[1] + "'");
+        return false;
+    }
+    if (!parseInt(w[2], col) || col < 0 || col > 7) {
+        bad(error, "column must be 0 to 7, not '" + w[2] + "'");
+        return false;
+    }
+    at = scene_->geometry.cellPos[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    return true;
+}
+
+ScenarioRunner::Status ScenarioRunner::runDrag(const Words& w, LineError& error) {
+    Vec2 at;
+    if (!cellOf(w, at, error)) return BadLine;
+    double dx = 0;
+    if (!parseNumber(w[3], dx) || std::abs(dx) > 100) return bad(error, "drag distance must be a number of cells, not '" + w[3] + "'");
+    fingerDown(at);
+    Vec2 previous = at;
+    for (const Vec2 next : tools::quarterCellDrag(at, dx)) {
+        fingerMove(next - previous);
+        previous = next;
+    }
+    fingerUp();
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runHold(const Words& w, LineError& error) {
+    Vec2 at;
+    if (!cellOf(w, at, error)) return BadLine;
+    fingerDown(at);
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runTouch(const Words& w, LineError& error) {
+    double x = 0, y = 0;
+    if (!parseNumber(w[1], x) || !parseNumber(w[2], y)) return bad(error, "touch takes two numbers");
+    fingerDown(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runMove(const Words& w, LineError& error) {
+    if (fingers_.empty()) return bad(error, "'move' needs a finger down ('touch' or 'hold')");
+    double dx = 0, dy = 0;
+    if (!parseNumber(w[1], dx) || !parseNumber(w[2], dy)) return bad(error, "move takes two numbers");
+    fingerMove(Vec2(static_cast<float>(dx), static_cast<float>(dy)));
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runRelease(const Words&, LineError& error) {
+    if (fingers_.empty()) return bad(error, "'release' needs a finger down");
+    fingerUp();
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runDump(const Words& w, LineError& error) {
+    std::set<std::string> fields(w.begin() + 1, w.end());
+    for (const std::string& f : fields)
+        if (!std::count(std::begin(kDumpFields), std::end(kDumpFields), f)) return bad(error, "dump has no field '" + f + "'");
+    dump(fields);
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runTap(const Words& w, LineError& error) {
+    Scene* running = Director::instance().getRunningScene();
+    if (!running || !GameScene::findNode(running, w[1])) return bad(error, "no node named '" + w[1] + "' in the running scene");
+    Node* node = tools::findTapTarget(running, w[1]);
+    if (!node) return bad(error, "no node named '" + w[1] + "' is on screen");
+    const Vec2 at = tools::nodeCentre(node);
+    fingerDown(at);
+    fingerUp();
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runBackground(const Words& w, LineError& error) {
+    double s = 0;
+    if (!parseNumber(w[1], s) || s < 0) return bad(error, "background takes seconds, not '" + w[1] + "'");
+    GameApp* app = GameApp::getInstance();
+    app->applicationDidEnterBackground();
+    clock_->advance(static_cast<int64_t>(std::llround(s)));
+    app->applicationWillEnterForeground();
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runNet(const Words& w, LineError& error) {
+    if (w[1] == "down") {
+        Services::instance().setHttp(harness_.http());
         return Ok;
     }
-    if (command == "preview") {
-        if (!arity(8, "preview V1 V2 V3 V4 V5 V6 V7 V8")) return BadLine;
-        if (!requireStarted(command, error)) return BadLine;
-        std::array<int, 8> cells{};
-        for (size_t i = 0; i < 8; ++i) {
-            int v = 0;
-            if (!parseInt(w[i + 1], v) || v < 0 || v > 199) return bad("preview cell must be 0 to 199, not '" + w[i + 1] + "'");
-            if (v != 0 && ((v / 10) % 10 < 1 || (v / 10) % 10 > 4 || v % 10 < 1 || v % 10 > 5))
-                return bad("preview cell '" + w[i + 1] + "' is not width*10+colour (+100)");
-            cells[i] = v;
-        }
-        rules::RowPattern widths{};
-        for (size_t i = 0; i < 8; ++i) widths[i] = (cells[i] / 10) % 10;
-        if (!rules::isWellFormedRow(widths)) return bad("preview widths do not form whole blocks");
-        scene_->preData = cells;
-        scene_->showPreview();
-        return Ok;
-    }
-    if (command == "host") {
-        if (!arity(2, "host NAME VALUE")) return BadLine;
-        const std::string& name = w[1];
-        const std::string& value = w[2];
-        if (name == "platform") {
-            if (value == "android") harness_.platform()->set(Platform::Android);
-            else if (value == "mac") harness_.platform()->set(Platform::Mac);
-            else if (value == "linux") harness_.platform()->set(Platform::Linux);
-            else if (value == "web") harness_.platform()->set(Platform::Web);
-            else return bad("host platform must be android, mac, linux or web");
-            return Ok;
-        }
-        if (value != "0" && value != "1") return bad("host " + name + " takes 0 or 1");
-        const bool on = value == "1";
-        if (name == "rewarded_ready") harness_.host()->rewardedReady = on;
-        else if (name == "interstitial_ready") harness_.host()->interstitialReady = on;
-        else if (name == "reward_earned") harness_.host()->rewardEarned = on;
-        else return bad("unknown host answer '" + name + "'");
-        return Ok;
-    }
-    if (command == "start") {
-        if (!arity(0, "start")) return BadLine;
-        if (scene_) return bad("'start' was already given");
-        std::string why;
-        if (start(why)) return Ok;
-        error = {Failure, why};
-        return Failure;
-    }
-    if (command == "wait") {
-        double s = 0;
-        if (!arity(1, "wait SECONDS") ) return BadLine;
-        if (!parseNumber(w[1], s) || s < 0 || s > 86400) return bad("wait takes seconds from 0 to 86400, not '" + w[1] + "'");
-        Director::instance().advance(s);
-        return Ok;
-    }
-    if (command == "drag" || command == "hold") {
-        const bool drag = command == "drag";
-        if (!arity(drag ? 3 : 2, drag ? "drag ROW COL DX" : "hold ROW COL")) return BadLine;
-        if (!requireStarted(command, error)) return BadLine;
-        int row = 0, col = 0;
-        if (!parseInt(w[1], row) || row < 0 || row > 9) return bad("row must be 0 to 9, not '" + w[1] + "'");
-        if (!parseInt(w[2], col) || col < 0 || col > 7) return bad("column must be 0 to 7, not '" + w[2] + "'");
-        double dx = 0;
-        if (drag && (!parseNumber(w[3], dx) || std::abs(dx) > 100)) return bad("drag distance must be a number of cells, not '" + w[3] + "'");
-        const Vec2 at = cellCentre(row, col);
-        fingerDown(at);
-        if (!drag) return Ok;
-        Vec2 previous = at;
-        for (const Vec2 next : tools::quarterCellDrag(at, dx)) {
-            fingerMove(next - previous);
-            previous = next;
-        }
-        fingerUp();
-        return Ok;
-    }
-    if (command == "touch") {
-        if (!arity(2, "touch X Y")) return BadLine;
-        if (!requireStarted(command, error)) return BadLine;
-        double x = 0, y = 0;
-        if (!parseNumber(w[1], x) || !parseNumber(w[2], y)) return bad("touch takes two numbers");
-        fingerDown(Vec2(static_cast<float>(x), static_cast<float>(y)));
-        return Ok;
-    }
-    if (command == "move") {
-        if (!arity(2, "move DX DY")) return BadLine;
-        if (!requireStarted(command, error)) return BadLine;
-        if (fingers_.empty()) return bad("'move' needs a finger down ('touch' or 'hold')");
-        double dx = 0, dy = 0;
-        if (!parseNumber(w[1], dx) || !parseNumber(w[2], dy)) return bad("move takes two numbers");
-        fingerMove(Vec2(static_cast<float>(dx), static_cast<float>(dy)));
-        return Ok;
-    }
-    if (command == "release") {
-        if (!arity(0, "release")) return BadLine;
-        if (!requireStarted(command, error)) return BadLine;
-        if (fingers_.empty()) return bad("'release' needs a finger down");
-        fingerUp();
-        return Ok;
-    }
-    if (command == "dump") {
-        std::set<std::string> fields(w.begin() + 1, w.end());
-        for (const std::string& f : fields)
-            if (!std::count(std::begin(kDumpFields), std::end(kDumpFields), f)) return bad("dump has no field '" + f + "'");
-        dump(fields);
-        return Ok;
-    }
-    if (command == "tap") {
-        if (!arity(1, "tap NAME")) return BadLine;
-        if (!requireStarted(command, error)) return BadLine;
-        Scene* running = Director::instance().getRunningScene();
-        if (!running || !GameScene::findNode(running, w[1])) return bad("no node named '" + w[1] + "' in the running scene");
-        Node* node = tools::findTapTarget(running, w[1]);
-        if (!node) return bad("no node named '" + w[1] + "' is on screen");
-        const Vec2 at = tools::nodeCentre(node);
-        fingerDown(at);
-        fingerUp();
-        return Ok;
-    }
-    if (command == "background") {
-        double s = 0;
-        if (!arity(1, "background SECONDS")) return BadLine;
-        if (!parseNumber(w[1], s) || s < 0) return bad("background takes seconds, not '" + w[1] + "'");
-        GameApp* app = GameApp::getInstance();
-        app->applicationDidEnterBackground();
-        clock_->advance(static_cast<int64_t>(std::llround(s)));
-        app->applicationWillEnterForeground();
-        return Ok;
-    }
-    if (command == "net") {
-        if (!arity(1, "net up|down")) return BadLine;
-        if (w[1] == "down") {
-            Services::instance().setHttp(harness_.http());
-            return Ok;
-        }
-        if (w[1] != "up") return bad("net takes up or down");
+    if (w[1] != "up") return bad(error, "net takes up or down");
 #ifdef __EMSCRIPTEN__
-        // The node runner is one synchronous run: no answer from the network could arrive
-        // while it runs, so requests fail at once, as they do against an unreachable server.
-        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *harness_.http());
+    // The node runner is one synchronous run: no answer from the network could arrive
+    // while it runs, so requests fail at once, as they do against an unreachable server.
+    if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *harness_.http());
 #else
-        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *harness_.http());
+    if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *harness_.http());
 #endif
-        Services::instance().setHttp(realHttp_);
-        return Ok;
-    }
-    if (command == "shot") {
-        if (!arity(1, "shot FILE")) return BadLine;
-        if (writeShot(w[1], error.message)) return Ok;
-        error.status = Failure;
-        return Failure;
-    }
-    return bad("unknown command '" + command + "'");
+    Services::instance().setHttp(realHttp_);
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runShot(const Words& w, LineError& error) {
+    if (writeShot(w[1], error.message)) return Ok;
+    error.status = Failure;
+    return Failure;
 }
 
 bool ScenarioRunner::start(std::string& why) {
@@ -335,10 +368,6 @@ bool ScenarioRunner::start(std::string& why) {
     scene_ = pGameScene;
     scene_->alertObserver = [this](const std::string& text) { alerts_.push_back(text); };
     return true;
-}
-
-Vec2 ScenarioRunner::cellCentre(int row, int col) const {
-    return scene_->geometry.cellPos[static_cast<size_t>(row)][static_cast<size_t>(col)];
 }
 
 void ScenarioRunner::fingerDown(Vec2 at) {

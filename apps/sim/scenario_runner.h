@@ -50,21 +50,53 @@ public:
     Status run(std::istream& input);
 
 private:
+    using Words = std::vector<std::string>;
+    // Settings in dataDir, Android, the frame clock, the log and host calls kept for dumps.
+    tools::HeadlessHarness::Options harnessOptions(std::string dataDir);
     struct LineError {
         Status status;
         std::string message;
     };
-    // Settings in dataDir, Android, the frame clock, the log and host calls kept for dumps.
-    tools::HeadlessHarness::Options harnessOptions(std::string dataDir);
-    Status execute(const std::vector<std::string>& words, LineError& error);
-    bool requireStarted(const std::string& command, LineError& error) const;
+    // A script command: its name, how many words follow it (kAnyCount: any number), the usage
+    // shown when that is wrong, whether the game must have started, and what it does.
+    struct Command {
+        static constexpr size_t kAnyCount = static_cast<size_t>(-1);
+        const char* name;
+        size_t arguments;
+        const char* usage;
+        bool needsStart;
+        Status (ScenarioRunner::*handler)(const Words& words, LineError& error);
+    };
+    static const Command kCommands[];
+    Status execute(const Words& words, LineError& error);
+    // A bad line: the message kept, the status returned.
+    static Status bad(LineError& error, std::string message);
+
+    Status runSetting(const Words& w, LineError& error);
+    Status runBoard(const Words& w, LineError& error);
+    Status runPreview(const Words& w, LineError& error);
+    Status runHost(const Words& w, LineError& error);
+    Status runStart(const Words& w, LineError& error);
+    Status runWait(const Words& w, LineError& error);
+    Status runDrag(const Words& w, LineError& error);
+    Status runHold(const Words& w, LineError& error);
+    Status runTouch(const Words& w, LineError& error);
+    Status runMove(const Words& w, LineError& error);
+    Status runRelease(const Words& w, LineError& error);
+    Status runDump(const Words& w, LineError& error);
+    Status runTap(const Words& w, LineError& error);
+    Status runBackground(const Words& w, LineError& error);
+    Status runNet(const Words& w, LineError& error);
+    Status runShot(const Words& w, LineError& error);
+    // The cell named by words 1 and 2, or false with the reason.
+    bool cellOf(const Words& w, engine::Vec2& at, LineError& error) const;
+
     // The launch as on a phone; false with the reason when the game cannot start.
     bool start(std::string& why);
     // The loading screen takes 21 frames; far more than that means it is stuck.
     static constexpr int kMaxLoadingFrames = 600;
     void dump(const std::set<std::string>& fields);
     void dumpPretty();
-    engine::Vec2 cellCentre(int row, int col) const;
     void fingerDown(engine::Vec2 at);
     void fingerMove(engine::Vec2 delta);
     void fingerUp();
