@@ -95,6 +95,7 @@ private:
     bool start(std::string& why);
     // The loading screen takes 21 frames; far more than that means it is stuck.
     static constexpr int kMaxLoadingFrames = 600;
+    static bool isDumpField(const std::string& name);
     void dump(const std::set<std::string>& fields);
     void dumpPretty();
     void fingerDown(engine::Vec2 at);
