@@ -172,8 +172,9 @@ void move(GameScene& scene) {
         cells = static_cast<float>(randomInt(-3, 3));
     }
     auto& touch = Director::instance().touchDispatcher();
-    const std::vector<Vec2> path = tools::quarterCellDrag(block->getPosition(), cells);
-    touch.touchBegan(1, block->getPosition());
+    const Vec2 from = block->getPosition();
+    const std::vector<Vec2> path = tools::quarterCellDrag(from, cells);
+    touch.touchBegan(1, from);
     for (const Vec2 at : path) touch.touchMoved(1, at);
     touch.touchEnded(1, path.back());
 }

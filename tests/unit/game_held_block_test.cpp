@@ -13,6 +13,7 @@ protected:
         store->setInt(rules::keys::itemReturn, 3);
     }
     TouchDispatcher& touches() { return Director::instance().touchDispatcher(); }
+    // Finger 1 down on cell (r, c), moved dx cells and kept down.
     void hold(int r, int c, float dxCells) { at = slideFinger(r, c, dxCells); }
     void release() { touches().touchEnded(1, at); }
     bool shows(Node* n) const { return n && n->isVisible(); }
