@@ -11,25 +11,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "apps/common/tap_target.h"
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
-#include "engine/content/file_utils.h"
-#include "engine/content/texture_cache.h"
+#include "apps/common/drag_path.h"
+#include "apps/common/headless_harness.h"
+#include "apps/common/tap_target.h"
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/random.h"
-#include "engine/recording_services.h"
-#include "engine/settings_store.h"
-#include "engine/wall_clock.h"
-#include "host/ScriptedHost.h"
 
 using namespace engine;
 
@@ -114,6 +108,20 @@ bool parseUnsigned(const char* text, unsigned long& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Clearing waves are read from the game's own line for each: "本次消除了N行, 连续次数为C, 得分P",
+// C being the wave's place in its chain (2 and up: a combo).
+void countWave(Game& game, const std::string& line) {
+    static const std::string wave = "本次消除了", chain = "连续次数为";
+    if (line.rfind(wave, 0) != 0) return;
+    ++game.waves;
+    const size_t at = line.find(chain);
+    if (at == std::string::npos) return;
+    const char* p = line.c_str() + at + chain.size();
+    int c = 0;
+    std::from_chars(p, line.c_str() + line.size(), c);
+    if (c >= 2) ++game.combos;
+}
+
 // Taps the button of that name inside `within`, if it is on screen there.
 void tap(Node* within, const char* name) {
     Node* node = within ? tools::findTapTarget(within, name) : nullptr;
@@ -164,14 +172,11 @@ void move(GameScene& scene) {
         cells = static_cast<float>(randomInt(-3, 3));
     }
     auto& touch = Director::instance().touchDispatcher();
-    Vec2 at = block->getPosition();
-    touch.touchBegan(1, at);
-    const int steps = std::max(1, static_cast<int>(std::abs(cells) * 4));
-    for (int i = 0; i < steps; ++i) {
-        at.x += cells * rules::kCellSize / static_cast<float>(steps);
-        touch.touchMoved(1, at);
-    }
-    touch.touchEnded(1, at);
+    const Vec2 from = block->getPosition();
+    const std::vector<Vec2> path = tools::quarterCellDrag(from, cells);
+    touch.touchBegan(1, from);
+    for (const Vec2 at : path) touch.touchMoved(1, at);
+    touch.touchEnded(1, path.back());
 }
 
 std::string number(double v) {
@@ -386,149 +391,119 @@ int main(int argc, char** argv) {
     }
     seedRandom(static_cast<uint32_t>(seed));
     int status = 0;
-    char pattern[] = "/tmp/tessary-bot-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    if (!folder) {
-        std::cerr << "tessary-bot: no temporary folder: " << std::strerror(errno) << "\n";
-        return 1;
-    }
     const bool showProgress = isatty(STDERR_FILENO);
     const auto started = std::chrono::steady_clock::now();
-    {
-        // Content from the working folder when it has one, else the sources.
-        std::error_code missing;
-        if (!std::filesystem::is_directory("res", missing)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
-        TextureCache::instance().setDecodeOnFirstUse(true);  // the bot never draws
-        Services& services = Services::instance();
-        auto store = std::make_shared<SettingsStore>(folder);
-        store->setBool("tutorialFinished", true);
-        services.setSettings(store);
-        auto audio = std::make_shared<RecordingAudio>();
-        services.setAudio(audio);
-        services.setHttp(std::make_shared<RecordingHttp>());
-        setenv("TESSARY_LOG_SERVER", "", 1);  // the bot sends no records
-        setWallClock(std::make_shared<ManualWallClock>());
-        auto host = std::make_shared<BotHost>();
-        setHost(host);
-        // Clearing waves are read from the game's own line for each: "本次消除了N行, 连续次数为C, 得分P",
-        // C being the wave's place in its chain (2 and up: a combo).
-        Game current;
-        setLogSink([&current](const std::string& line) {
-            static const std::string wave = "本次消除了", chain = "连续次数为";
-            if (line.rfind(wave, 0) != 0) return;
-            ++current.waves;
-            const size_t at = line.find(chain);
-            if (at == std::string::npos) return;
-            const char* p = line.c_str() + at + chain.size();
-            int c = 0;
-            std::from_chars(p, line.c_str() + line.size(), c);
-            if (c >= 2) ++current.combos;
-        });
-        bool launched = GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280));
-        // The loading screen runs its frames before the play scene is on screen.
-        for (int frame = 0; launched && frame < 600 && Director::instance().getRunningScene() != pGameScene; ++frame)
-            Director::instance().step(Director::instance().getFrameInterval());
-        if (!launched || !pGameScene || Director::instance().getRunningScene() != pGameScene) {
-            std::cerr << "tessary-bot: the play scene could not be set up\n";
-            return 1;
-        }
-        GameScene& scene = *pGameScene;
-        Fingerprint print;
-        std::vector<Game> played;
-        unsigned long moves = 0;
-        bool resultTaken = false;  // this game's result is counted; the next game has not begun
-        std::string stopped;
-        const auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) Director::instance().step(1.0 / 60);
-            current.frames += n;
-            // Break blocks that go off sound a boom, once per wave.
-            for (const std::string& e : audio->takeEffects())
-                if (e == "res/sound/boom.mp3") ++current.explosions;
-            if (scene.isHardMode) current.hard = true;
-        };
-        const long maxFrames = static_cast<long>(maxGameSeconds) * 60;
-        if (showProgress) progress(0, games);
-        while (played.size() < games) {
-            if (current.frames > maxFrames) {
-                stopped = "game " + std::to_string(played.size() + 1) + " passed --max-game-seconds " +
-                          std::to_string(maxGameSeconds) + " (state " + std::to_string(scene.gameState) + ")";
-                status = 1;
-                break;
-            }
-            frames(6);
-            if (scene.gameState == Over) {
-                if (!resultTaken && host->finalEnds > played.size()) {
-                    // The game has ended for good (the host heard its final end): counted once.
-                    current.score = scene.score;
-                    current.continues = scene.continueCount;
-                    played.push_back(current);
-                    print.add(static_cast<uint64_t>(scene.score));
-                    resultTaken = true;
-                    if (showProgress) progress(played.size(), games);
-                    if (played.size() >= games) break;
-                    frames(60 * 6);  // the result comes in and counts up
-                } else if (resultTaken) {
-                    // Its play button comes a little after the result card; tapped once on screen.
-                    tap(scene.resultLayer, "Button_play");
-                } else if (answerContinueOffer(scene, static_cast<int>(continuesTaken))) {
-                    // A continue taken is rewarded by the scripted host in the next frame.
-                    frames(90);
-                }
-                continue;
-            }
-            if (resultTaken) {
-                // The next game has begun: its figures start from nothing.
-                resultTaken = false;
-                current = Game{};
-            }
-            if (scene.gameIsBusy() || scene.gameState != Playing) continue;
-            if (maxMoves > 0 && moves >= maxMoves) {
-                stopped = "--max-moves " + std::to_string(maxMoves) + " reached in game " + std::to_string(played.size() + 1);
-                status = 3;
-                break;
-            }
-            move(scene);
-            ++moves;
-            ++current.moves;
-            for (const auto& row : scene.map)
-                for (int v : row) print.add(static_cast<uint64_t>(v));
-        }
-        if (showProgress) std::fputs("\n", stderr);
-
-        long continues = 0, best = 0, hardGames = 0;
-        double total = 0;
-        for (const Game& g : played) {
-            continues += g.continues;
-            best = std::max(best, g.score);
-            total += static_cast<double>(g.score);
-            hardGames += g.hard ? 1 : 0;
-        }
-        std::printf("games %zu  moves %lu  continues %ld  best %ld  average %.1f  fingerprint %016llx\n", played.size(),
-                    moves, continues, best, played.empty() ? 0.0 : total / static_cast<double>(played.size()),
-                    static_cast<unsigned long long>(print.value));
-        std::printf("%-11s %10s %10s %10s %10s %10s %10s\n", "per game", "mean", "median", "p10", "p90", "min", "max");
-        for (const Column& c : kColumns) {
-            const Stats s = statsOf(played, c);
-            std::printf("%-11s %10.1f %10s %10s %10s %10s %10s\n", c.name, s.mean, number(s.median).c_str(),
-                        number(s.p10).c_str(), number(s.p90).c_str(), number(s.min).c_str(), number(s.max).c_str());
-        }
-        std::printf("hard library reached in %ld of %zu games (%.1f%%)\n", hardGames, played.size(),
-                    played.empty() ? 0.0 : 100.0 * static_cast<double>(hardGames) / static_cast<double>(played.size()));
-        if (!stopped.empty()) std::printf("stopped early: %s\n", stopped.c_str());
-        if (!jsonPath.empty() && !writeFile(jsonPath, jsonOf(played, seed, print.value, hardGames, stopped))) status = 1;
-        if (!csvPath.empty() && !writeFile(csvPath, csvOf(played))) status = 1;
-        if (!plotPath.empty() && !writeFile(plotPath, plotOf(played, seed))) status = 1;
-        if (!stopped.empty()) std::cerr << "tessary-bot: stopped early: " << stopped << "\n";
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::fprintf(stderr, "tessary-bot: %zu games in %.1f s (%.0f games a minute)\n", played.size(), wall,
-                     wall > 0 ? static_cast<double>(played.size()) * 60.0 / wall : 0.0);
-        Director::instance().reset();
-        setLogSink(nullptr);
-        setHost(nullptr);
-        setWallClock(nullptr);
-        services.reset();
+    setenv("TESSARY_LOG_SERVER", "", 1);  // the bot sends no records
+    Game current;
+    auto host = std::make_shared<BotHost>();
+    tools::HeadlessHarness::Options options;
+    options.temporaryName = "tessary-bot";
+    options.host = host;
+    options.clock = std::make_shared<ManualWallClock>();
+    options.logSink = [&current](const std::string& line) { countWave(current, line); };
+    tools::HeadlessHarness harness(std::move(options));
+    if (!harness.ready()) {
+        std::cerr << "tessary-bot: no temporary folder: " << harness.error() << "\n";
+        return 1;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    harness.settings()->setBool("tutorialFinished", true);
+    bool launched = GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280));
+    // The loading screen runs its frames before the play scene is on screen.
+    for (int frame = 0; launched && frame < 600 && Director::instance().getRunningScene() != pGameScene; ++frame)
+        Director::instance().step(Director::instance().getFrameInterval());
+    if (!launched || !pGameScene || Director::instance().getRunningScene() != pGameScene) {
+        std::cerr << "tessary-bot: the play scene could not be set up\n";
+        return 1;
+    }
+    GameScene& scene = *pGameScene;
+    Fingerprint print;
+    std::vector<Game> played;
+    unsigned long moves = 0;
+    bool resultTaken = false;  // this game's result is counted; the next game has not begun
+    std::string stopped;
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) Director::instance().step(1.0 / 60);
+        current.frames += n;
+        // Break blocks that go off sound a boom, once per wave.
+        for (const std::string& e : harness.audio()->takeEffects())
+            if (e == "res/sound/boom.mp3") ++current.explosions;
+        if (scene.isHardMode) current.hard = true;
+    };
+    const long maxFrames = static_cast<long>(maxGameSeconds) * 60;
+    if (showProgress) progress(0, games);
+    while (played.size() < games) {
+        if (current.frames > maxFrames) {
+            stopped = "game " + std::to_string(played.size() + 1) + " passed --max-game-seconds " +
+                      std::to_string(maxGameSeconds) + " (state " + std::to_string(scene.gameState) + ")";
+            status = 1;
+            break;
+        }
+        frames(6);
+        if (scene.gameState == Over) {
+            if (!resultTaken && host->finalEnds > played.size()) {
+                // The game has ended for good (the host heard its final end): counted once.
+                current.score = scene.score;
+                current.continues = scene.continueCount;
+                played.push_back(current);
+                print.add(static_cast<uint64_t>(scene.score));
+                resultTaken = true;
+                if (showProgress) progress(played.size(), games);
+                if (played.size() >= games) break;
+                frames(60 * 6);  // the result comes in and counts up
+            } else if (resultTaken) {
+                // Its play button comes a little after the result card; tapped once on screen.
+                tap(scene.resultLayer, "Button_play");
+            } else if (answerContinueOffer(scene, static_cast<int>(continuesTaken))) {
+                // A continue taken is rewarded by the scripted host in the next frame.
+                frames(90);
+            }
+            continue;
+        }
+        if (resultTaken) {
+            // The next game has begun: its figures start from nothing.
+            resultTaken = false;
+            current = Game{};
+        }
+        if (scene.gameIsBusy() || scene.gameState != Playing) continue;
+        if (maxMoves > 0 && moves >= maxMoves) {
+            stopped = "--max-moves " + std::to_string(maxMoves) + " reached in game " + std::to_string(played.size() + 1);
+            status = 3;
+            break;
+        }
+        move(scene);
+        ++moves;
+        ++current.moves;
+        for (const auto& row : scene.map)
+            for (int v : row) print.add(static_cast<uint64_t>(v));
+    }
+    if (showProgress) std::fputs("\n", stderr);
+
+    long continues = 0, best = 0, hardGames = 0;
+    double total = 0;
+    for (const Game& g : played) {
+        continues += g.continues;
+        best = std::max(best, g.score);
+        total += static_cast<double>(g.score);
+        hardGames += g.hard ? 1 : 0;
+    }
+    std::printf("games %zu  moves %lu  continues %ld  best %ld  average %.1f  fingerprint %016llx\n", played.size(),
+                moves, continues, best, played.empty() ? 0.0 : total / static_cast<double>(played.size()),
+                static_cast<unsigned long long>(print.value));
+    std::printf("%-11s %10s %10s %10s %10s %10s %10s\n", "per game", "mean", "median", "p10", "p90", "min", "max");
+    for (const Column& c : kColumns) {
+        const Stats s = statsOf(played, c);
+        std::printf("%-11s %10.1f %10s %10s %10s %10s %10s\n", c.name, s.mean, number(s.median).c_str(),
+                    number(s.p10).c_str(), number(s.p90).c_str(), number(s.min).c_str(), number(s.max).c_str());
+    }
+    std::printf("hard library reached in %ld of %zu games (%.1f%%)\n", hardGames, played.size(),
+                played.empty() ? 0.0 : 100.0 * static_cast<double>(hardGames) / static_cast<double>(played.size()));
+    if (!stopped.empty()) std::printf("stopped early: %s\n", stopped.c_str());
+    if (!jsonPath.empty() && !writeFile(jsonPath, jsonOf(played, seed, print.value, hardGames, stopped))) status = 1;
+    if (!csvPath.empty() && !writeFile(csvPath, csvOf(played))) status = 1;
+    if (!plotPath.empty() && !writeFile(plotPath, plotOf(played, seed))) status = 1;
+    if (!stopped.empty()) std::cerr << "tessary-bot: stopped early: " << stopped << "\n";
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "tessary-bot: %zu games in %.1f s (%.0f games a minute)\n", played.size(), wall,
+                 wall > 0 ? static_cast<double>(played.size()) * 60.0 / wall : 0.0);
     return status;
 }

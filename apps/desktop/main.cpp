@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,6 +24,7 @@
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
 #include "engine/settings_store.h"
+#include "apps/common/content_root.h"
 #include "apps/common/tap_target.h"
 #include "Classes/GameScene.h"
 #include "engine/render/image.h"
@@ -59,17 +59,6 @@ int usage(std::ostream& out, int status) {
            "                            leaderboard and share, by synthetic events; pictures go to SHOTS\n"
            "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n";
     return status;
-}
-
-// The folder that holds res/: the working directory, else the checkout this was built from,
-// so the window finds the game's content wherever it is started.
-std::string contentRoot() {
-    std::error_code ec;
-    if (std::filesystem::is_directory("res", ec)) return "";
-#ifdef TESSARY_SOURCE_DIR
-    if (std::filesystem::is_directory(std::filesystem::path(TESSARY_SOURCE_DIR) / "res", ec)) return TESSARY_SOURCE_DIR;
-#endif
-    return "";
 }
 
 class DesktopApp {
@@ -306,7 +295,7 @@ int main(int argc, char** argv) {
 
     // The window is the game's view.
     Director::instance().createView("Tessary");
-    FileUtils::instance().setRoot(contentRoot());
+    FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(resolveDataDir(dataDir));
     services.setSettings(settings);

@@ -1,23 +1,13 @@
 // tessary-sim: plays the real game headless from a script and prints what happened.
-#include <cstdio>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 
-#include <charconv>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
-
-#include <fcntl.h>
-#ifndef __EMSCRIPTEN__
-#include <sys/syscall.h>
-#endif
-#include <unistd.h>
-
+#include "apps/common/temporary_folder.h"
 #include "engine/random.h"
 #include "scenario_runner.h"
 
@@ -29,65 +19,6 @@ int usage() {
                  "  --pretty prints each dump as a picture of the board instead of JSON.\n";
     return 2;
 }
-
-// A fresh folder that is removed at exit, also at Ctrl-C or a kill by SIGTERM, so runs never
-// touch a player's saved game and leave nothing behind.
-char gTemporaryPath[4096];
-
-// Async-signal-safe: raw syscalls only. The store keeps plain files in the folder.
-void removeFlatFolder(const char* path) {
-#ifndef __EMSCRIPTEN__
-    const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        alignas(8) char entries[4096];
-        long n;
-        while ((n = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0) {
-            for (long at = 0; at < n;) {
-                struct Entry {
-                    uint64_t inode;
-                    int64_t offset;
-                    unsigned short length;
-                    unsigned char type;
-                    char name[1];
-                };
-                const auto* e = reinterpret_cast<const Entry*>(entries + at);
-                const bool dots = e->name[0] == '.' && (e->name[1] == 0 || (e->name[1] == '.' && e->name[2] == 0));
-                if (!dots) unlinkat(dir, e->name, 0);
-                at += e->length;
-            }
-        }
-        close(dir);
-    }
-#endif
-    rmdir(path);
-}
-
-void onTerminatingSignal(int sig) {
-    if (gTemporaryPath[0]) removeFlatFolder(gTemporaryPath);
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-struct TemporaryFolder {
-    std::string path;
-    bool make() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-sim-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (!made || std::strlen(made) >= sizeof gTemporaryPath) return false;
-        path = made;
-        std::memcpy(gTemporaryPath, made, path.size() + 1);
-        signal(SIGINT, onTerminatingSignal);
-        signal(SIGTERM, onTerminatingSignal);
-        signal(SIGHUP, onTerminatingSignal);
-        return true;
-    }
-    ~TemporaryFolder() {
-        if (path.empty()) return;
-        gTemporaryPath[0] = 0;
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 }  // namespace
 
@@ -123,13 +54,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    TemporaryFolder temporary;  // made only when no folder was given
+    tools::TemporaryFolder temporary;  // made only when no folder was given
     if (dataDir.empty()) {
-        if (!temporary.make()) {
+        if (!temporary.make("tessary-sim")) {
             std::cerr << "tessary-sim: could not make a temporary data folder: " << std::strerror(errno) << "\n";
             return 1;
         }
-        dataDir = temporary.path;
+        dataDir = temporary.path();
     }
 
     std::ifstream file;
@@ -142,11 +73,7 @@ int main(int argc, char** argv) {
         }
         script = &file;
     }
-    int status;
-    {
-        ScenarioRunner runner(dataDir, std::cout, std::cerr);
-        runner.setPretty(pretty);
-        status = runner.run(*script);
-    }
-    return status;
+    ScenarioRunner runner(dataDir, std::cout, std::cerr);
+    runner.setPretty(pretty);
+    return runner.run(*script);
 }

@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/headless_harness.h"
 #include "engine/math.h"
 #include "engine/recording_services.h"
 #include "engine/ref.h"
 #include "engine/wall_clock.h"
 
 class GameScene;
-class ScriptedHost;
-namespace engine {
-class RecordingAudio;
-class RecordingHttp;
-class FixedPlatform;
-class SettingsStore;
-}  // namespace engine
 
 // The runner's wall clock follows virtual time: every frame run moves it 1/60 s, and
 // advance() (the background command) moves it more.
@@ -48,6 +42,7 @@ public:
     // other failure.
     enum Status { Ok = 0, Failure = 1, BadLine = 2 };
 
+    // The settings live in dataDir.
     ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err);
     // Dumps as a picture of the board for people, instead of JSON.
     void setPretty(bool on) { pretty_ = on; }
@@ -55,32 +50,62 @@ public:
     Status run(std::istream& input);
 
 private:
+    using Words = std::vector<std::string>;
+    // Settings in dataDir, Android, the frame clock, the log and host calls kept for dumps.
+    tools::HeadlessHarness::Options harnessOptions(std::string dataDir);
     struct LineError {
         Status status;
         std::string message;
     };
-    Status execute(const std::vector<std::string>& words, LineError& error);
-    bool requireStarted(const std::string& command, LineError& error) const;
+    // A script command: its name, how many words follow it (kAnyCount: any number), the usage
+    // shown when that is wrong, whether the game must have started, and what it does.
+    struct Command {
+        static constexpr size_t kAnyCount = static_cast<size_t>(-1);
+        const char* name;
+        size_t arguments;
+        const char* usage;
+        bool needsStart;
+        Status (ScenarioRunner::*handler)(const Words& words, LineError& error);
+    };
+    static const Command kCommands[];
+    Status execute(const Words& words, LineError& error);
+    // A bad line: the message kept, the status returned.
+    static Status bad(LineError& error, std::string message);
+
+    Status runSetting(const Words& w, LineError& error);
+    Status runBoard(const Words& w, LineError& error);
+    Status runPreview(const Words& w, LineError& error);
+    Status runHost(const Words& w, LineError& error);
+    Status runStart(const Words& w, LineError& error);
+    Status runWait(const Words& w, LineError& error);
+    Status runDrag(const Words& w, LineError& error);
+    Status runHold(const Words& w, LineError& error);
+    Status runTouch(const Words& w, LineError& error);
+    Status runMove(const Words& w, LineError& error);
+    Status runRelease(const Words& w, LineError& error);
+    Status runDump(const Words& w, LineError& error);
+    Status runTap(const Words& w, LineError& error);
+    Status runBackground(const Words& w, LineError& error);
+    Status runNet(const Words& w, LineError& error);
+    Status runShot(const Words& w, LineError& error);
+    // The cell named by words 1 and 2, or false with the reason.
+    bool cellOf(const Words& w, engine::Vec2& at, LineError& error) const;
+
     // The launch as on a phone; false with the reason when the game cannot start.
     bool start(std::string& why);
     // The loading screen takes 21 frames; far more than that means it is stuck.
     static constexpr int kMaxLoadingFrames = 600;
+    static bool isDumpField(const std::string& name);
     void dump(const std::set<std::string>& fields);
     void dumpPretty();
-    engine::Vec2 cellCentre(int row, int col) const;
     void fingerDown(engine::Vec2 at);
     void fingerMove(engine::Vec2 delta);
     void fingerUp();
 
     std::ostream& out_;
     std::ostream& err_;
-    std::shared_ptr<engine::SettingsStore> settings_;
-    std::shared_ptr<engine::RecordingAudio> audio_;
-    std::shared_ptr<engine::RecordingHttp> http_;
     std::shared_ptr<RecordedHttp> realHttp_;
-    std::shared_ptr<engine::FixedPlatform> platform_;
     std::shared_ptr<FrameWallClock> clock_;
-    std::shared_ptr<ScriptedHost> host_;
     engine::Ref<GameScene> scene_;
     std::vector<std::string> hostCalls_;
     std::vector<std::string> logLines_;
@@ -93,4 +118,6 @@ private:
     int nextTouchId_ = 0;
     bool pretty_ = false;
     int dumps_ = 0;
+    // Last, so that it goes first: the scene it ends may still log into the lists above.
+    tools::HeadlessHarness harness_;
 };

@@ -13,15 +13,8 @@ protected:
         store->setInt(rules::keys::itemReturn, 3);
     }
     TouchDispatcher& touches() { return Director::instance().touchDispatcher(); }
-    // Finger 1 down on cell (r, c), moved dx cells.
-    void hold(int r, int c, float dxCells) {
-        at = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        touches().touchBegan(1, at);
-        for (int i = 0; i < 4; ++i) {
-            at.x += dxCells * rules::kCellSize / 4;
-            touches().touchMoved(1, at);
-        }
-    }
+    // Finger 1 down on cell (r, c), moved dx cells and kept down.
+    void hold(int r, int c, float dxCells) { at = slideFinger(r, c, dxCells); }
     void release() { touches().touchEnded(1, at); }
     bool shows(Node* n) const { return n && n->isVisible(); }
     enum class Expect { EmptyBoard, BoardBeforeTheMove };

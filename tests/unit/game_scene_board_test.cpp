@@ -23,14 +23,6 @@ protected:
         Director::instance().touchDispatcher().touchMoved(1, at);
     }
     void touchUp() { Director::instance().touchDispatcher().touchEnded(1, at); }
-    // Drags the block on cell (r, c) by dx cells in quarter-cell steps.
-    void drag(int r, int c, float cells) {
-        at = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        touchDown(at);
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::abs(cells) * 4)));
-        for (int i = 0; i < steps; ++i) touchMove(cells * rules::kCellSize / static_cast<float>(steps));
-        touchUp();
-    }
     Vec2 at;
 };
 

@@ -3,64 +3,53 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Classes/GameApp.h"
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
+#include "apps/common/drag_path.h"
+#include "apps/common/headless_harness.h"
 #include "apps/common/tap_target.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/random.h"
-#include "engine/recording_services.h"
-#include "engine/settings_store.h"
-#include "engine/wall_clock.h"
-#include "Classes/GameApp.h"
-#include "host/ScriptedHost.h"
+#include "engine/sprite.h"
 #include "log_capture.h"
 
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Director::instance().reset();
-        engine::Services::instance().reset();
+        tools::HeadlessHarness::Options options;
+        options.temporaryName = "tessary-scene";
+        options.hostCallRecorder = [this](const std::string& c) { hostCalls.push_back(c); };
+        harness.emplace(std::move(options));
+        ASSERT_TRUE(harness->ready()) << harness->error();
+        folder = harness->dataDir();
+        store = harness->settings();
+        audio = harness->audio();
+        host = harness->host();
         GameApp::getInstance()->reset();  // each test is a process of its own
         // The game's own content, loaded as the app loads it (again after a test that cleared it).
-        engine::FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
-        engine::TextureCache::instance().setDecodeOnFirstUse(true);  // these tests draw nothing
         if (!engine::SpriteFrameCache::instance().find("cube_1_1.png")) {
             GameContent::loadAtlases();
             GameContent::loadCrackAnimations();
             GameEngine::getInstance()->loadNeiTui();
         }
-        char pattern[] = "/tmp/tessary-scene-XXXXXX";
-        folder = mkdtemp(pattern);
-        store = std::make_shared<engine::SettingsStore>(folder);
-        audio = std::make_shared<engine::RecordingAudio>();
-        engine::Services::instance().setSettings(store);
-        engine::Services::instance().setAudio(audio);
-        host = std::make_shared<ScriptedHost>();
-        setHost(host);
-        setHostCallRecorder([this](const std::string& c) { hostCalls.push_back(c); });
         engine::seedRandom(20261223);
         store->setInt(rules::keys::roundCount, 4);
         store->setBool(rules::keys::tutorialFinished, true);
     }
     void TearDown() override {
         scene.reset();
-        engine::Director::instance().reset();
-        setHostCallRecorder(nullptr);
-        setHost(nullptr);
-        engine::Services::instance().reset();
         store.reset();
-        std::filesystem::remove_all(folder);
-        engine::FileUtils::instance().setRoot("");
-        engine::TextureCache::instance().setDecodeOnFirstUse(false);
+        harness.reset();
     }
     // Stored board rows, bottom first, before start().
     void storeBoard(const std::vector<std::string>& rows) {
@@ -93,6 +82,20 @@ protected:
         for (int i = 0; i < n; ++i) engine::Director::instance().step(1.0 / 60);
     }
     std::vector<std::string> takeSounds() { return audio->takeEffects(); }
+    // Finger 1 down on cell (r, c) and along `cells` cells sideways, as the bot and the
+    // runner drag; returns where the finger is.
+    engine::Vec2 slideFinger(int r, int c, double cells) {
+        auto& touches = engine::Director::instance().touchDispatcher();
+        const engine::Vec2 from = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        touches.touchBegan(1, from);
+        const std::vector<engine::Vec2> path = tools::quarterCellDrag(from, cells);
+        for (const engine::Vec2 at : path) touches.touchMoved(1, at);
+        return path.back();
+    }
+    // The same, then up.
+    void drag(int r, int c, double cells) {
+        engine::Director::instance().touchDispatcher().touchEnded(1, slideFinger(r, c, cells));
+    }
     // A finger of its own down and up on the on-screen node of that name; false when none is.
     bool tapOnScreen(const std::string& name, int finger = 77) {
         engine::Node* node = tools::findTapTarget(scene.get(), name);
@@ -103,6 +106,7 @@ protected:
         return true;
     }
 
+    std::optional<tools::HeadlessHarness> harness;
     std::string folder;
     std::shared_ptr<engine::SettingsStore> store;
     std::shared_ptr<engine::RecordingAudio> audio;
@@ -121,9 +125,5 @@ protected:
         engine::setWallClock(clock);
         store->setBool(rules::keys::hasOpen, true);
     }
-    void TearDown() override {
-        engine::setWallClock(nullptr);
-        GameSceneTest::TearDown();
-    }
-    std::shared_ptr<engine::ManualWallClock> clock;
+    std::shared_ptr<engine::ManualWallClock> clock;  // the harness puts the system clock back
 };

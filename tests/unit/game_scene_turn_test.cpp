@@ -61,14 +61,7 @@ TEST_F(TurnTest, AMoveThatClearsTheWholeBoardBringsThreeRowsTogether) {
     scene->fixedChance = 0;
     scene->isFixedMode = false;
     // Move the width-1 block of row 1 over the gap at column 2: it falls and completes row 0.
-    auto& d = Director::instance().touchDispatcher();
-    Vec2 at = scene->geometry.cellPos[1][0];
-    d.touchBegan(1, at);
-    for (int i = 0; i < 8; ++i) {
-        at.x += rules::kCellSize / 4;
-        d.touchMoved(1, at);
-    }
-    d.touchEnded(1, at);
+    drag(1, 0, 2);
     ASSERT_TRUE(scene->addRowPending);
     scene->stepTurn(0);  // the fall
     frames(16);

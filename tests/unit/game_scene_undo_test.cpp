@@ -11,17 +11,6 @@ protected:
         start();
         stopTurnDriver();
     }
-    void move(int r, int c, float cells) {
-        auto& d = Director::instance().touchDispatcher();
-        Vec2 at = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        d.touchBegan(1, at);
-        const int steps = static_cast<int>(std::ceil(std::abs(cells) * 4));
-        for (int i = 0; i < steps; ++i) {
-            at.x += cells * rules::kCellSize / static_cast<float>(steps);
-            d.touchMoved(1, at);
-        }
-        d.touchEnded(1, at);
-    }
     std::vector<std::string> alerts;
 };
 
@@ -30,7 +19,7 @@ TEST_F(UndoTest, RestoredBlocksAreOrdinaryAndColouredByWidth) {
     for (auto& b : scene->blocks)
         if (b->width == 3) b->setAsBreakBlock();
     scene->backNum = 2;
-    move(1, 0, 2);
+    drag(1, 0, 2);
     scene->addRowPending = false;  // keep the turn from bringing a row in
     scene->backPressed();
     EXPECT_EQ(row(0), "22033300");
@@ -57,14 +46,14 @@ TEST_F(UndoTest, RefusalsComeInTheirOrder) {
     scene->backPressed();
     scene->backNum = 2;
     scene->backPressed();
-    move(1, 0, 1);
+    drag(1, 0, 1);
     scene->addRowPending = false;
     scene->backPressed();
     scene->backPressed();
     EXPECT_EQ(alerts, (std::vector<std::string>{"No ad loaded", "No move history", "Can only take a step back"}));
     // A block dropped back on its own cells is no move: the used undo stays used.
     scene->backNum = 1;
-    move(1, 1, 0.2f);
+    drag(1, 1, 0.2f);
     scene->backPressed();
     EXPECT_EQ(alerts.back(), "Can only take a step back");
     EXPECT_EQ(scene->backNum, 1);
@@ -73,7 +62,7 @@ TEST_F(UndoTest, RefusalsComeInTheirOrder) {
 TEST_F(UndoTest, IgnoredWhileTheBoardIsBusyOrPausedOrNotInPlay) {
     placeBoard({"22033300", "10000000"});
     scene->backNum = 1;
-    move(1, 0, 1);
+    drag(1, 0, 1);
     takeSounds();
     // The move's row is still due: busy, so silently nothing.
     scene->backPressed();
