@@ -1,5 +1,6 @@
-// Draw calls: a quad joins an earlier run of its texture, blend and clip only past quads it
-// does not overlap, so whatever overlaps is drawn in list order.
+// Draw calls: quads that cannot change a pixel never enter the list, and a quad joins an
+// earlier run of its texture, blend and clip only past quads it does not overlap, so
+// whatever overlaps is drawn in list order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "engine/render/batching.h"
 #include "engine/render/recording_renderer.h"
+#include "engine/render/renderer.h"
 
 using namespace engine;
 
@@ -60,6 +62,54 @@ void expectWellFormed(const DrawList& list, const DrawPlan& plan) {
         next += run.count;
     }
     EXPECT_EQ(next, list.size());
+}
+
+TEST(RenderBatchingTest, QuadsThatCannotChangeAPixelNeverEnterTheList) {
+    auto a = make<Texture>("a", 1, 1);
+    constexpr BlendFunc kPremultiplied{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+    auto tinted = [](Quad q, Rgba c) {
+        for (Vertex& v : q.corners) {
+            v.r = c.r;
+            v.g = c.g;
+            v.b = c.b;
+            v.a = c.a;
+        }
+        return q;
+    };
+    const Quad box = quadAt(Rect(0, 0, 10, 10), a.get());
+    Quad oneCornerShows = tinted(box, {255, 255, 255, 0});
+    oneCornerShows.corners[2].a = 1;
+    Quad point = box, flatX = box, sliver = box;
+    for (Vertex& v : point.corners) v.x = v.y = 5;
+    for (Vertex& v : flatX.corners) v.x = 5;
+    sliver.corners[1].x = sliver.corners[3].x = 0.01f;
+    struct Case {
+        const char* what;
+        Quad quad;
+        BlendFunc blend;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"opaque", box, kBlendAlpha, false},
+        {"clear under alpha blending", tinted(box, {255, 255, 255, 0}), kBlendAlpha, true},
+        {"clear and additive", tinted(box, {255, 255, 255, 0}), kBlendAdditive, true},
+        {"clear, premultiplied and black", tinted(box, {0, 0, 0, 0}), kPremultiplied, true},
+        {"clear, premultiplied, still coloured: adds light", tinted(box, {40, 0, 0, 0}), kPremultiplied, false},
+        {"clear under the glow, whose source ignores alpha", tinted(box, {255, 255, 255, 0}), kGlow, false},
+        {"one corner not quite clear", oneCornerShows, kBlendAlpha, false},
+        {"scaled to a point", point, kBlendAlpha, true},
+        {"scaled to nothing across", flatX, kBlendAlpha, true},
+        {"a sliver a hundredth of a unit wide", sliver, kBlendAlpha, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Quad q = k.quad;
+        q.blend = k.blend;
+        EXPECT_EQ(drawsNothing(q), k.dropped);
+        DrawList list;
+        list.add(q);
+        EXPECT_EQ(list.size(), k.dropped ? 0u : 1u);
+    }
 }
 
 TEST(RenderBatchingTest, AQuadJoinsAnEarlierRunOnlyPastQuadsItDoesNotOverlap) {
