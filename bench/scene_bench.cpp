@@ -1,7 +1,9 @@
 // The real play scene, with its layouts and art, as a frame draws it: the draw list's cost
-// and the draw calls it makes, at rest and with each popup up. Goals: 0.2 ms, 30 calls.
+// (built and batched) and the draw calls it makes, at rest, on a full board, in a clearing
+// wave and with each popup up. Goals: 0.2 ms, 30 calls.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -30,10 +32,15 @@ using namespace engine;
 
 namespace {
 
+// Saved rows from the bottom, one digit a cell: the width of the block it belongs to.
+using Rows = std::vector<std::string>;
+// A busy board: eight rows, none full.
+const Rows kBusyBoard = {"22033322", "11011111", "33301110", "44440110", "22022011", "11100333", "03330022", "10101010"};
+
 struct RealScene {
     std::string folder;
     Ref<GameScene> scene;
-    explicit RealScene(const std::function<void(GameScene&)>& bringUp) {
+    explicit RealScene(const std::function<void(GameScene&)>& bringUp, const Rows& rows = kBusyBoard) {
         Director::instance().reset();
         Services::instance().reset();
         setLogSink([](const std::string&) {});
@@ -51,10 +58,9 @@ struct RealScene {
         store->setBool(rules::keys::hasOpen, true);
         store->setBool(rules::keys::hasShowedRewarded, true);
         store->setInt(rules::keys::roundCount, 10);
-        // A busy board: eight rows, none full.
-        const char* rows[] = {"22033322", "11011111", "33301110", "44440110", "22022011", "11100333", "03330022", "10101010"};
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c) store->setInt(rules::savedataKey(r, c), rows[r][c] - '0');
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                store->setInt(rules::savedataKey(static_cast<int>(r), static_cast<int>(c)), rows[r][c] - '0');
         Services::instance().setSettings(store);
         setHost(std::make_shared<ScriptedHost>());
         seedRandom(1);
@@ -80,24 +86,49 @@ struct RealScene {
     }
 };
 
-void measure(benchmark::State& state, const std::function<void(GameScene&)>& bringUp) {
-    RealScene real(bringUp);
+// The frame's CPU side of drawing: the list walked from the scene and split into draw calls.
+void measure(benchmark::State& state, const std::function<void(GameScene&)>& bringUp, const Rows& rows = kBusyBoard) {
+    RealScene real(bringUp, rows);
     if (!real.scene) {
         state.SkipWithError("the play scene's content is missing");
         return;
     }
     DrawList list;
+    DrawPlan plan;
     for (auto _ : state) {
         list.clear();
         buildDrawList(real.scene.get(), list);
-        benchmark::DoNotOptimize(list.size());
+        plan = planDrawCalls(list);
+        benchmark::DoNotOptimize(plan.runs.data());
     }
     state.counters["quads"] = static_cast<double>(list.size());
-    state.counters["draw_calls"] = static_cast<double>(countDrawRuns(list));
+    state.counters["draw_calls"] = static_cast<double>(plan.runs.size());
 }
 
 void BM_SceneAtRest(benchmark::State& state) {
     measure(state, [](GameScene&) {});
+}
+// Nine rows, none full: one more push ends the game.
+void BM_SceneFullBoard(benchmark::State& state) {
+    Rows rows = kBusyBoard;
+    rows.push_back("04444022");
+    measure(state, [](GameScene&) {}, rows);
+}
+// Two full rows cleared at once, a third of a second in: flashes, combo banner, points. The
+// rows are laid after the warm-up frames, which would already have cleared a saved full row.
+void BM_SceneClearingWave(benchmark::State& state) {
+    measure(state, [](GameScene& s) {
+        Rows rows(kBusyBoard.begin(), kBusyBoard.end() - 2);
+        rows.insert(rows.begin(), {"11111111", "22224444"});
+        for (auto& b : s.blocks) b->removeFromParent();
+        s.blocks.clear();
+        s.map = {};
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c) s.map[r][c] = rows[r][c] - '0';
+        s.initBlock();
+        if (s.checkElimination() != 2) std::abort();  // the benchmark would measure a quiet board
+        RealScene::frames(20);
+    });
 }
 void BM_ScenePaused(benchmark::State& state) {
     measure(state, [](GameScene& s) {
@@ -106,10 +137,36 @@ void BM_ScenePaused(benchmark::State& state) {
         RealScene::frames(40);
     });
 }
-void BM_SceneContinueOffer(benchmark::State& state) {
+// The first game over offers a continue once with its own popup; later ones count down.
+void BM_SceneContinueOfferFirstTime(benchmark::State& state) {
+    measure(state, [](GameScene& s) {
+        s.hasShowedRewarded = false;
+        s.gameOver();
+        RealScene::frames(60);
+    });
+}
+void BM_SceneContinueOfferCountdown(benchmark::State& state) {
     measure(state, [](GameScene& s) {
         s.gameOver();
         RealScene::frames(60);
+    });
+}
+// The card that announces an interstitial, before the host shows it.
+void BM_SceneAdBreak(benchmark::State& state) {
+    measure(state, [](GameScene& s) {
+        s.showBackgroundAd2();
+        RealScene::frames(40);
+    });
+}
+// A third best score asks for a rating instead of the result.
+void BM_SceneRatingRequest(benchmark::State& state) {
+    measure(state, [](GameScene& s) {
+        SettingsStore* store = Services::instance().settings();
+        store->setInt(rules::keys::highScoreCount, 2);
+        s.score = s.highScore;
+        s.gameState = Over;
+        s.realOver(true);
+        RealScene::frames(120);
     });
 }
 void BM_SceneResult(benchmark::State& state) {
@@ -154,7 +211,7 @@ void frameOffscreen(benchmark::State& state, const std::function<void(GameScene&
         };
         frame();  // pictures decode and upload on their first frame
         for (auto _ : state) frame();
-        state.counters["draw_calls"] = static_cast<double>(countDrawRuns(list));
+        state.counters["draw_calls"] = static_cast<double>(renderer->drawCallsLastFrame());
     }
     gl->bind();
     renderer.reset();
@@ -205,6 +262,11 @@ BENCHMARK(BM_TouchEvent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameOffscreenAtRest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameOffscreenResult)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SceneAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneFullBoard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneClearingWave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScenePaused)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneContinueOffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneContinueOfferFirstTime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneContinueOfferCountdown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneAdBreak)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneRatingRequest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneResult)->Unit(benchmark::kMicrosecond);

@@ -38,6 +38,12 @@ void walk(Node* node, const DrawContext& parent, bool isRoot, DrawList& out) {
 }  // namespace
 
 bool drawsNothing(const Quad& q) {
+    // Both triangles flat (a node scaled to nothing on an axis): no pixel centre is inside.
+    const auto doubleArea = [&](size_t a, size_t b, size_t c) {
+        const Vertex &p = q.corners[a], &r = q.corners[b], &t = q.corners[c];
+        return (r.x - p.x) * (t.y - p.y) - (r.y - p.y) * (t.x - p.x);
+    };
+    if (doubleArea(0, 1, 2) == 0 && doubleArea(2, 1, 3) == 0) return true;
     if (q.blend.dst != BlendFactor::OneMinusSrcAlpha && q.blend.dst != BlendFactor::One) return false;
     const auto transparent = [](const Vertex& v) { return v.a == 0; };
     const auto black = [](const Vertex& v) { return v.r == 0 && v.g == 0 && v.b == 0; };

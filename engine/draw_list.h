@@ -30,7 +30,8 @@ struct Quad {
 // True when drawing the quad cannot change a pixel: every corner fully transparent under a
 // blend whose source factor is the source alpha (or the source colour is black under a
 // source factor of one, as premultiplied pictures are), and whose destination factor keeps
-// the destination. Parked popups, dimmers at opacity 0 and faded labels are such quads.
+// the destination; or its corners enclose no area. Parked popups, dimmers at opacity 0, faded
+// labels and nodes scaled to nothing are such quads.
 bool drawsNothing(const Quad& q);
 
 class DrawList {

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "engine/log.h"
-#include "engine/render/batching.h"
 
 namespace engine {
 namespace {
@@ -223,7 +222,9 @@ void Gles2Renderer::releaseUnused() {
     }
 }
 
-void Gles2Renderer::render(const DrawList& list, const Viewport& vp) {
+void Gles2Renderer::render(const DrawList& list, const Viewport& vp) { renderPlan(list, planDrawCalls(list), vp); }
+
+void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const Viewport& vp) {
     drawCalls_ = 0;
     if (vp.width <= 0 || vp.height <= 0) return;
     glViewport(vp.x, vp.y, vp.width, vp.height);
@@ -242,10 +243,11 @@ void Gles2Renderer::render(const DrawList& list, const Viewport& vp) {
         releaseUnused();
         return;
     }
-    vertices_.resize(quads.size() * 4 * sizeof(GpuVertex));
+    // Vertices go in the plan's order, so each run is one stretch of the buffer.
+    vertices_.resize(plan.order.size() * 4 * sizeof(GpuVertex));
     auto* out = reinterpret_cast<GpuVertex*>(vertices_.data());
-    for (const Quad& q : quads)
-        for (const Vertex& v : q.corners) *out++ = GpuVertex{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
+    for (const size_t i : plan.order)
+        for (const Vertex& v : quads[i].corners) *out++ = GpuVertex{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size()), vertices_.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
@@ -266,7 +268,7 @@ void Gles2Renderer::render(const DrawList& list, const Viewport& vp) {
     glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
 
     bool scissor = false;
-    for (const DrawRun& run : drawRuns(list)) {
+    for (const DrawRun& run : plan.runs) {
         if (run.clipped) {
             // Design rectangle -> target pixels, as the projection maps the design area.
             const float px = vp.area.size.width > 0 ? static_cast<float>(vp.width) / vp.area.size.width : 1;

@@ -1,4 +1,4 @@
-// The GLES2 renderer: draws a draw list with one draw call per run of texture and blend.
+// The GLES2 renderer: draws a draw list with one draw call per run of the batching plan.
 // Works on any current OpenGL ES 2 (or later) context; WebGL1 takes the same calls.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/batching.h"
 #include "engine/render/image.h"
 #include "engine/render/renderer.h"
 
@@ -26,6 +27,8 @@ public:
     // What the target holds now (before it is presented), rows from the top.
     Image readTarget(int width, int height);
     void render(const DrawList& list, const Viewport& viewport) override;
+    // Draws the list's quads as `plan` orders and groups them (render plans them itself).
+    void renderPlan(const DrawList& list, const DrawPlan& plan, const Viewport& viewport);
     size_t drawCallsLastFrame() const override { return drawCalls_; }
     // Textures on the GPU now; one is let go once nothing but the renderer holds it.
     size_t residentTextures() const { return resident_.size(); }

@@ -1,5 +1,5 @@
-// How a draw list splits into draw calls: runs of consecutive quads with one texture, blend
-// and clip rectangle.
+// How a draw list becomes draw calls: runs of quads with one texture, blend and clip
+// rectangle, in an order that paints the same pixels as the list's own.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 namespace engine {
 
 struct DrawRun {
-    size_t first = 0;  // index of the run's first quad
+    size_t first = 0;  // position of the run's first quad in DrawPlan::order
     size_t count = 0;
     Texture* texture = nullptr;
     BlendFunc blend;
@@ -18,9 +18,16 @@ struct DrawRun {
     Rect clip;
 };
 
-// Order is kept: a run never takes a quad from later in the list, since that would change
-// what covers what.
-std::vector<DrawRun> drawRuns(const DrawList& list);
+struct DrawPlan {
+    std::vector<size_t> order;  // indices into the list's quads, as they are drawn
+    std::vector<DrawRun> runs;  // one draw call each, drawn in this order
+};
+
+// A quad joins the latest earlier run with its texture, blend and clip when it overlaps
+// none of the quads drawn between (by screen bounds, with a margin); otherwise it starts a
+// new run. Quads that overlap keep their order, so every pixel sees the same quads blended
+// in the same order as in the list.
+DrawPlan planDrawCalls(const DrawList& list);
 size_t countDrawRuns(const DrawList& list);
 
 }  // namespace engine

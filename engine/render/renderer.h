@@ -25,9 +25,10 @@ inline constexpr Rgba kBackground{28, 32, 42, 255};
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    // Clears the viewport to kBackground and draws the quads, first quad first (behind).
+    // Clears the viewport to kBackground and draws the quads with the pixels of drawing them
+    // first quad first (behind); quads that do not overlap may be drawn in another order.
     virtual void render(const DrawList& list, const Viewport& viewport) = 0;
-    // Draw calls the last render issued: one per run of quads sharing texture and blend.
+    // Draw calls the last render issued: one per run of planDrawCalls.
     virtual size_t drawCallsLastFrame() const = 0;
 };
 

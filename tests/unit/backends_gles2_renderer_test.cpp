@@ -1,7 +1,11 @@
 // The GLES2 renderer drawing offscreen on Mesa: pixels where quads are, texture orientation,
-// the custom blend, the projection onto a viewport, batching and texture release.
+// the custom blend, the projection onto a viewport, batching (the same pixels as drawing in
+// list order) and texture release.
 // Skipped where no GL context can be made.
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
 
 #include "engine/backends/gl_offscreen.h"
 #include "engine/backends/gles2_renderer.h"
@@ -146,4 +150,64 @@ TEST_F(RenderGles2Test, ClippedQuadsShowOnlyInsideTheirClipRectangle) {
     expectNear(at(image, 12, 64 - 12), kBackground);
     expectNear(at(image, 50, 64 - 50), kBackground);
     expectNear(at(image, 44, 64 - 44), {0, 0, 255, 255});
+}
+
+// Random overlapping, turned and clipped quads of three textures with alpha: the merged runs
+// paint exactly what one call a quad in list order paints, at one, three quarters and half a
+// pixel a design unit.
+TEST_F(RenderGles2Test, MergedRunsPaintTheSamePixelsAsDrawingInListOrder) {
+    std::mt19937 random(11);
+    auto byte = [&](int lo) { return static_cast<uint8_t>(lo + static_cast<int>(random() % static_cast<unsigned>(256 - lo))); };
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<Ref<Texture>> textures;
+    for (const char* name : {"a", "b", "c"}) {
+        auto t = make<Texture>(name, 2, 2);
+        for (int i = 0; i < 4; ++i) t->pixels.insert(t->pixels.end(), {byte(0), byte(0), byte(0), byte(60)});
+        textures.push_back(t);
+    }
+    const BlendFunc blends[] = {kBlendAlpha, kBlendAlpha, kBlendAlpha, kBlendAdditive, {BlendFactor::OneMinusDstColor, BlendFactor::One}};
+    DrawList list;
+    for (int i = 0; i < 120; ++i) {
+        const size_t pick = random() % 4;
+        Texture* texture = pick < 3 ? textures[pick].get() : nullptr;
+        const float cx = uniform(0, 64), cy = uniform(0, 64), hw = uniform(0.5f, 5), hh = uniform(0.5f, 5);
+        const float turn = random() % 4 == 0 ? uniform(0, 3.1416f) : 0, c = std::cos(turn), s = std::sin(turn);
+        Quad q;
+        q.texture = texture;
+        q.blend = blends[random() % 5];
+        const float xs[4] = {-hw, hw, -hw, hw}, ys[4] = {-hh, -hh, hh, hh}, us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
+        const Rgba tint{byte(0), byte(0), byte(0), byte(40)};
+        for (size_t k = 0; k < 4; ++k)
+            q.corners[k] = Vertex{cx + xs[k] * c - ys[k] * s, cy + xs[k] * s + ys[k] * c, us[k], vs[k], tint.r, tint.g, tint.b, tint.a};
+        if (random() % 5 == 0) {
+            q.clipped = true;
+            q.clip = Rect(10, 12, 40, 30.5f);
+        }
+        list.add(q);
+    }
+    DrawPlan inListOrder;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Quad& q = list.quads()[i];
+        inListOrder.order.push_back(i);
+        inListOrder.runs.push_back({i, 1, q.texture, q.blend, q.clipped, q.clip});
+    }
+    for (const int side : {64, 48, 32}) {
+        SCOPED_TRACE(side);
+        const Viewport vp{0, 0, side, side, Rect(0, 0, 64, 64)};
+        gl->bind();
+        renderer->clearTarget(kSide, kSide);
+        renderer->render(list, vp);
+        const size_t calls = renderer->drawCallsLastFrame();
+        const Image merged = gl->readPixels();
+        renderer->clearTarget(kSide, kSide);
+        renderer->renderPlan(list, inListOrder, vp);
+        EXPECT_EQ(renderer->drawCallsLastFrame(), list.size());
+        const Image ordered = gl->readPixels();
+        EXPECT_LT(calls, list.size() / 2) << "the runs hardly merged: the comparison proves little";
+        ASSERT_EQ(merged.rgba.size(), ordered.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < merged.rgba.size(); i += 4)
+            if (!std::equal(&merged.rgba[i], &merged.rgba[i + 4], &ordered.rgba[i])) ++differing;
+        EXPECT_EQ(differing, 0u) << "pixels differ between the merged runs and list order";
+    }
 }
