@@ -22,6 +22,7 @@
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/particle_system.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -399,6 +400,7 @@ int main(int argc, char** argv) {
         std::error_code missing;
         if (!std::filesystem::is_directory("res", missing)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         TextureCache::instance().setDecodeOnFirstUse(true);  // the bot never draws
+        ParticleSystem::setSimulated(false);
         Services& services = Services::instance();
         auto store = std::make_shared<SettingsStore>(folder);
         store->setBool("tutorialFinished", true);
