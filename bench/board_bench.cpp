@@ -1,5 +1,5 @@
 // Costs of the board rules on a full 80-cell board: a gravity pass, a clearing wave, a push,
-// and a whole turn from release to rest under the virtual clock.
+// and a turn from release to rest under the virtual clock, its logic alone and with its frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -98,8 +98,9 @@ static void BM_PushRow(benchmark::State& state) {
 }
 BENCHMARK(BM_PushRow)->Unit(benchmark::kMicrosecond);
 
-// From the release of a move to rest: falls, waves and pushes, frame by frame.
-static void BM_WholeTurn(benchmark::State& state) {
+// From the release of a move to rest with the frames that animate it (about 72): the turn's
+// logic plus the frames' engine work, which is this less BM_TurnLogic.
+static void BM_TurnWithItsFrames(benchmark::State& state) {
     Bench b;
     b.scene->schedule([s = b.scene.get()](float dt) { s->stepTurn(dt); }, 0.1f, "stepTurn");
     int64_t frames = 0;
@@ -122,7 +123,7 @@ static void BM_WholeTurn(benchmark::State& state) {
     }
     state.counters["frames_per_turn"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnWithItsFrames)->Unit(benchmark::kMicrosecond);
 
 // The same turn, timing only the game's logic: the scene's touch handlers (called directly,
 // without the engine's dispatch) and every turn step (falls, waves, pushes), not the frames
