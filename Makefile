@@ -93,8 +93,11 @@ fuzz:
 test-fast: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark (5 repetitions) and bench/*.sh measure in one table against bench/goals.json:
+# goal, median, ratio, met. Raw results: $(BUILD)/bench-raw.json and bench-measures.jsonl.
+# BENCH_FILTER (a --benchmark_filter regex) picks benchmarks.
 bench: build
-	@./$(BUILD)/tessary-bench
+	@python3 bench/table.py --build $(BUILD) $(if $(BENCH_FILTER),--filter '$(BENCH_FILTER)')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

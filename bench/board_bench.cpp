@@ -1,5 +1,5 @@
 // Costs of the board rules on a full 80-cell board: a gravity pass, a clearing wave, a push,
-// and a whole turn from release to rest under the virtual clock.
+// and a turn from release to rest under the virtual clock, its logic alone and with its frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,6 +7,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "engine/content/file_utils.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -24,6 +25,8 @@ struct Bench {
         Director::instance().reset();
         Services::instance().reset();
         setLogSink([](const std::string&) {});
+        // The sources' art wherever it runs from: missing pictures make frames cost more.
+        FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         char pattern[] = "/tmp/tessary-bench-XXXXXX";
         folder = mkdtemp(pattern);
         auto store = std::make_shared<SettingsStore>(folder);
@@ -31,9 +34,15 @@ struct Bench {
         Services::instance().setSettings(store);
         seedRandom(1);
         scene = GameScene::create();
-        scene->setUpScene();
+        ready = scene->setUpScene() && scene->rootNode;
         Director::instance().runWithScene(scene.get());
         scene->unschedule("stepTurn");
+    }
+    // False, with the benchmark failed, when the play scene's content is missing.
+    bool ready = false;
+    bool usable(benchmark::State& state) const {
+        if (!ready) state.SkipWithError("the play scene's content is missing");
+        return ready;
     }
     ~Bench() {
         scene.reset();
@@ -71,6 +80,7 @@ struct Bench {
 
 static void BM_GravityPassFullBoard(benchmark::State& state) {
     Bench b;
+    if (!b.usable(state)) return;
     b.fill("11111111");
     for (auto _ : state) benchmark::DoNotOptimize(b.scene->check());
 }
@@ -78,6 +88,7 @@ BENCHMARK(BM_GravityPassFullBoard)->Unit(benchmark::kMicrosecond);
 
 static void BM_ClearingWaveFullBoard(benchmark::State& state) {
     Bench b;
+    if (!b.usable(state)) return;
     for (auto _ : state) {
         state.PauseTiming();
         b.fill("11111111");
@@ -89,6 +100,7 @@ BENCHMARK(BM_ClearingWaveFullBoard)->Unit(benchmark::kMicrosecond);
 
 static void BM_PushRow(benchmark::State& state) {
     Bench b;
+    if (!b.usable(state)) return;
     for (auto _ : state) {
         state.PauseTiming();
         b.fill("11111110", 9);
@@ -98,9 +110,11 @@ static void BM_PushRow(benchmark::State& state) {
 }
 BENCHMARK(BM_PushRow)->Unit(benchmark::kMicrosecond);
 
-// From the release of a move to rest: falls, waves and pushes, frame by frame.
-static void BM_WholeTurn(benchmark::State& state) {
+// From the release of a move to rest with the frames that animate it (about 72): the turn's
+// logic plus the frames' engine work, which is this less BM_TurnLogic.
+static void BM_TurnWithItsFrames(benchmark::State& state) {
     Bench b;
+    if (!b.usable(state)) return;
     b.scene->schedule([s = b.scene.get()](float dt) { s->stepTurn(dt); }, 0.1f, "stepTurn");
     int64_t frames = 0;
     for (auto _ : state) {
@@ -122,7 +136,7 @@ static void BM_WholeTurn(benchmark::State& state) {
     }
     state.counters["frames_per_turn"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnWithItsFrames)->Unit(benchmark::kMicrosecond);
 
 // The same turn, timing only the game's logic: the scene's touch handlers (called directly,
 // without the engine's dispatch) and every turn step (falls, waves, pushes), not the frames
@@ -130,6 +144,7 @@ BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
 static void BM_TurnLogic(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Bench b;
+    if (!b.usable(state)) return;
     Clock::duration logic{}, touches{};
     b.scene->schedule(
         [s = b.scene.get(), &logic](float dt) {
@@ -165,6 +180,7 @@ BENCHMARK(BM_TurnLogic)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // distance is tried.
 static void BM_HintSearchNoHint(benchmark::State& state) {
     Bench b;
+    if (!b.usable(state)) return;
     b.fill("11001101", 9);
     for (auto _ : state) benchmark::DoNotOptimize(b.scene->canTipUser());
 }
@@ -173,6 +189,7 @@ BENCHMARK(BM_HintSearchNoHint)->Unit(benchmark::kMicrosecond);
 // A typical mid-game board: the whole-turn board, whose hint is found after a few tries.
 static void BM_HintSearchTypical(benchmark::State& state) {
     Bench b;
+    if (!b.usable(state)) return;
     b.fill("22033322", 8);
     b.scene->map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     b.scene->blocks.clear();

@@ -22,6 +22,7 @@
 #include "apps/common/drag_path.h"
 #include "apps/common/headless_harness.h"
 #include "apps/common/tap_target.h"
+#include "engine/content/particle_system.h"
 #include "engine/director.h"
 #include "engine/random.h"
 
@@ -406,6 +407,7 @@ int main(int argc, char** argv) {
         std::cerr << "tessary-bot: no temporary folder: " << harness.error() << "\n";
         return 1;
     }
+    ParticleSystem::setSimulated(false);  // nothing draws them, and they touch no game state
     harness.settings()->setBool("tutorialFinished", true);
     bool launched = GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280));
     // The loading screen runs its frames before the play scene is on screen.

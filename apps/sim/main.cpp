@@ -3,13 +3,16 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "apps/common/temporary_folder.h"
+#include "engine/content/particle_system.h"
 #include "engine/random.h"
 #include "scenario_runner.h"
+#include "script_text.h"
 
 namespace {
 
@@ -72,6 +75,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         script = &file;
+        // A whole file is known up front: without a shot nothing ever draws the particles.
+        // Standard input and pipes may still bring one, so there they always move.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(scriptPath, ec)) {
+            engine::ParticleSystem::setSimulated(script_text::takesShot(file));
+            file.clear();
+            file.seekg(0);
+        }
     }
     ScenarioRunner runner(dataDir, std::cout, std::cerr);
     runner.setPretty(pretty);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
@@ -34,14 +33,6 @@ namespace {
 
 using script_text::parseInt;
 using script_text::parseNumber;
-
-std::vector<std::string> splitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    std::string w;
-    while (in >> w) words.push_back(w);
-    return words;
-}
 
 constexpr int64_t kScenarioEpoch = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
 
@@ -104,8 +95,7 @@ ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
             err_ << "tessary-sim: line " << number << ": longer than " << script_text::kMaxLineLength << " bytes\n";
             return BadLine;
         }
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        const Words words = splitWords(line);
+        const Words words = script_text::commandWords(line);
         if (words.empty()) continue;
         LineError error{Ok, {}};
         const Status status = execute(words, error);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "engine/content/utf8.h"
 
@@ -28,6 +29,24 @@ LineRead readLine(std::istream& in, std::string& line) {
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return tooLong ? LineRead::TooLong : LineRead::Line;
+}
+
+std::vector<std::string> commandWords(std::string line) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+bool takesShot(std::istream& script) {
+    std::string line;
+    while (readLine(script, line) != LineRead::End) {
+        const std::vector<std::string> words = commandWords(line);
+        if (!words.empty() && words[0] == "shot") return true;
+    }
+    return false;
 }
 
 bool parseNumber(const std::string& s, double& out) {

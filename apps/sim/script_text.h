@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace script_text {
 
@@ -14,6 +15,12 @@ constexpr size_t kMaxLineLength = 64 * 1024;
 enum class LineRead { Line, TooLong, End };
 // Reads up to the next newline (not kept); a last line without one counts.
 LineRead readLine(std::istream& in, std::string& line);
+
+// A line's words, a '#' and what follows it left out.
+std::vector<std::string> commandWords(std::string line);
+// Whether any line of a whole script is a `shot` command: only then must particles be
+// simulated, as nothing else draws them.
+bool takesShot(std::istream& script);
 
 // Plain decimal: an optional minus sign, digits, at most one point with digits around it
 // (no exponent, hex, "inf" or "nan"), within a million either way.

@@ -139,7 +139,7 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::update(float dt) {
-    if (!(dt > 0)) return;
+    if (!(dt > 0) || (!simulated_ && !autoRemove_)) return;
     const size_t capacity = static_cast<size_t>(config_.maxParticles);
     if (active_) {
         float rate = config_.emissionRate;

@@ -58,6 +58,11 @@ public:
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
     // Each system has its own generator, so particles never disturb the game's shared one.
     void setRandomSeed(uint32_t seed) { rng_.seed(seed); }
+    // Off in programs that never draw: update() then leaves systems as they are, which no
+    // game state can see. Systems that remove themselves when done still run, as their
+    // removal changes the scene. On by default.
+    static void setSimulated(bool on) { simulated_ = on; }
+    static bool isSimulated() { return simulated_; }
 
     void onEnter() override;
     void update(float dt) override;
@@ -76,6 +81,7 @@ private:
     bool autoRemove_ = false;
     float elapsed_ = 0;
     float emitCounter_ = 0;
+    static inline bool simulated_ = true;
 };
 
 }  // namespace engine

@@ -219,3 +219,25 @@ TEST_F(ContentParticleTest, UnknownBlendFactorsFallBackToAlphaWithALine) {
     EXPECT_EQ(p->getBlendFunc(), kBlendAlpha);
     EXPECT_EQ(logs.count({"odd.plist", "blend"}), 1) << logs.text();
 }
+
+// Where nothing draws, systems are left as they are, except those that remove themselves
+// when done: their leaving is seen by the scene.
+TEST_F(ContentParticleTest, UnsimulatedSystemsStayPutUnlessTheyRemoveThemselves) {
+    struct Unsimulated {
+        Unsimulated() { ParticleSystem::setSimulated(false); }
+        ~Unsimulated() { ParticleSystem::setSimulated(true); }
+    } unsimulated;
+    Ref<ParticleSystem> stays = sparks();
+    Ref<ParticleSystem> leaves = sparks();
+    leaves->setAutoRemoveOnFinish(true);
+    stays->resetSystem();
+    leaves->resetSystem();
+    frames(6);
+    EXPECT_EQ(stays->getParticleCount(), 0u);
+    EXPECT_EQ(stays->getElapsed(), 0);
+    EXPECT_GT(leaves->getParticleCount(), 0u);
+    frames(60);
+    EXPECT_TRUE(stays->isActive());
+    EXPECT_EQ(stays->getParent(), scene.get());
+    EXPECT_EQ(leaves->getParent(), nullptr);
+}

@@ -48,6 +48,28 @@ TEST(ScriptText, LinesAreReadOneAtATimeWithABound) {
     EXPECT_EQ(readLine(in, line), LineRead::End);
 }
 
+TEST(ScriptText, AShotAnywhereInAScriptIsFound) {
+    const struct {
+        std::string script;
+        bool shot;
+    } cases[] = {
+        {"start\nwait 1\nshot a.png\n", true},
+        {"start\nwait 1\nshot a.png", true},           // a last line without a newline
+        {"  \tshot a.png  # the board\r\n", true},     // blanks around, a comment after
+        {"start\n" + std::string(kMaxLineLength + 10, 'x') + "\nshot a.png\n", true},
+        {"start\n# shot a.png\nwait 1\n", false},     // commented out
+        {"start\nwait 1 # shot a.png\n", false},
+        {"screenshot a.png\nshots a.png\n", false},
+        {"start\ndump shot\n", false},                 // a word, not the command
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.script);
+        EXPECT_EQ(takesShot(in), c.shot) << c.script;
+    }
+    EXPECT_EQ(commandWords("drag 1 6 1 # right"), (std::vector<std::string>{"drag", "1", "6", "1"}));
+}
+
 TEST(ScriptText, EchoedWordsAndDumpStringsAreSafeText) {
     const struct {
         std::string raw, printed, json;
