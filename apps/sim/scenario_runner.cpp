@@ -54,12 +54,13 @@ constexpr const char* kDumpFields[] = {"state", "score", "highScore", "map", "pr
                                        "fixed", "tips", "backs", "continues", "paused", "busy", "moving", "labels",
                                        "settings", "sounds", "music", "host", "http", "alerts", "log"};
 
-// The addresses the logging client uses, fixed so that every run prints the same URLs; a
-// variable already set in the environment wins.
+// The addresses the logging client uses, fixed to the build settings' defaults whatever the
+// build chose, so that every run prints the same URLs; a variable already set in the
+// environment wins.
 void fixLoggingAddresses() {
-    setenv("TESSARY_LOG_SERVER", "http://127.0.0.1:8080", 0);
-    setenv("TESSARY_PROBE_URL1", "https://www.wikipedia.org/", 0);
-    setenv("TESSARY_PROBE_URL2", "https://www.debian.org/", 0);
+    setenv("TESSARY_LOG_SERVER", DEFAULT_LOG_SERVER_BASE, 0);
+    setenv("TESSARY_PROBE_URL1", DEFAULT_PROBE_URL1, 0);
+    setenv("TESSARY_PROBE_URL2", DEFAULT_PROBE_URL2, 0);
 }
 
 }  // namespace

@@ -52,12 +52,8 @@ std::set<std::string> probeAddresses() {
         const char* value = std::getenv(name);
         if (value && *value) probes.insert(value);
     }
-#ifdef TESSARY_PROBE_URL1
     probes.insert(TESSARY_PROBE_URL1);
-#endif
-#ifdef TESSARY_PROBE_URL2
     probes.insert(TESSARY_PROBE_URL2);
-#endif
     return probes;
 }
 
