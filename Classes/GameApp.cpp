@@ -73,7 +73,7 @@ void GameApp::applicationDidEnterBackground() {
     Director::instance().touchDispatcher().cancelAll();
     if (pGameScene) pGameScene->cancelDrag();
     if (pGameScene) pGameScene->saveGame();
-    if (SettingsStore* store = Services::instance().settings()) store->flush();
+    Services::instance().settings().flush();
 }
 
 void GameApp::applicationWillEnterForeground() {

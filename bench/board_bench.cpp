@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "engine/director.h"
@@ -26,7 +27,7 @@ struct Bench {
         setLogSink([](const std::string&) {});
         char pattern[] = "/tmp/tessary-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        auto store = std::make_shared<SettingsStore>(folder);
+        auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
         store->setInt("roundCount", 10);
         Services::instance().setSettings(store);
         seedRandom(1);

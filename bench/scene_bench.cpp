@@ -7,6 +7,7 @@
 
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
@@ -46,7 +47,7 @@ struct RealScene {
         }
         char pattern[] = "/tmp/tessary-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        auto store = std::make_shared<SettingsStore>(folder);
+        auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
         store->setBool(rules::keys::tutorialFinished, true);
         store->setBool(rules::keys::hasOpen, true);
         store->setBool(rules::keys::hasShowedRewarded, true);

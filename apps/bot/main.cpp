@@ -18,6 +18,7 @@
 
 #include "apps/common/tap_target.h"
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
@@ -400,7 +401,7 @@ int main(int argc, char** argv) {
         if (!std::filesystem::is_directory("res", missing)) FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         TextureCache::instance().setDecodeOnFirstUse(true);  // the bot never draws
         Services& services = Services::instance();
-        auto store = std::make_shared<SettingsStore>(folder);
+        auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
         store->setBool("tutorialFinished", true);
         services.setSettings(store);
         auto audio = std::make_shared<RecordingAudio>();

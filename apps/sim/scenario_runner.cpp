@@ -12,6 +12,7 @@
 
 #include "Classes/GameApp.h"
 #include "apps/common/tap_target.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
@@ -89,7 +90,7 @@ ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostr
     Director::instance().reset();
     Services& services = Services::instance();
     services.reset();
-    settings_ = std::make_shared<SettingsStore>(dataDir);
+    settings_ = std::make_shared<SettingsStore>(dataDir, GameIdentity::kAppName);
     audio_ = std::make_shared<RecordingAudio>();
     http_ = std::make_shared<RecordingHttp>();
     platform_ = std::make_shared<FixedPlatform>(Platform::Android);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "apps/common/tap_target.h"
@@ -155,7 +156,7 @@ private:
         background_ = true;
         Director::instance().touchDispatcher().cancelAll();
         GameApp::getInstance()->applicationDidEnterBackground();
-        if (SettingsStore* store = Services::instance().settings()) store->flush();
+        Services::instance().settings().flush();
     }
 
     void toForeground() {
@@ -226,7 +227,7 @@ int main() {
     FileUtils::instance().setRoot("");
     Services& services = Services::instance();
     mirrorSettingsToLocalStorage(kDataFolder);
-    services.setSettings(std::make_shared<SettingsStore>(kDataFolder));
+    services.setSettings(std::make_shared<SettingsStore>(kDataFolder, GameIdentity::kAppName));
     auto audio = std::make_shared<WebAudio>();
     services.setAudio(audio);
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Web));

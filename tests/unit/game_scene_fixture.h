@@ -9,6 +9,7 @@
 
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
@@ -40,7 +41,7 @@ protected:
         }
         char pattern[] = "/tmp/tessary-scene-XXXXXX";
         folder = mkdtemp(pattern);
-        store = std::make_shared<engine::SettingsStore>(folder);
+        store = std::make_shared<engine::SettingsStore>(folder, GameIdentity::kAppName);
         audio = std::make_shared<engine::RecordingAudio>();
         engine::Services::instance().setSettings(store);
         engine::Services::instance().setAudio(audio);

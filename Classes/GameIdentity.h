@@ -1,0 +1,22 @@
+// The names the game goes by wherever the engine needs one. The engine knows none of them:
+// each app hands them over.
+#pragma once
+
+#include <string>
+
+#include "engine/settings_store.h"
+
+namespace GameIdentity {
+
+// The data folder's name and the settings file's first line ("# tessary settings 1").
+inline constexpr const char* kAppName = "tessary";
+// Names the whole data folder when set.
+inline constexpr const char* kDataDirVariable = "TESSARY_DATA_DIR";
+
+// The data folder: cliDir when given, else $TESSARY_DATA_DIR, else the per-user data home's
+// "tessary" folder.
+inline std::string dataDir(const std::string& cliDir) {
+    return engine::resolveDataDir(cliDir, {kAppName, kDataDirVariable});
+}
+
+}  // namespace GameIdentity
