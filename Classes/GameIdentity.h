@@ -1,5 +1,5 @@
 // The names the game goes by wherever the engine needs one. The engine knows none of them:
-// each app hands them over.
+// each app hands them over (data folder, settings file, HTTP client, windows).
 #pragma once
 
 #include <string>
@@ -12,6 +12,12 @@ namespace GameIdentity {
 inline constexpr const char* kAppName = "tessary";
 // Names the whole data folder when set.
 inline constexpr const char* kDataDirVariable = "TESSARY_DATA_DIR";
+// Sent with every HTTP request.
+inline constexpr const char* kUserAgent = "Tessary";
+// The hidden window that carries an offscreen GL context.
+inline constexpr const char* kOffscreenWindowTitle = "tessary-offscreen";
+// In the browser the settings file lives in localStorage under this key.
+inline constexpr const char* kWebSettingsKey = "tessary.settings";
 
 // The data folder: cliDir when given, else $TESSARY_DATA_DIR, else the per-user data home's
 // "tessary" folder.

@@ -125,7 +125,7 @@ void BM_SceneResult(benchmark::State& state) {
 // step, the draw list, drawing and waiting for the GPU. Goal: a quarter of 16.7 ms.
 void frameOffscreen(benchmark::State& state, const std::function<void(GameScene&)>& bringUp) {
     std::string error;
-    auto gl = OffscreenGl::create(720, 1280, error);
+    auto gl = OffscreenGl::create(720, 1280, GameIdentity::kOffscreenWindowTitle, error);
     if (!gl) {
         state.SkipWithError(error.c_str());
         return;

@@ -1,5 +1,5 @@
 # Every build setting of the game, each with its default, written here and nowhere else.
-# Change one with -DNAME=VALUE when configuring (make build CMAKE_FLAGS="-DNAME=VALUE ...").
+# Change one with -DNAME=VALUE when configuring (cmake -S . -B build -DNAME=VALUE).
 
 option(TESSARY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TESSARY_BUILD_TESTS "Build the unit and scenario tests" ON)

@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     services.setAudio(std::make_shared<SdlMixerAudio>());
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
     // The self tests are tests: they must not reach out to the network.
-    if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>());
+    if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>(CurlHttpOptions{.userAgent = GameIdentity::kUserAgent}));
     // Store pages open in the desktop's browser (not from the self tests, which must not).
     if (!anySelfTest) services.setUrlOpener(std::make_shared<XdgOpenUrlOpener>());
     DesktopHost::Options hostOptions;

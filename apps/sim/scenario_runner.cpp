@@ -321,7 +321,7 @@ ScenarioRunner::Status ScenarioRunner::execute(const std::vector<std::string>& w
         // while it runs, so requests fail at once, as they do against an unreachable server.
         if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *http_);
 #else
-        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *http_);
+        if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(CurlHttpOptions{.userAgent = GameIdentity::kUserAgent}), *http_);
 #endif
         Services::instance().setHttp(realHttp_);
         return Ok;

@@ -226,7 +226,7 @@ int main() {
     takeAddressesFromPage();
     FileUtils::instance().setRoot("");
     Services& services = Services::instance();
-    mirrorSettingsToLocalStorage(kDataFolder);
+    mirrorSettingsToLocalStorage(kDataFolder, GameIdentity::kWebSettingsKey);
     services.setSettings(std::make_shared<SettingsStore>(kDataFolder, GameIdentity::kAppName));
     auto audio = std::make_shared<WebAudio>();
     services.setAudio(audio);
