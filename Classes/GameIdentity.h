@@ -1,5 +1,5 @@
 // The names the game goes by wherever the engine needs one. The engine knows none of them:
-// each app hands them over (data folder, settings file, HTTP client, windows).
+// each app hands them over (data folder, settings file, HTTP client, windows, fonts).
 #pragma once
 
 #include <string>
@@ -18,6 +18,8 @@ inline constexpr const char* kUserAgent = "Tessary";
 inline constexpr const char* kOffscreenWindowTitle = "tessary-offscreen";
 // In the browser the settings file lives in localStorage under this key.
 inline constexpr const char* kWebSettingsKey = "tessary.settings";
+// Labels that name no font, or one that is missing, use this one.
+inline constexpr const char* kDefaultFont = "res/fonts/DejaVuSans.ttf";
 
 // The data folder: cliDir when given, else $TESSARY_DATA_DIR, else the per-user data home's
 // "tessary" folder.

@@ -1,4 +1,5 @@
-// The names the game hands the engine: a player's settings file where it has always been.
+// The names and looks the game hands the engine: a player's settings file where it has
+// always been, and the game's font and block stand-ins once the game is set up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "Classes/GameContent.h"
 #include "Classes/GameIdentity.h"
+#include "engine/content/file_utils.h"
+#include "engine/content/text_label.h"
+#include "engine/render/stand_in_look.h"
 #include "engine/settings_store.h"
 
 namespace {
@@ -49,4 +54,19 @@ TEST(GameIdentity, APlayersSettingsFileInTheDataFolderVariableIsReadAsItWasWritt
         EXPECT_TRUE(fs::exists(folder / "settings.txt")) << "read, not set aside";
     }
     fs::remove_all(folder);
+}
+
+TEST(GameIdentity, TheGamesLookGivesLabelsItsFontAndBlocksTheirStandIns) {
+    GameContent::useGameLook();
+    engine::FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
+    EXPECT_TRUE(engine::FileUtils::instance().exists(engine::TextLabel::getDefaultFontFile()))
+        << engine::TextLabel::getDefaultFontFile();
+    engine::FileUtils::instance().setRoot("");
+    // Cracked blocks draw their cracks; the other block colours and other pictures do not.
+    EXPECT_TRUE(engine::standInStyle("cube_3_9.png").crackLine);
+    EXPECT_FALSE(engine::standInStyle("cube_3_8.png").crackLine);
+    EXPECT_FALSE(engine::standInStyle("btn_home.png").crackLine);
+    EXPECT_NE(engine::standInStyle("cube_1_1.png").fill, engine::standInStyle("cube_1_2.png").fill);
+    engine::setStandInPalette(nullptr);
+    EXPECT_FALSE(engine::standInStyle("cube_3_9.png").crackLine) << "without the game the engine knows no block";
 }

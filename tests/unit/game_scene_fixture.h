@@ -34,6 +34,7 @@ protected:
         // The game's own content, loaded as the app loads it (again after a test that cleared it).
         engine::FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         engine::TextureCache::instance().setDecodeOnFirstUse(true);  // these tests draw nothing
+        GameContent::useGameLook();  // as the launch sets it
         if (!engine::SpriteFrameCache::instance().find("cube_1_1.png")) {
             GameContent::loadAtlases();
             GameContent::loadCrackAnimations();
