@@ -1,6 +1,7 @@
 // Launch and life cycle of the app.
 #include "Classes/GameApp.h"
 
+#include "Classes/GameContent.h"
 #include "Classes/LoadingScene.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
@@ -29,6 +30,7 @@ void GameApp::initGLContextAttrs() {
 }
 
 bool GameApp::applicationDidFinishLaunching(Size framePixels) {
+    GameContent::useGameLook();
     Director& director = Director::instance();
     if (!director.hasView()) director.createView("Tessary");
     director.setDisplayStats(false);
@@ -73,7 +75,7 @@ void GameApp::applicationDidEnterBackground() {
     Director::instance().touchDispatcher().cancelAll();
     if (pGameScene) pGameScene->cancelDrag();
     if (pGameScene) pGameScene->saveGame();
-    if (SettingsStore* store = Services::instance().settings()) store->flush();
+    Services::instance().settings().flush();
 }
 
 void GameApp::applicationWillEnterForeground() {

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/BlockStandIns.h"
+#include "Classes/GameIdentity.h"
 #include "engine/content/sprite_sheet.h"
+#include "engine/content/text_label.h"
+#include "engine/render/stand_in_look.h"
 #include "engine/sprite.h"
 
 using namespace engine;
@@ -38,6 +42,11 @@ void loadCrackAnimations() {
             AnimationCache::instance().add(name, animation);
         }
     }
+}
+
+void useGameLook() {
+    TextLabel::setDefaultFontFile(GameIdentity::kDefaultFont);
+    setStandInPalette(BlockStandIns::styleOf);
 }
 
 }  // namespace GameContent

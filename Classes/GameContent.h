@@ -10,5 +10,8 @@ int loadAtlases();
 // Builds "crack01_1" … "crack04_2" in the animation cache from the frames "crack0W_V_000NN.png",
 // NN from 5 up to the last one present (at most 46 frames), each shown 1/30 s.
 void loadCrackAnimations();
+// What the engine draws with where the game's content says nothing: the default font of
+// labels, and the block pictures' stand-in colours.
+void useGameLook();
 
 }  // namespace GameContent

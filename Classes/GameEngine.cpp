@@ -8,15 +8,7 @@
 
 using namespace engine;
 
-#ifndef TESSARY_SIBLING_PAGE_1
-#define TESSARY_SIBLING_PAGE_1 "https://play.google.com/store/apps/details?id=app.fenmoor"
-#endif
-#ifndef TESSARY_SIBLING_PAGE_2
-#define TESSARY_SIBLING_PAGE_2 "https://play.google.com/store/apps/details?id=app.corvalin"
-#endif
-#ifndef TESSARY_SIBLING_PAGE_3
-#define TESSARY_SIBLING_PAGE_3 "https://play.google.com/store/apps/details?id=app.ostrel"
-#endif
+// TESSARY_SIBLING_PAGE_1..3 are build settings (cmake/settings.cmake).
 
 GameEngine* GameEngine::getInstance() {
     static GameEngine* engine = new GameEngine();  // lives for the process

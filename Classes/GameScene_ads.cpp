@@ -16,8 +16,7 @@ using namespace engine;
 namespace {
 // Counts as stored, never below 0.
 int readCount(const char* key) {
-    SettingsStore* s = Services::instance().settings();
-    return rules::storedCount(s ? s->getInt(key, 0) : 0);
+    return rules::storedCount(Services::instance().settings().getInt(key, 0));
 }
 }  // namespace
 

@@ -25,16 +25,12 @@ using rules::kHalfCell;
 namespace {
 constexpr int kFingerTag = 1000;
 
-SettingsStore* settings() { return Services::instance().settings(); }
+SettingsStore& settings() { return Services::instance().settings(); }
 
-void storeInt(const char* key, int value) {
-    if (SettingsStore* s = settings()) s->setInt(key, value);
-}
-void storeFlag(const char* key, bool value) {
-    if (SettingsStore* s = settings()) s->setBool(key, value);
-}
+void storeInt(const char* key, int value) { settings().setInt(key, value); }
+void storeFlag(const char* key, bool value) { settings().setBool(key, value); }
 // Every integer the flow reads is a count or a score: never below 0.
-int readCount(const char* key) { return rules::storedCount(settings() ? settings()->getInt(key, 0) : 0); }
+int readCount(const char* key) { return rules::storedCount(settings().getInt(key, 0)); }
 
 void showNode(Node* root, const char* name, bool visible) {
     if (Node* n = GameScene::findNode(root, name)) n->setVisible(visible);

@@ -182,7 +182,7 @@ void GameScene::tipsPressed() {
     if (tipUser()) {
         hintShown = true;
         --tipsNum;
-        if (SettingsStore* store = Services::instance().settings()) store->setInt(rules::keys::itemTip, tipsNum);
+        Services::instance().settings().setInt(rules::keys::itemTip, tipsNum);
         setTipsNum(tipsNum);
     } else {
         log("不可提示");

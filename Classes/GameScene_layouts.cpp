@@ -221,10 +221,10 @@ void GameScene::bindItemButtons() {
     tipsBadgeTimeline = runFileTimeline(tipsBadge, "res/csb/bat.csb");
     bindButton(hintGroup, "btn_tips", [this] { tipsPressed(); });
 
-    SettingsStore* store = Services::instance().settings();
-    backNum = rules::storedCount(store ? store->getInt(rules::keys::itemReturn, 0) : 0);
+    const SettingsStore& store = Services::instance().settings();
+    backNum = rules::storedCount(store.getInt(rules::keys::itemReturn, 0));
     setBackNum(backNum);
-    tipsNum = rules::storedCount(store ? store->getInt(rules::keys::itemTip, 0) : 0);
+    tipsNum = rules::storedCount(store.getInt(rules::keys::itemTip, 0));
     setTipsNum(tipsNum);
 
     tipNudgeTimeline = runFileTimeline(required(hintGroup, "nod_tip", kMain), "res/csb/_tip.csb");
@@ -244,7 +244,7 @@ void GameScene::bindRestartAndSoundButtons() {
     if (effectButton) effectButton->loadTextureNormal(isMuteEffect ? "btn_head_voice_wo.png" : "btn_head_voice.png");
     bindButton(rootNode, "Button_vo_without", [this] {
         isMuteEffect = !isMuteEffect;
-        if (SettingsStore* s = Services::instance().settings()) s->setBool(rules::keys::isMuteEffect, isMuteEffect);
+        Services::instance().settings().setBool(rules::keys::isMuteEffect, isMuteEffect);
         if (isMuteEffect) {
             if (effectButton) effectButton->loadTextureNormal("btn_head_voice_wo.png");
         } else {
@@ -256,7 +256,7 @@ void GameScene::bindRestartAndSoundButtons() {
     if (musicButton) musicButton->loadTextureNormal(isMuteMusic ? "btn_head_bgm_wo.png" : "btn_head_bgm.png");
     bindButton(rootNode, "Button_bgm_without", [this] {
         isMuteMusic = !isMuteMusic;
-        if (SettingsStore* s = Services::instance().settings()) s->setBool(rules::keys::isMuteMusic, isMuteMusic);
+        Services::instance().settings().setBool(rules::keys::isMuteMusic, isMuteMusic);
         AudioService& audio = Services::instance().audio();
         if (isMuteMusic) {
             audio.stopMusic(true);

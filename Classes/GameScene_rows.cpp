@@ -40,9 +40,9 @@ void GameScene::initConfigData() {
 }
 
 void GameScene::flushRoundCount() {
-    SettingsStore* store = Services::instance().settings();
-    roundCount = rules::saturatingAdd(rules::storedCount(store ? store->getInt(rules::keys::roundCount, 0) : 0), 1);
-    if (store) store->setInt(rules::keys::roundCount, roundCount);
+    SettingsStore& store = Services::instance().settings();
+    roundCount = rules::saturatingAdd(rules::storedCount(store.getInt(rules::keys::roundCount, 0)), 1);
+    store.setInt(rules::keys::roundCount, roundCount);
     initConfigData();
 }
 

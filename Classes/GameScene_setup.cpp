@@ -52,18 +52,18 @@ bool GameScene::setUpScene() {
     gameStartTime = wallClock().nowSeconds();
     const CalendarDate today = wallClock().localDate();
 
-    SettingsStore* store = Services::instance().settings();
-    auto readInt = [store](const char* key) { return store ? store->getInt(key, 0) : 0; };
-    auto readFlag = [store](const char* key) { return store ? store->getBool(key, false) : false; };
+    SettingsStore& store = Services::instance().settings();
+    auto readInt = [&store](const char* key) { return store.getInt(key, 0); };
+    auto readFlag = [&store](const char* key) { return store.getBool(key, false); };
     {
         // The first launch's defaults and its day are one write: a kill between them would
         // leave "hasOpen" set without the items it stands for.
         SettingsStore::Batch firstLaunch(store);
-        if (store && !readFlag(rules::keys::hasOpen)) {
-            store->setInt(rules::keys::itemReturn, 3);
-            store->setInt(rules::keys::itemTip, 3);
-            store->setBool(rules::keys::hasOpen, true);
-            store->setBool(rules::keys::isMuteMusic, true);
+        if (!readFlag(rules::keys::hasOpen)) {
+            store.setInt(rules::keys::itemReturn, 3);
+            store.setInt(rules::keys::itemTip, 3);
+            store.setBool(rules::keys::hasOpen, true);
+            store.setBool(rules::keys::isMuteMusic, true);
         }
         highScore = rules::storedCount(readInt(rules::keys::highScore));
         score = rules::storedCount(readInt(rules::keys::savedScore));
@@ -71,8 +71,8 @@ bool GameScene::setUpScene() {
         isMuteEffect = readFlag(rules::keys::isMuteEffect);
         tutorialFinished = readFlag(rules::keys::tutorialFinished);
         if (!tutorialFinished) score = highScore = 0;  // the stored values stay
-        if (store && readInt(rules::keys::firstOpenDay) == 0)
-            store->setInt(rules::keys::firstOpenDay, rules::firstOpenDayNumber(today.year - 1900, today.dayOfYear));
+        if (readInt(rules::keys::firstOpenDay) == 0)
+            store.setInt(rules::keys::firstOpenDay, rules::firstOpenDayNumber(today.year - 1900, today.dayOfYear));
     }
     hasShowedRewarded = readFlag(rules::keys::hasShowedRewarded);
 
@@ -132,10 +132,10 @@ bool GameScene::storedBoardIsSound(rules::Grid& board) {
 
 void GameScene::initData() {
     if (tutorialFinished) {
-        SettingsStore* store = Services::instance().settings();
+        const SettingsStore& store = Services::instance().settings();
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c)
-                map[static_cast<size_t>(r)][static_cast<size_t>(c)] = store ? store->getInt(rules::savedataKey(r, c), 0) : 0;
+                map[static_cast<size_t>(r)][static_cast<size_t>(c)] = store.getInt(rules::savedataKey(r, c), 0);
         if (!storedBoardIsSound(map)) {
             score = 0;
             if (scoreLabel) scoreLabel->setString("0");

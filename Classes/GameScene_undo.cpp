@@ -30,7 +30,7 @@ void GameScene::backPressed() {
     }
     lastStepUsed = true;
     --backNum;
-    if (SettingsStore* store = Services::instance().settings()) store->setInt(rules::keys::itemReturn, backNum);
+    Services::instance().settings().setInt(rules::keys::itemReturn, backNum);
     setBackNum(backNum);
     returnToLastStep();
 }

@@ -35,9 +35,7 @@ void setHost(std::shared_ptr<Host> host) { hostSlot() = std::move(host); }
 Host* currentHost() { return hostSlot().get(); }
 void setHostCallRecorder(std::function<void(const std::string&)> r) { recorder() = std::move(r); }
 
-#ifndef TESSARY_STORE_PAGE
-#define TESSARY_STORE_PAGE "https://play.google.com/store/apps/details?id=app.tessary"
-#endif
+// A build setting (cmake/settings.cmake).
 const char* gameStorePage() { return TESSARY_STORE_PAGE; }
 
 extern "C" {

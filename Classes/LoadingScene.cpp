@@ -52,8 +52,7 @@ bool LoadingScene::setUpScene() {
     }
     progressBar->setPercent(0);
     GameEngine::adaptBg(loadingRoot->getChildByName("bg"));
-    SettingsStore* store = Services::instance().settings();
-    if (!(store && store->getBool("isMute_effect", false)))
+    if (!Services::instance().settings().getBool("isMute_effect", false))
         Services::instance().audio().playEffect("res/sound/loading.mp3", false, 1, 0, 1);
     // What the loading screen drew with stays referenced by its nodes; the rest goes.
     TextureCache::instance().clear();

@@ -12,16 +12,8 @@
 #include "engine/net/url_text.h"
 #include "engine/wall_clock.h"
 
-// Build settings, passed by engine/net/net.cmake; these fallbacks are its defaults.
-#ifndef TESSARY_LOG_SERVER_BASE
-#define TESSARY_LOG_SERVER_BASE "http://127.0.0.1:8080"
-#endif
-#ifndef TESSARY_PROBE_URL1
-#define TESSARY_PROBE_URL1 "https://www.wikipedia.org/"
-#endif
-#ifndef TESSARY_PROBE_URL2
-#define TESSARY_PROBE_URL2 "https://www.debian.org/"
-#endif
+// TESSARY_LOG_SERVER_BASE, TESSARY_PROBE_URL1 and TESSARY_PROBE_URL2 are build settings
+// (cmake/settings.cmake).
 
 using engine::percentEncode;
 

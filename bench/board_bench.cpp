@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "engine/content/file_utils.h"
@@ -29,7 +30,7 @@ struct Bench {
         FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
         char pattern[] = "/tmp/tessary-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        auto store = std::make_shared<SettingsStore>(folder);
+        auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
         store->setInt("roundCount", 10);
         Services::instance().setSettings(store);
         seedRandom(1);

@@ -9,6 +9,7 @@
 
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
@@ -53,7 +54,7 @@ struct RealScene {
         }
         char pattern[] = "/tmp/tessary-bench-XXXXXX";
         folder = mkdtemp(pattern);
-        auto store = std::make_shared<SettingsStore>(folder);
+        auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
         store->setBool(rules::keys::tutorialFinished, true);
         store->setBool(rules::keys::hasOpen, true);
         store->setBool(rules::keys::hasShowedRewarded, true);
@@ -161,8 +162,7 @@ void BM_SceneAdBreak(benchmark::State& state) {
 // A third best score asks for a rating instead of the result.
 void BM_SceneRatingRequest(benchmark::State& state) {
     measure(state, [](GameScene& s) {
-        SettingsStore* store = Services::instance().settings();
-        store->setInt(rules::keys::highScoreCount, 2);
+        Services::instance().settings().setInt(rules::keys::highScoreCount, 2);
         s.score = s.highScore;
         s.gameState = Over;
         s.realOver(true);
@@ -181,7 +181,7 @@ void BM_SceneResult(benchmark::State& state) {
 // step, the draw list, drawing and waiting for the GPU. Goal: a quarter of 16.7 ms.
 void frameOffscreen(benchmark::State& state, const std::function<void(GameScene&)>& bringUp) {
     std::string error;
-    auto gl = OffscreenGl::create(720, 1280, error);
+    auto gl = OffscreenGl::create(720, 1280, GameIdentity::kOffscreenWindowTitle, error);
     if (!gl) {
         state.SkipWithError(error.c_str());
         return;

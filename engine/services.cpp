@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/director.h"
+#include "engine/settings_store.h"
 
 namespace engine {
 
@@ -42,6 +43,11 @@ PlatformQuery& Services::platform() {
 UrlOpener& Services::urlOpener() {
     if (!url_) url_ = std::make_shared<RecordingUrlOpener>();
     return *url_;
+}
+
+SettingsStore& Services::settings() {
+    if (!settings_) settings_ = std::make_shared<SettingsStore>(SettingsStore::inMemory());
+    return *settings_;
 }
 
 void Services::reset() {

@@ -1,6 +1,7 @@
 // Contracts of the platform services (audio, HTTP, platform query, opening addresses) and
 // the one place where the app chooses their backends. Unset services fall back to quiet
-// recording doubles, so nothing ever calls through a null pointer.
+// recording doubles (settings: a store kept in memory only), so nothing ever calls through
+// a null pointer.
 #pragma once
 
 #include <functional>
@@ -66,8 +67,8 @@ public:
     HttpClient& http();
     PlatformQuery& platform();
     UrlOpener& urlOpener();
-    // Null until the app opens its data folder.
-    SettingsStore* settings() const { return settings_.get(); }
+    // In memory only until the app opens its data folder.
+    SettingsStore& settings();
 
     void setAudio(std::shared_ptr<AudioService> s) { audio_ = std::move(s); }
     void setHttp(std::shared_ptr<HttpClient> s) { http_ = std::move(s); }

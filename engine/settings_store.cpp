@@ -23,7 +23,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "settings.txt";
-constexpr const char* kHeader = "# tessary settings 1\n";
 constexpr const char* kTempMarker = ".tmp-";
 constexpr const char* kCorruptMarker = ".corrupt-";
 // Pauses between reads of a file that failed to read: a full descriptor table or a busy
@@ -104,10 +103,10 @@ bool decodeKey(std::string_view text, std::string& key) {
 }
 
 // Parses the whole file; on failure `why` says what and where, for the log line.
-bool parse(const std::string& text, std::map<std::string, SettingsStore::Value>& out,
+bool parse(const std::string& text, const std::string& header, std::map<std::string, SettingsStore::Value>& out,
            std::string& why) {
-    const size_t headerLength = std::strlen(kHeader);
-    if (text.compare(0, headerLength, kHeader) != 0) {
+    const size_t headerLength = header.size();
+    if (text.compare(0, headerLength, header) != 0) {
         why = "missing or unknown header";
         return false;
     }
@@ -164,8 +163,8 @@ bool parse(const std::string& text, std::map<std::string, SettingsStore::Value>&
     return true;
 }
 
-std::string serialize(const std::map<std::string, SettingsStore::Value>& values) {
-    std::string text = kHeader;
+std::string serialize(const std::string& header, const std::map<std::string, SettingsStore::Value>& values) {
+    std::string text = header;
     for (const auto& [key, value] : values) {
         if (value.kind == SettingsStore::Kind::Int) {
             text += "int ";
@@ -276,14 +275,21 @@ SettingsStore::FileState SettingsStore::readFile(const std::string& path, std::s
     return state;
 }
 
-SettingsStore::SettingsStore(std::string folder, FileReader reader)
+SettingsStore::SettingsStore(std::string folder, const std::string& appName, FileReader reader)
     : folder_(folder.empty() ? "." : std::move(folder)),
-      path_(joinPath(folder_, kFileName)) {
+      path_(joinPath(folder_, kFileName)),
+      header_("# " + appName + " settings 1\n") {
     if (const int err = makeFolders(folder_); err != 0) {
         log("settings: cannot create folder %s: %s", folder_.c_str(), std::strerror(err));
     }
     removeStaleTemporaries();
     load(reader ? reader : FileReader(readFile));
+}
+
+SettingsStore SettingsStore::inMemory() {
+    SettingsStore store;
+    store.persistent_ = false;
+    return store;
 }
 
 void SettingsStore::load(const FileReader& reader) {
@@ -333,7 +339,7 @@ void SettingsStore::load(const FileReader& reader) {
             std::strerror(lastFailure), attempts);
     }
     std::string why;
-    if (!parse(text, values_, why)) {
+    if (!parse(text, header_, values_, why)) {
         values_.clear();
         setAside("malformed, " + why);
     }
@@ -407,18 +413,15 @@ void SettingsStore::set(const std::string& key, Value value) {
     if (batchDepth_ == 0) save();
 }
 
-SettingsStore::Batch::Batch(SettingsStore* store) : store_(store) {
-    if (store_) ++store_->batchDepth_;
-}
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
 
 SettingsStore::Batch::~Batch() {
-    if (!store_) return;
-    if (--store_->batchDepth_ == 0 && store_->unsaved_) store_->save();
+    if (--store_.batchDepth_ == 0 && store_.unsaved_) store_.save();
 }
 
 bool SettingsStore::save() {
     if (!persistent_) return false;
-    const std::string text = serialize(values_);
+    const std::string text = serialize(header_, values_);
     // A file the reader would refuse is never written: the old one stays readable.
     if (text.size() > kMaxFileBytes) {
         log("settings: not saving %s: its %zu bytes would pass the limit of %zu; the file stays "
@@ -484,15 +487,15 @@ const std::map<std::string, SettingsStore::Value>& SettingsStore::all() const { 
 
 const std::string& SettingsStore::filePath() const { return path_; }
 
-std::string resolveDataDir(const std::string& cliDir) {
+std::string resolveDataDir(const std::string& cliDir, const DataFolderNames& names) {
     if (!cliDir.empty()) return cliDir;
     const auto env = [](const char* name) -> std::string {
         const char* value = std::getenv(name);
         return value ? value : "";
     };
-    if (std::string dir = env("TESSARY_DATA_DIR"); !dir.empty()) return dir;
+    if (std::string dir = env(names.overrideVariable.c_str()); !dir.empty()) return dir;
     if (std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/') {
-        return joinPath(xdg, "tessary");
+        return joinPath(xdg, names.appName);
     }
     std::string home = env("HOME");
     if (home.empty()) {
@@ -501,8 +504,9 @@ std::string resolveDataDir(const std::string& cliDir) {
             home = pw->pw_dir;
         }
     }
-    if (home.empty()) return joinPath(".", ".local/share/tessary");
-    return joinPath(home, ".local/share/tessary");
+    const std::string underHome = joinPath(".local/share", names.appName);
+    if (home.empty()) return joinPath(".", underHome);
+    return joinPath(home, underHome);
 }
 
 }  // namespace engine

@@ -42,11 +42,16 @@ public:
     static FileState readFile(const std::string& path, std::string& text, int& error);
 
     // Opens the store file "settings.txt" in `folder` (created with its parents when missing).
-    // A file whose content does not parse (or is over the limit) is moved aside and the store
-    // starts empty. A file that cannot be read, after a few tries, or that is no regular file,
-    // is left exactly as it is: the store starts empty and keeps its values in memory only,
-    // never writing over that file (see isPersistent).
-    explicit SettingsStore(std::string folder, FileReader reader = readFile);
+    // The file's first line names the app ("# APPNAME settings 1"); a file of another app,
+    // like one whose content does not parse (or is over the limit), is moved aside and the
+    // store starts empty. A file that cannot be read, after a few tries, or that is no
+    // regular file, is left exactly as it is: the store starts empty and keeps its values in
+    // memory only, never writing over that file (see isPersistent).
+    SettingsStore(std::string folder, const std::string& appName, FileReader reader = readFile);
+
+    // A store with no file at all: values live in memory only (isPersistent is false), and
+    // nothing is read or written. What an app gets that opened no data folder.
+    static SettingsStore inMemory();
 
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -68,17 +73,16 @@ public:
     // Changes made while a Batch is alive stay in memory (getInt and getBool see them); when
     // the outermost batch ends they are written together in one replace of the file, so a
     // kill leaves all of them or none. A batch that changed nothing writes nothing. Batches
-    // nest; a batch on a null store does nothing.
+    // nest.
     class Batch {
     public:
-        explicit Batch(SettingsStore* store);
-        explicit Batch(SettingsStore& store) : Batch(&store) {}
+        explicit Batch(SettingsStore& store);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
     private:
-        SettingsStore* store_;
+        SettingsStore& store_;
     };
 
     // Syncs the folder, so the last rename survives a power cut (call on background and
@@ -94,6 +98,7 @@ public:
     const std::string& filePath() const;
 
 private:
+    SettingsStore() = default;
     void set(const std::string& key, Value value);
     bool save();
     void load(const FileReader& reader);
@@ -102,6 +107,7 @@ private:
 
     std::string folder_;
     std::string path_;
+    std::string header_;
     std::map<std::string, Value> values_;
     int batchDepth_ = 0;
     bool persistent_ = true;
@@ -109,9 +115,16 @@ private:
     bool unsynced_ = false;  // the file was replaced since the last folder sync
 };
 
-// The data folder: cliDir if not empty, else $TESSARY_DATA_DIR, else $XDG_DATA_HOME/tessary,
-// else $HOME/.local/share/tessary. Empty variables count as unset; a relative
+// How an app's data folder is found: its folder name under the per-user data home, and the
+// environment variable that, when set, names the whole folder instead.
+struct DataFolderNames {
+    std::string appName;
+    std::string overrideVariable;
+};
+
+// The data folder: cliDir if not empty, else $overrideVariable, else $XDG_DATA_HOME/appName,
+// else $HOME/.local/share/appName. Empty variables count as unset; a relative
 // $XDG_DATA_HOME is ignored, as the XDG base directory rules require.
-std::string resolveDataDir(const std::string& cliDir);
+std::string resolveDataDir(const std::string& cliDir, const DataFolderNames& names);
 
 }  // namespace engine

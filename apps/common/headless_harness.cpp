@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
 #include "apps/common/content_root.h"
 #include "engine/content/file_utils.h"
@@ -26,7 +27,7 @@ HeadlessHarness::HeadlessHarness(Options options) : dataDir_(std::move(options.d
     engine::Director::instance().reset();
     engine::Services& services = engine::Services::instance();
     services.reset();
-    settings_ = std::make_shared<engine::SettingsStore>(dataDir_);
+    settings_ = std::make_shared<engine::SettingsStore>(dataDir_, GameIdentity::kAppName);
     audio_ = std::make_shared<engine::RecordingAudio>();
     http_ = std::make_shared<engine::RecordingHttp>();
     platform_ = std::make_shared<engine::FixedPlatform>(options.platform);

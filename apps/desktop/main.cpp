@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
 #include "engine/backends/desktop_window.h"
 #include "engine/backends/gles2_renderer.h"
@@ -150,7 +151,7 @@ public:
     // Closing is the app going away: save as the phone would on its way to the background.
     void shutDown() {
         if (!background_) GameApp::getInstance()->applicationDidEnterBackground();
-        if (SettingsStore* store = Services::instance().settings()) store->flush();
+        Services::instance().settings().flush();
     }
 
     Vec2 designToWindow(Vec2 design) const {
@@ -297,16 +298,16 @@ int main(int argc, char** argv) {
     Director::instance().createView("Tessary");
     FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
     Services& services = Services::instance();
-    auto settings = std::make_shared<SettingsStore>(resolveDataDir(dataDir));
+    auto settings = std::make_shared<SettingsStore>(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
     services.setSettings(settings);
     services.setAudio(std::make_shared<SdlMixerAudio>());
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
     // The self tests are tests: they must not reach out to the network.
-    if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>());
+    if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>(CurlHttpOptions{.userAgent = GameIdentity::kUserAgent}));
     // Store pages open in the desktop's browser (not from the self tests, which must not).
     if (!anySelfTest) services.setUrlOpener(std::make_shared<XdgOpenUrlOpener>());
     DesktopHost::Options hostOptions;
-    hostOptions.dataDir = resolveDataDir(dataDir);
+    hostOptions.dataDir = GameIdentity::dataDir(dataDir);
     hostOptions.version = TESSARY_VERSION;
     hostOptions.interstitials = interstitials;
     hostOptions.rewarded = rewarded;
@@ -374,7 +375,7 @@ int main(int argc, char** argv) {
                 status = 1;
             } else if (test) {
                 // What a fresh start would read must be everything the game had set.
-                const SettingsStore reread(resolveDataDir(dataDir));
+                const SettingsStore reread(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
                 if (reread.all() != settings->all()) {
                     std::cerr << "tessary: selftest failed: the settings file lacks values the game had set\n";
                     status = 1;

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "Classes/GameIdentity.h"
 #include "apps/logserver/report.h"
 #include "apps/logserver/server.h"
 #include "apps/logserver/store.h"
@@ -39,7 +40,7 @@ bool parseInt(const std::string& text, long min, long max, long& out) {
 
 // The store's default home; the folder is made if missing, as the game makes it.
 std::string defaultStore() {
-    const std::string dir = engine::resolveDataDir("");
+    const std::string dir = GameIdentity::dataDir("");
     std::string partial;
     for (size_t i = 0; i <= dir.size(); ++i) {
         if (i == dir.size() || (dir[i] == '/' && i > 0)) {

@@ -9,13 +9,14 @@
 #include <set>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
-#include "apps/common/drag_path.h"
-#include "apps/common/tap_target.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
+#include "apps/common/drag_path.h"
+#include "apps/common/tap_target.h"
 #include "engine/director.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/net/curl_http_client.h"
@@ -36,12 +37,13 @@ using script_text::parseNumber;
 
 constexpr int64_t kScenarioEpoch = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
 
-// The addresses the logging client uses, fixed so that every run prints the same URLs; a
-// variable already set in the environment wins.
+// The addresses the logging client uses, fixed to the build settings' defaults whatever the
+// build chose, so that every run prints the same URLs; a variable already set in the
+// environment wins.
 void fixLoggingAddresses() {
-    setenv("TESSARY_LOG_SERVER", "http://127.0.0.1:8080", 0);
-    setenv("TESSARY_PROBE_URL1", "https://www.wikipedia.org/", 0);
-    setenv("TESSARY_PROBE_URL2", "https://www.debian.org/", 0);
+    setenv("TESSARY_LOG_SERVER", DEFAULT_LOG_SERVER_BASE, 0);
+    setenv("TESSARY_PROBE_URL1", DEFAULT_PROBE_URL1, 0);
+    setenv("TESSARY_PROBE_URL2", DEFAULT_PROBE_URL2, 0);
 }
 
 }  // namespace
@@ -315,7 +317,7 @@ ScenarioRunner::Status ScenarioRunner::runNet(const Words& w, LineError& error) 
     // while it runs, so requests fail at once, as they do against an unreachable server.
     if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<RecordingHttp>(), *harness_.http());
 #else
-    if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(), *harness_.http());
+    if (!realHttp_) realHttp_ = std::make_shared<RecordedHttp>(std::make_shared<CurlHttpClient>(CurlHttpOptions{.userAgent = GameIdentity::kUserAgent}), *harness_.http());
 #endif
     Services::instance().setHttp(realHttp_);
     return Ok;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "engine/backends/gl_offscreen.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/director.h"
@@ -21,7 +22,7 @@ struct Target {
 
     Target() {
         const int w = static_cast<int>(GameApp::kDesignWidth), h = static_cast<int>(GameApp::kDesignHeight);
-        gl = OffscreenGl::create(w, h, error);
+        gl = OffscreenGl::create(w, h, GameIdentity::kOffscreenWindowTitle, error);
         if (!gl) return;
         gl->bind();
         renderer = Gles2Renderer::create(error);

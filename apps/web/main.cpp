@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "apps/common/tap_target.h"
@@ -52,12 +53,8 @@ std::set<std::string> probeAddresses() {
         const char* value = std::getenv(name);
         if (value && *value) probes.insert(value);
     }
-#ifdef TESSARY_PROBE_URL1
     probes.insert(TESSARY_PROBE_URL1);
-#endif
-#ifdef TESSARY_PROBE_URL2
     probes.insert(TESSARY_PROBE_URL2);
-#endif
     return probes;
 }
 
@@ -159,7 +156,7 @@ private:
         background_ = true;
         Director::instance().touchDispatcher().cancelAll();
         GameApp::getInstance()->applicationDidEnterBackground();
-        if (SettingsStore* store = Services::instance().settings()) store->flush();
+        Services::instance().settings().flush();
     }
 
     void toForeground() {
@@ -229,8 +226,8 @@ int main() {
     takeAddressesFromPage();
     FileUtils::instance().setRoot("");
     Services& services = Services::instance();
-    mirrorSettingsToLocalStorage(kDataFolder);
-    services.setSettings(std::make_shared<SettingsStore>(kDataFolder));
+    mirrorSettingsToLocalStorage(kDataFolder, GameIdentity::kWebSettingsKey);
+    services.setSettings(std::make_shared<SettingsStore>(kDataFolder, GameIdentity::kAppName));
     auto audio = std::make_shared<WebAudio>();
     services.setAudio(audio);
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Web));

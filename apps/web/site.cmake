@@ -14,7 +14,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/content.stamp
 add_custom_target(tessary-content DEPENDS ${CMAKE_BINARY_DIR}/content.stamp)
 
 add_executable(tessary-web ${CMAKE_CURRENT_SOURCE_DIR}/web/main.cpp)
-target_link_libraries(tessary-web PRIVATE tessary_host tessary_web_backends)
+target_link_libraries(tessary-web PRIVATE tessary_host engine_web_backends)
 target_compile_definitions(tessary-web PRIVATE TESSARY_PROBE_URL1="${TESSARY_PROBE_URL1}" TESSARY_PROBE_URL2="${TESSARY_PROBE_URL2}")
 add_dependencies(tessary-web tessary-content)
 target_link_options(tessary-web PRIVATE

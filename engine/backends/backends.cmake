@@ -8,12 +8,9 @@ if(EMSCRIPTEN)
 endif()
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TESSARY_SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
-pkg_check_modules(TESSARY_GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+pkg_check_modules(BACKEND_SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
+pkg_check_modules(BACKEND_GLES REQUIRED IMPORTED_TARGET glesv2 egl)
 
 file(GLOB BACKEND_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/backends/*.cpp)
-add_library(tessary_backends STATIC ${BACKEND_SOURCES})
-target_link_libraries(tessary_backends PUBLIC tessary_engine PRIVATE PkgConfig::TESSARY_SDL PkgConfig::TESSARY_GLES)
-
-# Leaks inside Mesa and SDL that LeakSanitizer reports at exit; never our own code.
-set(TESSARY_LSAN_SUPPRESSIONS ${CMAKE_SOURCE_DIR}/engine/backends/lsan-suppressions.txt)
+add_library(engine_backends STATIC ${BACKEND_SOURCES})
+target_link_libraries(engine_backends PUBLIC engine PRIVATE PkgConfig::BACKEND_SDL PkgConfig::BACKEND_GLES)

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::string& error) {
+std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, const std::string& windowTitle, std::string& error) {
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl());
     gl->width_ = width;
     gl->height_ = height;
@@ -32,7 +32,7 @@ std::unique_ptr<OffscreenGl> OffscreenGl::create(int width, int height, std::str
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     // The picture lives in our own framebuffer; the window's surface only carries the context.
-    SDL_Window* window = SDL_CreateWindow("tessary-offscreen", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow(windowTitle.c_str(), 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         error = std::string(kNoGlContext) + ": " + SDL_GetError() + " (is Mesa's EGL installed? libegl-mesa0)";
         return nullptr;

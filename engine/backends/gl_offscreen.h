@@ -15,7 +15,8 @@ inline constexpr const char* kNoGlContext = "no GL context";
 class OffscreenGl {
 public:
     // Null with `error` (starting with kNoGlContext when GL itself is missing) on failure.
-    static std::unique_ptr<OffscreenGl> create(int width, int height, std::string& error);
+    // The context lives in a hidden window of that title.
+    static std::unique_ptr<OffscreenGl> create(int width, int height, const std::string& windowTitle, std::string& error);
     ~OffscreenGl();
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;

@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 std::string& defaultFont() {
-    static auto* path = new std::string("res/fonts/DejaVuSans.ttf");
+    static auto* path = new std::string();  // the app names its font
     return *path;
 }
 }  // namespace

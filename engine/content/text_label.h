@@ -22,7 +22,8 @@ public:
     TextLabel();
     static Ref<TextLabel> create(const std::string& text = {}, const std::string& fontFile = {}, float fontSize = 24);
 
-    // The font used when a label names none or names one that cannot be found.
+    // The font used when a label names none or names one that cannot be found. None until
+    // the app names one: such labels then draw no text.
     static void setDefaultFontFile(const std::string& path);
     static const std::string& getDefaultFontFile();
 

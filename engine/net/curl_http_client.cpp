@@ -214,7 +214,7 @@ HttpResponse CurlHttpClient::Impl::perform(Worker& w, const Job& job) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, w.errorText);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tessary");
+    if (!options.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
     // A proxy from the environment cannot reach this machine's loopback; go direct there.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
 

@@ -19,6 +19,8 @@ struct CurlHttpOptions {
     size_t queueCapacity = 32;
     // Body bytes kept per answer; a longer body is cut there and the transfer ends.
     size_t maxBodyBytes = 64 * 1024;
+    // The User-Agent header of every request; none is sent when empty.
+    std::string userAgent{};
 };
 
 // Only http and https addresses are sent, redirects are followed to those schemes only

@@ -15,34 +15,13 @@ namespace {
 
 std::atomic<bool> standInsOn{false};
 
-// Far apart in hue and brightness, so neighbouring blocks never read as one colour.
-constexpr std::array<Color3B, 5> kBlockColours{{
-    {226, 68, 68},    // 1 red
-    {244, 178, 38},   // 2 amber
-    {64, 186, 92},    // 3 green
-    {58, 126, 232},   // 4 blue
-    {168, 86, 214},   // 5 violet
-}};
-constexpr Color3B kGrey{146, 148, 152};
-constexpr Color3B kCracked{92, 70, 64};
-constexpr Color3B kCrackLine{250, 210, 150};
-
-// "cube_W_C.png", possibly under a folder: the colour number C, or -1.
-int blockColourNumber(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (base.rfind("cube_", 0) != 0 || base.size() < 9 || base.substr(base.size() - 4) != ".png") return -1;
-    const std::string middle = base.substr(5, base.size() - 9);  // "W_C"
-    const size_t sep = middle.find('_');
-    if (sep == std::string::npos || sep == 0 || sep + 1 >= middle.size()) return -1;
-    const std::string width = middle.substr(0, sep), colour = middle.substr(sep + 1);
-    auto digits = [](const std::string& s) { return !s.empty() && s.size() <= 2 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
-    if (!digits(width) || !digits(colour)) return -1;
-    return std::stoi(colour);
+StandInPalette& palette() {
+    static auto* installed = new StandInPalette();
+    return *installed;
 }
 
 Color3B fromHue(uint32_t hash) {
-    // Muted colours for everything that is not a block, so blocks stand out.
+    // Muted, so the pictures the app's palette knows stand out.
     const float h = static_cast<float>(hash % 360) / 60.0f;
     const float s = 0.35f, v = 0.55f + static_cast<float>((hash >> 9) % 20) / 100.0f;
     const float c = v * s, x = c * (1 - std::fabs(std::fmod(h, 2.0f) - 1)), m = v - c;
@@ -95,26 +74,26 @@ void reportFewerCracks(const std::string& name, float ratio) {
 void setDrawMissingPicturesAsColour(bool on) { standInsOn = on; }
 bool drawMissingPicturesAsColour() { return standInsOn; }
 
-Color3B standInColour(const std::string& name) {
-    const int n = blockColourNumber(name);
-    if (n >= 1 && n <= 5) return kBlockColours[static_cast<size_t>(n - 1)];
-    if (n == 8) return kGrey;
-    if (n == 9) return kCracked;
+void setStandInPalette(StandInPalette p) { palette() = std::move(p); }
+
+StandInStyle standInStyle(const std::string& name) {
+    if (const StandInPalette& known = palette()) {
+        if (std::optional<StandInStyle> style = known(name)) return *style;
+    }
     uint32_t hash = 2166136261u;  // FNV-1a
     for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
-    return fromHue(hash);
+    return {fromHue(hash), std::nullopt};
 }
-
-bool isCrackedPicture(const std::string& name) { return blockColourNumber(name) == 9; }
 
 void addStandInQuads(DrawList& out, const DrawContext& ctx, const std::string& name, Size content, BlendFunc blend, bool premultiply) {
     if (name.empty() || !(content.width > 0) || !(content.height > 0)) return;
     // Never inset a small sprite away to nothing.
     const float inset = std::min({kStandInInset, content.width / 4, content.height / 4});
     const float x0 = inset, y0 = inset, x1 = content.width - inset, y1 = content.height - inset;
-    out.add(flatQuad(ctx, {Vec2(x0, y0), Vec2(x1, y0), Vec2(x0, y1), Vec2(x1, y1)}, standInColour(name), blend, premultiply));
-    if (!isCrackedPicture(name)) return;
-    // One slash per square cell, so a cracked block reads as cracked, not just dark.
+    const StandInStyle style = standInStyle(name);
+    out.add(flatQuad(ctx, {Vec2(x0, y0), Vec2(x1, y0), Vec2(x0, y1), Vec2(x1, y1)}, style.fill, blend, premultiply));
+    if (!style.crackLine) return;
+    // One slash per square cell, so a cracked picture reads as cracked, not just dark.
     const float h = y1 - y0;
     const float ratio = content.width / content.height;
     const int cells = ratio >= static_cast<float>(kMaxStandInCracks) ? kMaxStandInCracks : std::max(1, static_cast<int>(std::lround(ratio)));
@@ -125,7 +104,7 @@ void addStandInQuads(DrawList& out, const DrawContext& ctx, const std::string& n
         const float a = x0 + cellWidth * static_cast<float>(i) + cellWidth * 0.2f;
         const float b = x0 + cellWidth * static_cast<float>(i + 1) - cellWidth * 0.2f;
         out.add(flatQuad(ctx, {Vec2(a, y0 + h * 0.15f), Vec2(a + t, y0 + h * 0.15f), Vec2(b - t, y1 - h * 0.15f), Vec2(b, y1 - h * 0.15f)},
-                         kCrackLine, blend, premultiply));
+                         *style.crackLine, blend, premultiply));
     }
 }
 

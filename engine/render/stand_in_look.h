@@ -1,7 +1,9 @@
 // The stand-in look: sprites whose picture is not loaded draw as flat colour, picked from
-// the picture's name, so the board can be seen and played before real pictures exist.
+// the picture's name, so a scene can be seen and used before its real pictures exist.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/draw_list.h"
@@ -13,16 +15,27 @@ namespace engine {
 void setDrawMissingPicturesAsColour(bool on);
 bool drawMissingPicturesAsColour();
 
-// Block pictures "cube_W_C.png" by colour number C (1..5 five hues, 8 grey, 9 cracked);
-// any other name a colour of its own, the same on every run.
-Color3B standInColour(const std::string& frameName);
-// Whether the name is a cracked block's picture, which also gets a crack drawn across.
-bool isCrackedPicture(const std::string& frameName);
+// How one picture's stand-in looks: a flat fill, and when crackLine is set, one crack of
+// that colour drawn across each square cell.
+struct StandInStyle {
+    Color3B fill;
+    std::optional<Color3B> crackLine;
+};
+
+// The app's look for the pictures it knows by name; nullopt leaves a name to the engine's
+// own muted colour. Set it once at start, before anything draws; an empty palette (the
+// default) gives every name the engine's colour.
+using StandInPalette = std::function<std::optional<StandInStyle>(const std::string& frameName)>;
+void setStandInPalette(StandInPalette palette);
+
+// The palette's style for the name, else a muted colour of the name's own (no crack), the
+// same on every run.
+StandInStyle standInStyle(const std::string& frameName);
 
 // Each edge of a stand-in is pulled in this far (design units) so neighbours show a gap.
 inline constexpr float kStandInInset = 3;
-// A cracked stand-in draws one crack line per square cell, at most this many (the board is
-// this wide); a wider one draws these and logs a line naming the picture.
+// A cracked stand-in draws one crack line per square cell, at most this many; a wider one
+// draws these and logs a line naming the picture.
 inline constexpr int kMaxStandInCracks = 8;
 
 // The stand-in quads for a sprite of `content` size showing `frameName`; nothing for an

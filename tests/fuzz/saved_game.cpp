@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Director::instance().reset();
     Services& services = Services::instance();
     services.reset();
-    auto store = std::make_shared<SettingsStore>(folder);
+    auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
     fuzz::check(!store->all().empty(), "the well-formed file was refused");
     services.setSettings(store);
     services.setAudio(std::make_shared<RecordingAudio>());

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "Classes/GameIdentity.h"
 #include "engine/settings_store.h"
 #include "fuzz_support.h"
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeFile(folder + "/settings.txt", bytes);
     std::map<std::string, engine::SettingsStore::Value> values;
     {
-        engine::SettingsStore store(folder);
+        engine::SettingsStore store(folder, GameIdentity::kAppName);
         values = store.all();
     }
     std::vector<fs::path> files;
@@ -49,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(readAll(files[0]) == bytes, "an accepted file was changed by opening it");
         emptyFolder(copyFolder);
         {
-            engine::SettingsStore copy(copyFolder);
+            engine::SettingsStore copy(copyFolder, GameIdentity::kAppName);
             for (auto& [key, v] : values) {
                 if (v.kind == engine::SettingsStore::Kind::Int) copy.setInt(key, v.value);
                 else copy.setBool(key, v.value != 0);
             }
             fuzz::check(copy.all() == values, "the values differ once set");
         }
-        engine::SettingsStore reread(copyFolder);
+        engine::SettingsStore reread(copyFolder, GameIdentity::kAppName);
         fuzz::check(reread.all() == values, "the values differ after a write and a read");
     } else {
         fuzz::check(name.rfind("settings.txt.corrupt-", 0) == 0, "a refused file was not set aside under its name");

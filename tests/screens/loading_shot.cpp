@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
 #include "apps/sim/shot.h"
 #include "engine/content/file_utils.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/tessary-loading-shot-XXXXXX";
     const std::string folder = mkdtemp(pattern);
     Services& services = Services::instance();
-    services.setSettings(std::make_shared<SettingsStore>(folder));
+    services.setSettings(std::make_shared<SettingsStore>(folder, GameIdentity::kAppName));
     services.setAudio(std::make_shared<RecordingAudio>());
     services.setHttp(std::make_shared<RecordingHttp>());
     setenv("TESSARY_LOG_SERVER", "", 1);

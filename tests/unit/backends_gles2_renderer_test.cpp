@@ -20,7 +20,7 @@ class RenderGles2Test : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        gl = OffscreenGl::create(kSide, kSide, error);
+        gl = OffscreenGl::create(kSide, kSide, "render-test", error);
         if (!gl) GTEST_SKIP() << error;
         gl->bind();
         renderer = Gles2Renderer::create(error);

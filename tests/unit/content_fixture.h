@@ -17,6 +17,7 @@
 #include "engine/content/bitmap_font.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/particle_system.h"
+#include "engine/content/text_label.h"
 #include "engine/content/texture_cache.h"
 #include "engine/content/truetype_font.h"
 #include "engine/sprite.h"
@@ -134,8 +135,8 @@ inline std::string base64(const std::string& raw) {
 }  // namespace content_test
 
 // A running scene (from EngineTest), a fresh scratch folder as the content root with the
-// repository as a second search path (for res/fonts), empty content caches, and every log
-// line captured.
+// repository as a second search path (for res/fonts, whose DejaVuSans is the labels' default
+// font), empty content caches, and every log line captured.
 class ContentTest : public EngineTest {
 protected:
     void SetUp() override {
@@ -145,6 +146,7 @@ protected:
         dir = pattern;
         engine::FileUtils::instance().setRoot(dir);
         engine::FileUtils::instance().addSearchPath(TESSARY_SOURCE_DIR);
+        engine::TextLabel::setDefaultFontFile("res/fonts/DejaVuSans.ttf");
         clearCaches();
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "Classes/GameApp.h"
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/settings_keys.h"
@@ -36,6 +37,7 @@ protected:
         audio = harness->audio();
         host = harness->host();
         GameApp::getInstance()->reset();  // each test is a process of its own
+        GameContent::useGameLook();  // as the launch sets it
         // The game's own content, loaded as the app loads it (again after a test that cleared it).
         if (!engine::SpriteFrameCache::instance().find("cube_1_1.png")) {
             GameContent::loadAtlases();

@@ -1,6 +1,7 @@
 // Game flow on the real scene: saving and resuming, the continue decision, continues,
 // the final end of a game, rewarded-video answers and a new game.
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "engine/content/button.h"
 #include "engine/wall_clock.h"
 #include "game_scene_fixture.h"
@@ -30,7 +31,7 @@ TEST_F(FlowTest, TheUnfinishedGameSurvivesANewProcess) {
     scene->removeFromParent();
     Director::instance().reset();
     scene.reset();
-    store = std::make_shared<SettingsStore>(folder);
+    store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
     Services::instance().setSettings(store);
     start();
     EXPECT_EQ(scene->map, board);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
 #include "Classes/rules/board_geometry.h"
 #include "apps/common/content_root.h"
@@ -95,7 +96,7 @@ TEST(HeadlessHarness, WiresTheServicesAndPutsThemBack) {
         ASSERT_TRUE(harness.ready()) << harness.error();
         folder = harness.dataDir();
         EXPECT_TRUE(std::filesystem::is_directory(folder));
-        EXPECT_EQ(engine::Services::instance().settings(), harness.settings().get());
+        EXPECT_EQ(&engine::Services::instance().settings(), harness.settings().get());
         EXPECT_EQ(&engine::Services::instance().audio(), harness.audio().get());
         EXPECT_EQ(&engine::Services::instance().http(), harness.http().get());
         EXPECT_EQ(engine::Services::instance().platform().platform(), engine::Platform::Android);
@@ -109,7 +110,7 @@ TEST(HeadlessHarness, WiresTheServicesAndPutsThemBack) {
     EXPECT_EQ(lines, std::vector<std::string>{"while it runs"});
     EXPECT_EQ(calls, std::vector<std::string>{"getDeviceId"});
     EXPECT_FALSE(std::filesystem::exists(folder)) << "its temporary folder goes with it";
-    EXPECT_EQ(engine::Services::instance().settings(), nullptr);
+    EXPECT_FALSE(engine::Services::instance().settings().isPersistent()) << "no file store is left wired";
     EXPECT_EQ(currentHost(), nullptr);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(static_cast<double>(engine::wallClock().nowSeconds()), static_cast<double>(now), 5) << "the system clock is back";
@@ -129,7 +130,7 @@ TEST(HeadlessHarness, AGivenFolderStaysWithTheSettingsWritten) {
         harness.settings()->setInt("kept", 7);
     }
     ASSERT_TRUE(std::filesystem::is_directory(dir));
-    EXPECT_EQ(engine::SettingsStore(dir.string()).getInt("kept", 0), 7);
+    EXPECT_EQ(engine::SettingsStore(dir.string(), GameIdentity::kAppName).getInt("kept", 0), 7);
     std::filesystem::remove_all(dir);
 }
 
@@ -139,5 +140,5 @@ TEST(HeadlessHarness, NotReadyWithTheReasonWhenNoTemporaryFolderCanBeMade) {
     tools::HeadlessHarness harness(std::move(options));
     EXPECT_FALSE(harness.ready());
     EXPECT_FALSE(harness.error().empty());
-    EXPECT_EQ(engine::Services::instance().settings(), nullptr) << "nothing is wired";
+    EXPECT_FALSE(engine::Services::instance().settings().isPersistent()) << "nothing is wired";
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/LoadingScene.h"
@@ -35,7 +36,7 @@ protected:
         TextureCache::instance().setDecodeOnFirstUse(true);
         char pattern[] = "/tmp/tessary-launch-XXXXXX";
         folder = mkdtemp(pattern);
-        store = std::make_shared<SettingsStore>(folder);
+        store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
         store->setBool("tutorialFinished", true);
         audio = std::make_shared<RecordingAudio>();
         Services::instance().setSettings(store);

@@ -39,6 +39,10 @@ public:
             res.set_content(std::string(200'000, 'x'), "text/plain");
         });
         server_.Get("/to-ok", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        // The User-Agent header as sent, or "none".
+        server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.has_header("User-Agent") ? req.get_header_value("User-Agent") : "none", "text/plain");
+        });
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
@@ -199,6 +203,18 @@ TEST_F(HttpCurlClientTest, AnswersCarryStatusAndBody) {
         EXPECT_EQ(r.body, cases[i].body) << cases[i].path;
     }
     EXPECT_FALSE(answers.responses[3].error.empty()) << "a cut body says so";
+}
+
+TEST_F(HttpCurlClientTest, SendsTheUserAgentItIsGivenAndNoneWhenGivenNone) {
+    LocalServer server;
+    for (const std::string agent : {"Demo/2.1", ""}) {
+        SCOPED_TRACE("agent '" + agent + "'");
+        CurlHttpClient client(CurlHttpOptions{.workers = 1, .userAgent = agent});
+        Answers answers(1);
+        client.get(server.url("/agent"), answers.at(0), 10);
+        ASSERT_TRUE(pumpUntil([&] { return answers.total >= 1; }));
+        EXPECT_EQ(answers.responses[0].body, agent.empty() ? "none" : agent);
+    }
 }
 
 TEST_F(HttpCurlClientTest, SendsOnlyHttpAndHttpsAndFollowsNoRedirectToOtherSchemes) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
 #include "engine/director.h"
@@ -425,7 +426,7 @@ protected:
         engine::Director::instance().reset();
         char pattern[] = "/tmp/tessary-netlog-XXXXXX";
         extraFolders.push_back(mkdtemp(pattern));
-        auto runStore = std::make_shared<engine::SettingsStore>(extraFolders.back());
+        auto runStore = std::make_shared<engine::SettingsStore>(extraFolders.back(), GameIdentity::kAppName);
         runStore->setInt(rules::keys::roundCount, 4);
         engine::Services::instance().setSettings(runStore);
         engine::seedRandom(20261223);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/recording_services.h"
+#include "engine/settings_store.h"
 
 using namespace engine;
 
@@ -31,4 +32,17 @@ TEST(RecordingServices, TheHttpRecorderIsBoundedToo) {
     EXPECT_LE(http.urls.size(), RecordingAudio::kKept);
     EXPECT_LE(http.takeUrls().size(), RecordingAudio::kKept);
     EXPECT_TRUE(http.takeUrls().empty());
+}
+
+TEST(RecordingServices, SettingsBeforeAnyStoreIsSetAreKeptInMemoryUntilReset) {
+    Services& services = Services::instance();
+    services.reset();
+    SettingsStore& store = services.settings();
+    EXPECT_FALSE(store.isPersistent());
+    store.setInt("a", 5);
+    EXPECT_EQ(&services.settings(), &store) << "the same store on every call";
+    EXPECT_EQ(services.settings().getInt("a", 0), 5);
+    services.reset();
+    EXPECT_EQ(services.settings().getInt("a", 0), 0) << "a reset starts a fresh one";
+    services.reset();
 }

@@ -1,7 +1,9 @@
-// The stand-in look: sprites without pictures drawn as flat colour from their picture name.
+// The stand-in look: sprites without pictures drawn as flat colour from their picture name,
+// with the game's palette for its block pictures.
 #include <cmath>
 
 #include "Classes/Block.h"
+#include "Classes/BlockStandIns.h"
 #include "Classes/rules/board_geometry.h"
 #include "engine/render/stand_in_look.h"
 #include "engine_fixture.h"
@@ -16,8 +18,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         setDrawMissingPicturesAsColour(true);
+        setStandInPalette(BlockStandIns::styleOf);
     }
     void TearDown() override {
+        setStandInPalette(nullptr);
         setDrawMissingPicturesAsColour(false);
         EngineTest::TearDown();
     }
@@ -48,7 +52,7 @@ TEST_F(RenderStandInTest, OnlyNamedSpritesWithASizeDrawAndOnlyWhenSwitchedOn) {
     DrawList list = draw();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list.quads()[0].texture, nullptr);
-    EXPECT_EQ(colourOf(list.quads()[0]), standInColour("cube_1_1.png"));
+    EXPECT_EQ(colourOf(list.quads()[0]), standInStyle("cube_1_1.png").fill);
 
     setDrawMissingPicturesAsColour(false);
     EXPECT_EQ(draw().size(), 0u);
@@ -57,16 +61,31 @@ TEST_F(RenderStandInTest, OnlyNamedSpritesWithASizeDrawAndOnlyWhenSwitchedOn) {
 TEST_F(RenderStandInTest, BlockColoursAreFarApartAndGreyAndCrackedAreTheirOwn) {
     std::vector<Color3B> colours;
     for (const char* name : {"cube_1_1.png", "cube_2_2.png", "cube_3_3.png", "cube_4_4.png", "cube_1_5.png", "cube_2_8.png", "cube_3_9.png"})
-        colours.push_back(standInColour(name));
+        colours.push_back(standInStyle(name).fill);
     for (size_t i = 0; i < colours.size(); ++i)
         for (size_t j = i + 1; j < colours.size(); ++j)
             EXPECT_GT(distance(colours[i], colours[j]), 90) << "colours " << i << " and " << j << " look alike";
     // The width does not change the colour; a folder in front of the name does not either.
-    EXPECT_EQ(standInColour("cube_4_3.png"), standInColour("cube_1_3.png"));
-    EXPECT_EQ(standInColour("res/cube_2_3.png"), standInColour("cube_1_3.png"));
-    EXPECT_TRUE(isCrackedPicture("cube_2_9.png"));
-    EXPECT_FALSE(isCrackedPicture("cube_2_8.png"));
-    EXPECT_FALSE(isCrackedPicture("cube_9.png"));
+    EXPECT_EQ(standInStyle("cube_4_3.png").fill, standInStyle("cube_1_3.png").fill);
+    EXPECT_EQ(standInStyle("res/cube_2_3.png").fill, standInStyle("cube_1_3.png").fill);
+    EXPECT_TRUE(standInStyle("cube_2_9.png").crackLine);
+    EXPECT_FALSE(standInStyle("cube_2_8.png").crackLine);
+    EXPECT_FALSE(standInStyle("cube_9.png").crackLine);
+}
+
+TEST_F(RenderStandInTest, NamesThePaletteLeavesOutGetAMutedColourOfTheirOwnAndNoCrack) {
+    setStandInPalette([](const std::string& name) -> std::optional<StandInStyle> {
+        if (name == "known.png") return StandInStyle{{1, 2, 3}, Color3B{4, 5, 6}};
+        return std::nullopt;
+    });
+    EXPECT_EQ(standInStyle("known.png").fill, (Color3B{1, 2, 3}));
+    EXPECT_EQ(standInStyle("known.png").crackLine, (Color3B{4, 5, 6}));
+    const StandInStyle other = standInStyle("other.png");
+    EXPECT_FALSE(other.crackLine);
+    setStandInPalette(nullptr);
+    EXPECT_EQ(standInStyle("other.png").fill, other.fill) << "the same colour with or without a palette";
+    EXPECT_FALSE(standInStyle("known.png").crackLine);
+    EXPECT_NE(standInStyle("known.png").fill, standInStyle("other.png").fill);
 }
 
 TEST_F(RenderStandInTest, AGameBlockDrawsInsetFromItsCellsInItsColour) {
@@ -82,12 +101,12 @@ TEST_F(RenderStandInTest, AGameBlockDrawsInsetFromItsCellsInItsColour) {
     EXPECT_FLOAT_EQ(c[0].y, 50 + kStandInInset);
     EXPECT_FLOAT_EQ(c[3].x, 100 + w - kStandInInset);
     EXPECT_FLOAT_EQ(c[3].y, 50 + h - kStandInInset);
-    EXPECT_EQ(colourOf(list.quads()[0]), standInColour("cube_3_4.png"));
+    EXPECT_EQ(colourOf(list.quads()[0]), standInStyle("cube_3_4.png").fill);
 
     block->setAsBreakBlock();
     list = draw();
     ASSERT_GT(list.size(), 1u);  // the cracked look adds its crack lines
-    EXPECT_EQ(colourOf(list.quads()[0]), standInColour("cube_3_9.png"));
+    EXPECT_EQ(colourOf(list.quads()[0]), standInStyle("cube_3_9.png").fill);
 }
 
 TEST_F(RenderStandInTest, ACrackedStandInDrawsOneCrackPerCellUpToTheBoardWidth) {
@@ -127,7 +146,7 @@ TEST_F(RenderStandInTest, TintAndOpacityApplyAsToAPicture) {
     scene->addChild(s.get());
     DrawList list = draw();
     ASSERT_EQ(list.size(), 1u);
-    const Color3B base = standInColour("cube_1_1.png");
+    const Color3B base = standInStyle("cube_1_1.png").fill;
     const Vertex& v = list.quads()[0].corners[0];
     EXPECT_EQ(v.r, base.r * 128 / 255);
     EXPECT_EQ(v.g, base.g);

@@ -39,7 +39,9 @@ namespace fs = std::filesystem;
 using engine::SettingsStore;
 using Kind = SettingsStore::Kind;
 
-const std::string kHeader = "# tessary settings 1\n";
+// Any app name will do; it is the file's first line.
+const std::string kAppName = "demo";
+const std::string kHeader = "# " + kAppName + " settings 1\n";
 
 class TempDir {
 public:
@@ -127,7 +129,7 @@ TEST(SettingsStore, RoundTripsIntsFlagsAndOddKeysAcrossReopen) {
     std::map<std::string, SettingsStore::Value> expected;
     {
         LogCapture logs;
-        SettingsStore store(folder);
+        SettingsStore store(folder, kAppName);
         EXPECT_EQ(store.filePath(), folder + "/settings.txt");
         EXPECT_TRUE(store.all().empty());
         EXPECT_EQ(store.getInt("volume", 42), 42);
@@ -156,7 +158,7 @@ TEST(SettingsStore, RoundTripsIntsFlagsAndOddKeysAcrossReopen) {
     }
 
     LogCapture logs;
-    SettingsStore reopened(folder);
+    SettingsStore reopened(folder, kAppName);
     EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_EQ(reopened.all(), expected);
     EXPECT_TRUE(namesWith(folder, ".tmp-").empty());
@@ -173,7 +175,7 @@ TEST(SettingsStore, RoundTripsIntsFlagsAndOddKeysAcrossReopen) {
 // Other tools and people read this file, so its exact text is part of the contract.
 TEST(SettingsStore, WritesSortedReadableTextFile) {
     TempDir dir;
-    SettingsStore store(dir.path());
+    SettingsStore store(dir.path(), kAppName);
     store.setInt("music volume", 70);
     store.setBool("fullscreen", true);
     store.setBool("a=b%", false);
@@ -205,7 +207,7 @@ TEST(SettingsStore, IgnoresAndRemovesLeftoverTemporaryFiles) {
     }
 
     LogCapture logs;
-    SettingsStore store(dir.path());
+    SettingsStore store(dir.path(), kAppName);
     EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_EQ(store.getInt("a", 0), 5);
     EXPECT_EQ(store.all().size(), 1u);
@@ -299,7 +301,7 @@ TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillMidBurst) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            SettingsStore store(dir.path());
+            SettingsStore store(dir.path(), kAppName);
             for (int i = 0; i < kBurst; ++i) {
                 store.setInt(burstKey(round, i), burstValue(round, i));
                 if (::write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(3);
@@ -345,7 +347,7 @@ TEST(SettingsKill, EveryReturnedWriteSurvivesSigkillMidBurst) {
         confirmed.push_back(received);
 
         LogCapture logs;
-        SettingsStore store(dir.path());
+        SettingsStore store(dir.path(), kAppName);
         ASSERT_TRUE(logs.lines.empty()) << logs.text();
         EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
         EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
@@ -380,9 +382,10 @@ std::vector<Corruption> corruptions() {
     return {
         {"empty file", ""},
         {"foreign header", "# other tool 3\nint a 1\n"},
-        {"newer format", "# tessary settings 2\nint a 1\n"},
+        {"newer format", "# demo settings 2\nint a 1\n"},
+        {"another app's file", "# other settings 1\nint a 1\n"},
         {"binary garbage", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\xff\xfe", 12)},
-        {"windows line ends", "# tessary settings 1\r\nint a 1\r\n"},
+        {"windows line ends", "# demo settings 1\r\nint a 1\r\n"},
         {"last line cut off", kHeader + "int a 1\nint b 2"},
         {"unknown type", kHeader + "float a 1.5\n"},
         {"missing value", kHeader + "int a\n"},
@@ -431,7 +434,7 @@ TEST(SettingsCorrupt, MalformedFileIsSetAsideAndStoreStartsFromDefaults) {
         std::string asidePath;
         {
             LogCapture logs;
-            SettingsStore store(dir.path());
+            SettingsStore store(dir.path(), kAppName);
             EXPECT_TRUE(store.all().empty());
             EXPECT_EQ(store.getInt("a", -1), -1);
             const auto aside = namesWith(dir.path(), ".corrupt-");
@@ -443,7 +446,7 @@ TEST(SettingsCorrupt, MalformedFileIsSetAsideAndStoreStartsFromDefaults) {
         }
 
         LogCapture logs;
-        SettingsStore store(dir.path());
+        SettingsStore store(dir.path(), kAppName);
         EXPECT_TRUE(logs.lines.empty()) << logs.text();
         const std::map<std::string, SettingsStore::Value> expected = {{"after", {Kind::Int, 3}}};
         EXPECT_EQ(store.all(), expected);
@@ -469,7 +472,7 @@ TEST(SettingsCorrupt, EarlierSetAsideFilesAreNeverOverwritten) {
         writeFile(file, content);
         const auto before = namesWith(dir.path(), ".corrupt-");
         LogCapture logs;
-        SettingsStore store(dir.path());
+        SettingsStore store(dir.path(), kAppName);
         EXPECT_TRUE(store.all().empty());
         std::vector<std::string> added;
         for (const auto& name : namesWith(dir.path(), ".corrupt-")) {
@@ -513,41 +516,78 @@ private:
 };
 
 TEST(SettingsDataDir, FollowsCommandLineThenEnvironmentOrder) {
-    EnvGuard guard({"TESSARY_DATA_DIR", "XDG_DATA_HOME", "HOME"});
+    // The app's own names: nothing of them is built into the store.
+    const engine::DataFolderNames names{"demo", "DEMO_DATA_DIR"};
+    EnvGuard guard({"DEMO_DATA_DIR", "XDG_DATA_HOME", "HOME"});
     using Env = std::optional<std::string>;
     const Env unset;
     struct Case {
         const char* name;
         std::string cli;
-        Env tessary, xdg, home;
+        Env own, xdg, home;
         std::string expected;
     };
     const std::vector<Case> cases = {
         {"command line wins", "/cli/dir", "/t", "/x", "/h", "/cli/dir"},
         {"relative command line kept as given", "data", "/t", "/x", "/h", "data"},
-        {"TESSARY_DATA_DIR next", "", "/t", "/x", "/h", "/t"},
-        {"XDG_DATA_HOME next", "", unset, "/x", "/h", "/x/tessary"},
-        {"empty TESSARY_DATA_DIR is unset", "", "", "/x/", "/h", "/x/tessary"},
-        {"HOME last", "", unset, unset, "/h", "/h/.local/share/tessary"},
-        {"empty XDG_DATA_HOME is unset", "", unset, "", "/h", "/h/.local/share/tessary"},
-        {"relative XDG_DATA_HOME is ignored", "", unset, "rel", "/h", "/h/.local/share/tessary"},
+        {"the app's variable next", "", "/t", "/x", "/h", "/t"},
+        {"XDG_DATA_HOME next", "", unset, "/x", "/h", "/x/demo"},
+        {"empty app variable is unset", "", "", "/x/", "/h", "/x/demo"},
+        {"HOME last", "", unset, unset, "/h", "/h/.local/share/demo"},
+        {"empty XDG_DATA_HOME is unset", "", unset, "", "/h", "/h/.local/share/demo"},
+        {"relative XDG_DATA_HOME is ignored", "", unset, "rel", "/h", "/h/.local/share/demo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EnvGuard::set("TESSARY_DATA_DIR", c.tessary);
+        EnvGuard::set("DEMO_DATA_DIR", c.own);
         EnvGuard::set("XDG_DATA_HOME", c.xdg);
         EnvGuard::set("HOME", c.home);
-        EXPECT_EQ(engine::resolveDataDir(c.cli), c.expected);
+        EXPECT_EQ(engine::resolveDataDir(c.cli, names), c.expected);
     }
 
     // Without any of them the answer still has to be a usable per-user folder.
-    EnvGuard::set("TESSARY_DATA_DIR", unset);
+    EnvGuard::set("DEMO_DATA_DIR", unset);
     EnvGuard::set("XDG_DATA_HOME", unset);
     EnvGuard::set("HOME", unset);
-    const std::string fallback = engine::resolveDataDir("");
-    const std::string suffix = "/.local/share/tessary";
+    const std::string fallback = engine::resolveDataDir("", names);
+    const std::string suffix = "/.local/share/demo";
     ASSERT_GT(fallback.size(), suffix.size());
     EXPECT_EQ(fallback.substr(fallback.size() - suffix.size()), suffix);
+}
+
+TEST(SettingsDataDir, AStoreOpenedInTheFolderTheAppsVariableNamesKeepsItsValues) {
+    TempDir dir;
+    const std::string folder = dir / "nested/data";
+    EnvGuard guard({"DEMO_DATA_DIR"});
+    EnvGuard::set("DEMO_DATA_DIR", folder);
+    const std::string found = engine::resolveDataDir("", {"demo", "DEMO_DATA_DIR"});
+    ASSERT_EQ(found, folder);
+    {
+        SettingsStore store(found, kAppName);
+        store.setInt("a", 7);
+    }
+    EXPECT_EQ(readFile(folder + "/settings.txt"), kHeader + "int a 7\n");
+    EXPECT_EQ(SettingsStore(found, kAppName).getInt("a", 0), 7);
+}
+
+TEST(SettingsInMemory, KeepsValuesAndBatchesWithoutAnyFile) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());  // a store that wrote anything would write here
+    SettingsStore store = SettingsStore::inMemory();
+    EXPECT_FALSE(store.isPersistent());
+    store.setInt("a", 3);
+    {
+        SettingsStore::Batch batch(store);
+        store.setBool("b", true);
+        store.setInt("a", 4);
+    }
+    store.flush();
+    EXPECT_EQ(store.getInt("a", 0), 4);
+    EXPECT_TRUE(store.getBool("b", false));
+    EXPECT_EQ(store.all().size(), 2u);
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -594,7 +634,7 @@ TEST(SettingsWriteFailure, LogsKeepsValueAndSavesOnceTheFolderWorks) {
             TempDir dir;
             const std::string folder = c.breakFolder(dir);
             LogCapture logs;
-            SettingsStore store(folder);
+            SettingsStore store(folder, kAppName);
             logs.lines.clear();  // opening may already complain about the folder
 
             store.setInt("a", 11);
@@ -613,7 +653,7 @@ TEST(SettingsWriteFailure, LogsKeepsValueAndSavesOnceTheFolderWorks) {
             }
 
             logs.lines.clear();
-            SettingsStore reopened(folder);
+            SettingsStore reopened(folder, kAppName);
             EXPECT_TRUE(logs.lines.empty()) << logs.text();
             EXPECT_EQ(reopened.getInt("a", -1), 11);
             if (recovery == Recovery::NextWrite) {
@@ -636,12 +676,12 @@ TEST(SettingsBatch, ChangesReachTheFileTogetherWhenTheOutermostBatchEnds) {
     const std::string before = kHeader + "int a 1\nbool b false\n";
     writeFile(dir / "settings.txt", before);
     LogCapture logs;
-    SettingsStore store(dir.path());
+    SettingsStore store(dir.path(), kAppName);
     {
         SettingsStore::Batch outer(store);
         store.setInt("a", 2);
         {
-            SettingsStore::Batch inner(&store);
+            SettingsStore::Batch inner(store);
             store.setBool("b", true);
             store.setInt("c", 3);
         }
@@ -663,7 +703,6 @@ TEST(SettingsBatch, ChangesReachTheFileTogetherWhenTheOutermostBatchEnds) {
         store.setBool("b", true);
     }
     EXPECT_EQ(inodeOf(store.filePath()), inode);
-    { SettingsStore::Batch nothing(nullptr); }  // no store, no harm
     EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
 }
@@ -701,7 +740,7 @@ TEST(SettingsRead, AFileThatFailsToReadIsLeftAsItIsAndNeverWrittenOver) {
         writeFile(file, content);
         int calls = 0;
         LogCapture logs;
-        SettingsStore store(dir.path(), failingReader(c.error, c.failures, calls));
+        SettingsStore store(dir.path(), kAppName, failingReader(c.error, c.failures, calls));
         ASSERT_EQ(logs.lines.size(), 1u) << logs.text();
         EXPECT_NE(logs.lines[0].find(file), std::string::npos) << logs.lines[0];
         EXPECT_NE(logs.lines[0].find(std::strerror(c.error)), std::string::npos) << logs.lines[0];
@@ -732,7 +771,7 @@ TEST(SettingsRead, AFileThatFailsToReadIsLeftAsItIsAndNeverWrittenOver) {
 
         // Once the file reads again, everything in it is there.
         LogCapture quiet;
-        SettingsStore later(dir.path());
+        SettingsStore later(dir.path(), kAppName);
         EXPECT_TRUE(quiet.lines.empty()) << quiet.text();
         EXPECT_EQ(later.all(), stored);
     }
@@ -794,7 +833,7 @@ TEST(SettingsRead, SomethingOtherThanARegularFileIsLeftAlone) {
 
         const std::optional<int> status = exitStatusOfChild([&] {
             LogCapture logs;
-            SettingsStore store(dir.path());
+            SettingsStore store(dir.path(), kAppName);
             if (store.isPersistent()) return 10;
             if (!store.all().empty()) return 11;
             if (logs.lines.size() != 1 || logs.lines[0].find(file) == std::string::npos) return 12;
@@ -834,7 +873,7 @@ TEST(SettingsLimit, TheReaderTakesAFileAtTheLimitAndRefusesOneByteMore) {
         ASSERT_EQ(content.size(), bytes);
         writeFile(dir / "settings.txt", content);
         LogCapture logs;
-        SettingsStore store(dir.path());
+        SettingsStore store(dir.path(), kAppName);
         if (bytes == kLimit) {
             EXPECT_TRUE(logs.lines.empty()) << logs.text();
             EXPECT_EQ(store.getInt("x", 0), 7);
@@ -855,7 +894,7 @@ TEST(SettingsLimit, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysAsItWas) 
     const std::string file = dir / "settings.txt";
     writeFile(file, fileOfSize(kLimit - std::strlen("int x 1\n")));
     LogCapture logs;
-    SettingsStore store(dir.path());
+    SettingsStore store(dir.path(), kAppName);
     store.setInt("x", 1);  // exactly at the limit: written
     EXPECT_TRUE(logs.lines.empty()) << logs.text();
     const std::optional<std::string> atLimit = readFile(file);
@@ -872,7 +911,7 @@ TEST(SettingsLimit, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysAsItWas) 
     EXPECT_TRUE(namesWith(dir.path(), ".tmp-").empty());
 
     logs.lines.clear();
-    SettingsStore reopened(dir.path());
+    SettingsStore reopened(dir.path(), kAppName);
     EXPECT_TRUE(logs.lines.empty()) << logs.text();
     EXPECT_EQ(reopened.getInt("x", 0), 1);
     EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());

@@ -150,11 +150,11 @@ try {
     await page.mouse.click(button.x, button.y);
     await page.waitForFunction(() => performance.getEntriesByType('resource').some((e) => e.name.endsWith('/res/sound/background.mp3')),
       null, { timeout: 10000 }).catch(() => { throw new Error('mouse: the music was never fetched'); });
-    await page.waitForFunction(() => Module.tessaryAudio && Module.tessaryAudio.music !== null, null, { timeout: 10000 })
+    await page.waitForFunction(() => Module.engineAudio && Module.engineAudio.music !== null, null, { timeout: 10000 })
       .catch(() => { throw new Error('mouse: the music was fetched but never played'); });
     check(/bool isMute_music false/.test(await page.evaluate(() => localStorage.getItem('tessary.settings'))),
       'mouse: the music switch was not stored');
-    const effects = await page.evaluate(() => Object.keys(Module.tessaryAudio.buffers).length);
+    const effects = await page.evaluate(() => Object.keys(Module.engineAudio.buffers).length);
     check(effects > 0, 'mouse: no sound effect was decoded');
     console.log(`mouse: hiding the tab saved the game; the music switch fetched, decoded and played the music; ${effects} effects decoded`);
 

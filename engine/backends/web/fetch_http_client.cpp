@@ -37,15 +37,15 @@ void onFetched(emscripten_fetch_t* fetch) {
     deliver(pending, std::move(r));
 }
 
-EM_JS(void, tessaryProbe, (const char* url, int timeoutMs, void* pending), {
+EM_JS(void, engineProbe, (const char* url, int timeoutMs, void* pending), {
     var controller = window.AbortController ? new AbortController() : null;
     var timer = setTimeout(function() { if (controller) controller.abort(); }, timeoutMs);
     fetch(UTF8ToString(url), {mode: 'no-cors', cache: 'no-store', signal: controller ? controller.signal : undefined})
         // The body is read to its end (empty for an opaque answer), so the request completes
         // instead of being cancelled as unread.
         .then(function(response) { return response.arrayBuffer().catch(function() {}); })
-        .then(function() { clearTimeout(timer); _tessary_probe_done(pending, 1); },
-              function() { clearTimeout(timer); _tessary_probe_done(pending, 0); });
+        .then(function() { clearTimeout(timer); _engine_probe_done(pending, 1); },
+              function() { clearTimeout(timer); _engine_probe_done(pending, 0); });
 });
 
 }  // namespace
@@ -62,7 +62,7 @@ void FetchHttpClient::get(const std::string& url, Handler handler, double timeou
         return;
     }
     if (probes_.count(url)) {
-        tessaryProbe(url.c_str(), timeoutMs, pending);
+        engineProbe(url.c_str(), timeoutMs, pending);
         return;
     }
     emscripten_fetch_attr_t attr;
@@ -78,7 +78,7 @@ void FetchHttpClient::get(const std::string& url, Handler handler, double timeou
 
 }  // namespace engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void tessary_probe_done(void* pending, int reached) {
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_probe_done(void* pending, int reached) {
     engine::HttpResponse r;
     r.ok = reached != 0;
     r.status = reached ? 200 : 0;

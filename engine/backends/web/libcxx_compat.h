@@ -15,7 +15,7 @@
 
 namespace std {
 
-namespace tessary_compat {
+namespace engine_compat {
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,16 +85,16 @@ from_chars_result parseFloating(const char* first, const char* last, T& value, c
     return {end, errc()};
 }
 
-}  // namespace tessary_compat
+}  // namespace engine_compat
 
 inline from_chars_result from_chars(const char* first, const char* last, double& value,
                                     chars_format fmt = chars_format::general) {
-    return tessary_compat::parseFloating(first, last, value, fmt);
+    return engine_compat::parseFloating(first, last, value, fmt);
 }
 
 inline from_chars_result from_chars(const char* first, const char* last, float& value,
                                     chars_format fmt = chars_format::general) {
-    return tessary_compat::parseFloating(first, last, value, fmt);
+    return engine_compat::parseFloating(first, last, value, fmt);
 }
 
 }  // namespace std

@@ -7,10 +7,10 @@
 namespace engine {
 namespace {
 
-EM_JS(void, tessaryMirrorSettings, (const char* folderText), {
+EM_JS(void, engineMirrorSettings, (const char* folderText, const char* keyText), {
     var folder = UTF8ToString(folderText);
     var file = folder + '/settings.txt';
-    var key = 'tessary.settings';
+    var key = UTF8ToString(keyText);
     var storage = null;
     try { storage = window.localStorage; } catch (e) {}
     if (!storage) { console.log('settings: no localStorage here; settings last only until the tab closes'); return; }
@@ -35,6 +35,8 @@ EM_JS(void, tessaryMirrorSettings, (const char* folderText), {
 
 }  // namespace
 
-void mirrorSettingsToLocalStorage(const std::string& folder) { tessaryMirrorSettings(folder.c_str()); }
+void mirrorSettingsToLocalStorage(const std::string& folder, const std::string& storageKey) {
+    engineMirrorSettings(folder.c_str(), storageKey.c_str());
+}
 
 }  // namespace engine

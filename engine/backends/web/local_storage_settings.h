@@ -1,6 +1,6 @@
 // The settings store on the web: the store's own file (settings.txt, in the in-memory file
-// system) mirrored into localStorage under "tessary.settings", the same text, so the game's
-// store works unchanged.
+// system) mirrored into localStorage under a key the app names, the same text, so the
+// app's store works unchanged.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace engine {
 // folder's settings.txt, then copies the file into localStorage synchronously every time the
 // store replaces it (its write is a rename of a complete temporary), so a tab closed at any
 // moment keeps everything written. A file the store sets aside as unreadable is kept under
-// "tessary.settings.aside" and the item removed, as the desktop moves the file away.
-void mirrorSettingsToLocalStorage(const std::string& folder);
+// "KEY.aside" and the item removed, as the desktop moves the file away.
+void mirrorSettingsToLocalStorage(const std::string& folder, const std::string& storageKey);
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-// Web Audio through small pieces of JavaScript. The page's state lives in Module.tessaryAudio.
+// Web Audio through small pieces of JavaScript. The page's state lives in Module.engineAudio.
 #include "engine/backends/web/web_audio.h"
 
 #include <emscripten.h>
@@ -9,8 +9,8 @@
 namespace engine {
 namespace {
 
-EM_JS(void, tessaryAudioInit, (), {
-    var A = Module.tessaryAudio = {
+EM_JS(void, engineAudioInit, (), {
+    var A = Module.engineAudio = {
         context: null, buffers: {}, pending: {}, sources: {}, music: null, musicPath: null,
         musicLoop: true, musicWanted: false, musicBuffers: {}, loadingAllowed: false, musicLoads: {}
     };
@@ -49,8 +49,8 @@ EM_JS(void, tessaryAudioInit, (), {
     };
 });
 
-EM_JS(void, tessaryAudioDecode, (const char* path, const unsigned char* bytes, int size), {
-    var A = Module.tessaryAudio;
+EM_JS(void, engineAudioDecode, (const char* path, const unsigned char* bytes, int size), {
+    var A = Module.engineAudio;
     if (!A.context) return;
     var key = UTF8ToString(path);
     var copy = HEAPU8.slice(bytes, bytes + size).buffer;
@@ -59,8 +59,8 @@ EM_JS(void, tessaryAudioDecode, (const char* path, const unsigned char* bytes, i
         function() { delete A.pending[key]; console.log('audio: ' + key + ' could not be decoded'); });
 });
 
-EM_JS(int, tessaryAudioPlay, (const char* path, int id, int loop, float pitch, float pan, float gain), {
-    var A = Module.tessaryAudio;
+EM_JS(int, engineAudioPlay, (const char* path, int id, int loop, float pitch, float pan, float gain), {
+    var A = Module.engineAudio;
     if (!A.context || A.context.state !== 'running') return 0;
     var buffer = A.buffers[UTF8ToString(path)];
     if (!buffer) return 0;
@@ -80,14 +80,14 @@ EM_JS(int, tessaryAudioPlay, (const char* path, int id, int loop, float pitch, f
     return id;
 });
 
-EM_JS(void, tessaryAudioStop, (int id), {
-    var A = Module.tessaryAudio;
+EM_JS(void, engineAudioStop, (int id), {
+    var A = Module.engineAudio;
     var stop = function(key) { try { A.sources[key].stop(); } catch (e) {} delete A.sources[key]; };
     if (id === 0) { for (var key in A.sources) stop(key); } else if (A.sources[id]) stop(id);
 });
 
-EM_JS(void, tessaryMusicPlay, (const char* path, int loop), {
-    var A = Module.tessaryAudio;
+EM_JS(void, engineMusicPlay, (const char* path, int loop), {
+    var A = Module.engineAudio;
     if (!A.context) return;
     var key = UTF8ToString(path);
     if (A.music) { try { A.music.stop(); } catch (e) {} A.music = null; }
@@ -98,23 +98,23 @@ EM_JS(void, tessaryMusicPlay, (const char* path, int loop), {
     A.startMusic();
 });
 
-EM_JS(void, tessaryMusicStop, (), {
-    var A = Module.tessaryAudio;
+EM_JS(void, engineMusicStop, (), {
+    var A = Module.engineAudio;
     if (!A.context) return;
     A.musicWanted = false;
     if (A.music) { try { A.music.stop(); } catch (e) {} A.music = null; }
 });
 
-EM_JS(void, tessaryMusicPreload, (const char* path), {
-    var A = Module.tessaryAudio;
+EM_JS(void, engineMusicPreload, (const char* path), {
+    var A = Module.engineAudio;
     if (!A.context) return;
     var key = UTF8ToString(path);
     (A.preloadWanted = A.preloadWanted || {})[key] = true;
     A.loadMusic(key);
 });
 
-EM_JS(void, tessaryMusicAllowLoading, (), {
-    var A = Module.tessaryAudio;
+EM_JS(void, engineMusicAllowLoading, (), {
+    var A = Module.engineAudio;
     if (!A.context) return;
     A.loadingAllowed = true;
     if (A.musicPath) A.loadMusic(A.musicPath);
@@ -123,7 +123,7 @@ EM_JS(void, tessaryMusicAllowLoading, (), {
 
 }  // namespace
 
-WebAudio::WebAudio() { tessaryAudioInit(); }
+WebAudio::WebAudio() { engineAudioInit(); }
 
 bool WebAudio::decodeEffect(const std::string& path) {
     if (decoded_.count(path)) return true;
@@ -134,7 +134,7 @@ bool WebAudio::decodeEffect(const std::string& path) {
         log("audio: no sound file %s", path.c_str());
         return false;
     }
-    tessaryAudioDecode(path.c_str(), reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
+    engineAudioDecode(path.c_str(), reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
     decoded_.insert(path);
     return true;
 }
@@ -142,29 +142,29 @@ bool WebAudio::decodeEffect(const std::string& path) {
 unsigned WebAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     if (!decodeEffect(path)) return 0;
     const unsigned id = nextId_++;
-    return static_cast<unsigned>(tessaryAudioPlay(path.c_str(), static_cast<int>(id), loop ? 1 : 0, pitch, pan, gain));
+    return static_cast<unsigned>(engineAudioPlay(path.c_str(), static_cast<int>(id), loop ? 1 : 0, pitch, pan, gain));
 }
 
 void WebAudio::stopEffect(unsigned id) {
-    if (id != 0) tessaryAudioStop(static_cast<int>(id));
+    if (id != 0) engineAudioStop(static_cast<int>(id));
 }
 
-void WebAudio::stopAllEffects() { tessaryAudioStop(0); }
+void WebAudio::stopAllEffects() { engineAudioStop(0); }
 
 void WebAudio::preloadEffect(const std::string& path) { decodeEffect(path); }
 
 void WebAudio::playMusic(const std::string& path, bool loop) {
     musicPlaying_ = true;
-    tessaryMusicPlay(path.c_str(), loop ? 1 : 0);
+    engineMusicPlay(path.c_str(), loop ? 1 : 0);
 }
 
 void WebAudio::stopMusic(bool) {
     musicPlaying_ = false;
-    tessaryMusicStop();
+    engineMusicStop();
 }
 
-void WebAudio::preloadMusic(const std::string& path) { tessaryMusicPreload(path.c_str()); }
+void WebAudio::preloadMusic(const std::string& path) { engineMusicPreload(path.c_str()); }
 
-void WebAudio::allowMusicLoading() { tessaryMusicAllowLoading(); }
+void WebAudio::allowMusicLoading() { engineMusicAllowLoading(); }
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 // Returns a malloc'd copy of the value, or null when the name is absent.
-EM_JS(char*, tessaryQueryValue, (const char* name), {
+EM_JS(char*, engineQueryValue, (const char* name), {
     var params = new URLSearchParams(window.location.search);
     var key = UTF8ToString(name);
     if (!params.has(key)) return 0;
@@ -23,17 +23,17 @@ EM_JS(char*, tessaryQueryValue, (const char* name), {
     return out;
 });
 
-EM_JS(void, tessaryConsoleLog, (const char* line), { console.log(UTF8ToString(line)); });
+EM_JS(void, engineConsoleLog, (const char* line), { console.log(UTF8ToString(line)); });
 
-EM_JS(void, tessaryWatchVisibility, (), {
+EM_JS(void, engineWatchVisibility, (), {
     // pagehide also covers a tab closed or navigated away from while visible.
-    var report = function(hidden) { _tessary_page_visibility(hidden ? 1 : 0); };
+    var report = function(hidden) { _engine_page_visibility(hidden ? 1 : 0); };
     document.addEventListener('visibilitychange', function() { report(document.visibilityState === 'hidden'); });
     window.addEventListener('pagehide', function() { report(true); });
     window.addEventListener('pageshow', function(e) { if (e.persisted) report(false); });
 });
 
-EM_JS(int, tessaryOpenWindow, (const char* url), {
+EM_JS(int, engineOpenWindow, (const char* url), {
     // With noopener the browser returns null even when the tab opened, so null tells nothing.
     window.open(UTF8ToString(url), '_blank', 'noopener');
     return 1;
@@ -49,7 +49,7 @@ bool gHidden = false;
 }  // namespace
 
 std::optional<std::string> pageQueryValue(const std::string& name) {
-    char* value = tessaryQueryValue(name.c_str());
+    char* value = engineQueryValue(name.c_str());
     if (value == nullptr) return std::nullopt;
     std::string out(value);
     std::free(value);
@@ -57,12 +57,12 @@ std::optional<std::string> pageQueryValue(const std::string& name) {
 }
 
 void logToConsole() {
-    setLogSink([](const std::string& line) { tessaryConsoleLog(line.c_str()); });
+    setLogSink([](const std::string& line) { engineConsoleLog(line.c_str()); });
 }
 
 void onPageVisibility(std::function<void(bool hidden)> handler) {
     visibilityHandler() = std::move(handler);
-    tessaryWatchVisibility();
+    engineWatchVisibility();
 }
 
 Size fitCanvasToWindow(const char* canvasSelector) {
@@ -87,12 +87,12 @@ bool WindowOpenUrlOpener::openUrl(const std::string& url) {
         log("open url: refused '%s': not a web address", url.c_str());
         return false;
     }
-    return tessaryOpenWindow(url.c_str()) != 0;
+    return engineOpenWindow(url.c_str()) != 0;
 }
 
 }  // namespace engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void tessary_page_visibility(int hidden) {
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_visibility(int hidden) {
     if (engine::gHidden == (hidden != 0)) return;
     engine::gHidden = hidden != 0;
     if (engine::visibilityHandler()) engine::visibilityHandler()(engine::gHidden);

@@ -1,0 +1,33 @@
+# Every build setting of the game, each with its default, written here and nowhere else.
+# Change one with -DNAME=VALUE when configuring (cmake -S . -B build -DNAME=VALUE).
+
+option(TESSARY_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TESSARY_BUILD_TESTS "Build the unit and scenario tests" ON)
+option(TESSARY_BUILD_BENCH "Build the benchmarks" ON)
+option(TESSARY_FUZZ "Build the libFuzzer targets (clang; tests/fuzz) in place of the apps and tests" OFF)
+
+# A text setting. Its default is also kept as NAME_DEFAULT, for the scenario runner, whose
+# output must not change with a build's choices.
+macro(tessary_text_setting name default doc)
+  set(${name}_DEFAULT "${default}")
+  set(${name} "${default}" CACHE STRING "${doc}")
+endmacro()
+
+tessary_text_setting(TESSARY_VERSION "1.0.0" "The version the desktop host reports")
+tessary_text_setting(TESSARY_STORE_PAGE "https://play.google.com/store/apps/details?id=app.tessary"
+                     "The game's own store page, opened by the rating request")
+# The store pages of the three sibling games on the game-over screen.
+tessary_text_setting(TESSARY_SIBLING_PAGE_1 "https://play.google.com/store/apps/details?id=app.fenmoor" "First sibling game's store page")
+tessary_text_setting(TESSARY_SIBLING_PAGE_2 "https://play.google.com/store/apps/details?id=app.corvalin" "Second sibling game's store page")
+tessary_text_setting(TESSARY_SIBLING_PAGE_3 "https://play.google.com/store/apps/details?id=app.ostrel" "Third sibling game's store page")
+
+# Where the logging client sends. The environment variables of the same names
+# (TESSARY_LOG_SERVER for the base) override these when the game starts; an empty value
+# turns records (or that probe) off. See docs/logging.md.
+tessary_text_setting(TESSARY_LOG_SERVER_BASE "http://127.0.0.1:8080"
+                     "Base URL (scheme, host, port) of the logging server; empty sends no usage records")
+tessary_text_setting(TESSARY_PROBE_URL1 "https://www.wikipedia.org/" "First reachability probe, fetched once at launch; empty skips it")
+tessary_text_setting(TESSARY_PROBE_URL2 "https://www.debian.org/" "Second reachability probe, fetched once at launch; empty skips it")
+
+# The web build (emscripten) only.
+set(TESSARY_STB_DIR "/usr/include/stb" CACHE PATH "Folder that holds stb_truetype.h, stb_image.h and stb_image_write.h")
