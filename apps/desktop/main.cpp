@@ -30,6 +30,7 @@
 #include "engine/render/image.h"
 #include "host/DesktopHost.h"
 #include "host_selftest.h"
+#include "process_clock.h"
 #include "selftest.h"
 
 using namespace engine;
@@ -44,7 +45,7 @@ constexpr double kErrorScreenSeconds = 10;
 
 int usage(std::ostream& out, int status) {
     out << "usage: tessary [--data-dir DIR] [--interstitial-ads MODE] [--rewarded-ads MODE] [--ad-seconds S]\n"
-           "               [--selftest | --selftest-host SHOTS]\n"
+           "               [--selftest | --selftest-host SHOTS] [--report-first-frame]\n"
            "  --data-dir DIR            where the settings, the saved game, the leaderboard and the device id\n"
            "                            live (default: $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or\n"
            "                            ~/.local/share/tessary)\n"
@@ -57,6 +58,8 @@ int usage(std::ostream& out, int status) {
            "                            the game saw each of them (network requests are recorded, not sent)\n"
            "  --selftest-host SHOTS     watch a rewarded video, click and close an interstitial, open the\n"
            "                            leaderboard and share, by synthetic events; pictures go to SHOTS\n"
+           "  --report-first-frame      print when the first frame was presented, in seconds since the\n"
+           "                            process started (bench/desktop-process.sh reads it)\n"
            "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n";
     return status;
 }
@@ -153,7 +156,14 @@ public:
             shotPath_.clear();
         }
         window_.present();
+        if (reportFirstFrame_) {
+            std::printf("first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::fflush(stdout);
+            reportFirstFrame_ = false;
+        }
     }
+
+    void reportFirstFrame() { reportFirstFrame_ = true; }
 
     // The next frame drawn is also written to a PNG.
     void shootNextFrame(const std::string& path) { shotPath_ = path; }
@@ -237,13 +247,14 @@ private:
     Vec2 lastTouch_;
     bool background_ = false;
     bool quit_ = false;
+    bool reportFirstFrame_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string dataDir, hostShots;
-    bool selfTest = false, hostSelfTest = false;
+    bool selfTest = false, hostSelfTest = false, reportFirstFrame = false;
     AdReadiness interstitials = AdReadiness::Always, rewarded = AdReadiness::Always;
     // The environment first; a flag on the command line wins.
     auto readiness = [](const char* text, AdReadiness& out, const char* what) {
@@ -263,6 +274,8 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
         } else if (arg == "--selftest") {
             selfTest = true;
+        } else if (arg == "--report-first-frame") {
+            reportFirstFrame = true;
         } else if (arg == "--selftest-host" && hasValue) {
             hostSelfTest = true;
             hostShots = argv[++i];
@@ -332,6 +345,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         DesktopApp app(*window, *renderer, *host);
+        if (reportFirstFrame) app.reportFirstFrame();
         // A launch that cannot go on shows its error screen (set up by the game) for a while.
         const bool launched = app.launch();
         std::optional<SelfTest> test;
