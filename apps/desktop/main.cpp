@@ -17,6 +17,7 @@
 #include "engine/backends/sdl_mixer_audio.h"
 #include "engine/backends/xdg_open_url_opener.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/net/curl_http_client.h"
@@ -320,6 +321,9 @@ int main(int argc, char** argv) {
     // The window is the game's view.
     Director::instance().createView("Tessary");
     FileUtils::instance().setRoot(contentRoot());
+    // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
+    // has them: memory holds the encoded files, not a second copy of every picture.
+    TextureCache::instance().setDecodeOnFirstUse(true);
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(resolveDataDir(dataDir));
     services.setSettings(settings);
