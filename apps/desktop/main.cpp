@@ -1,4 +1,6 @@
 // tessary: the game in a desktop window (SDL2 with GLES2), played with the mouse in real time.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -254,6 +256,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures pass through buffers of megabytes while they are decoded and uploaded. glibc
+    // raises its mmap threshold each time such a buffer is freed, so the next ones land on
+    // the heap, whose holes stay resident; a fixed threshold hands each back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::string dataDir, hostShots;
     bool selfTest = false, hostSelfTest = false, reportFirstFrame = false;
     AdReadiness interstitials = AdReadiness::Always, rewarded = AdReadiness::Always;
