@@ -29,6 +29,12 @@ if [[ $1 == --one-run ]]; then
         kill "$pid" 2>/dev/null
         exit 1
     fi
+    # A start time misread from /proc would give nonsense, not a slow launch.
+    if ! awk -v s="$first" 'BEGIN {exit !(s > 0 && s < 60)}'; then
+        echo "desktop-process: an implausible first-frame time: $first s" >&2
+        kill "$pid"
+        exit 1
+    fi
     sleep "$play_seconds"
     anon=$(awk '/^RssAnon:/ {print $2}' "/proc/$pid/status")
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
