@@ -6,7 +6,10 @@ namespace engine {
 bool Texture::ensurePixels() {
     if (!hasUsablePixels() && source_) {
         source_(*this);
-        if (!hasUsablePixels()) source_ = nullptr;
+        if (!hasUsablePixels()) {
+            source_ = nullptr;
+            broken_ = true;
+        }
     }
     return hasUsablePixels();
 }

@@ -40,7 +40,9 @@ public:
     // draw the glyphs. A source that gives no usable pixels is dropped, so a corrupt picture
     // is reported once rather than on every frame that wants it.
     void setPixelSource(std::function<void(Texture&)> make) { source_ = std::move(make); }
-    bool hasPixelSource() const { return static_cast<bool>(source_); }
+    // The source was tried and gave no usable pixels (a picture whose body is corrupt): the
+    // texture is as good as missing.
+    bool isBroken() const { return broken_; }
     // For a renderer that has its own copy now: frees the pixels if the source can make them
     // again. Pixels set by hand, with no source, stay.
     void releasePixels();
@@ -49,6 +51,7 @@ private:
     bool hasUsablePixels() const { return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
 
     std::function<void(Texture&)> source_;
+    bool broken_ = false;
     std::string path_;
     int width_, height_;
 };

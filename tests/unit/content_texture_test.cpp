@@ -80,6 +80,8 @@ TEST_F(ContentTextureTest, DecodingOnFirstUseChecksTheHeaderAtOnceAndTheBodyWhen
     EXPECT_FALSE(truncated->ensurePixels());
     EXPECT_FALSE(truncated->ensurePixels());
     EXPECT_EQ(logged({"truncated.png"}), 1) << "the bad body is named once\n" << logText();
+    EXPECT_TRUE(truncated->isBroken());
+    EXPECT_FALSE(good->isBroken());
 
     EXPECT_FALSE(TextureCache::instance().load("garbage.png")) << "a bad header is refused at load";
     TextureCache::instance().setDecodeOnFirstUse(false);
