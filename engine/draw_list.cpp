@@ -115,8 +115,9 @@ Quad makeQuad(const DrawContext& ctx, Rect rect, Texture* texture, Rect region, 
 
 void Sprite::draw(DrawList& out, const DrawContext& ctx) const {
     Texture* texture = getTexture();
-    if (!texture) {
-        // A picture that is not loaded yet: a flat stand-in when the app asks for one.
+    if (!texture || texture->isBroken()) {
+        // A picture that is not loaded yet, or did not decode: a flat stand-in when the app
+        // asks for one.
         if (drawMissingPicturesAsColour())
             addStandInQuads(out, ctx, getSpriteFrameName(), getContentSize(), getBlendFunc(), isOpacityModifyRGB());
         return;

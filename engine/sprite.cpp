@@ -1,7 +1,22 @@
-// Sprites, the sprite-frame cache and the animation cache.
+// Textures' pixels, sprites, the sprite-frame cache and the animation cache.
 #include "engine/sprite.h"
 
 namespace engine {
+
+bool Texture::ensurePixels() {
+    if (!hasUsablePixels() && source_) {
+        source_(*this);
+        if (!hasUsablePixels()) {
+            source_ = nullptr;
+            broken_ = true;
+        }
+    }
+    return hasUsablePixels();
+}
+
+void Texture::releasePixels() {
+    if (source_) std::vector<uint8_t>().swap(pixels);  // clear() would keep the capacity
+}
 
 SpriteFrameCache& SpriteFrameCache::instance() {
     static SpriteFrameCache* cache = new SpriteFrameCache();  // lives for the process

@@ -24,7 +24,8 @@ inline constexpr BlendFunc kBlendAdditive{BlendFactor::SrcAlpha, BlendFactor::On
 class Texture : public RefCounted {
 public:
     Texture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
-    // RGBA, 8 bits a channel, rows from the top; empty when only the GPU holds the image.
+    // RGBA, 8 bits a channel, rows from the top. Empty while a pixel source can make them
+    // (not decoded yet, or let go once on the GPU): readers call ensurePixels() first.
     std::vector<uint8_t> pixels;
     const std::string& getPath() const { return path_; }
     int getWidth() const { return width_; }
@@ -32,21 +33,25 @@ public:
     // Opaque slot for the renderer backend (e.g. a GL texture name).
     unsigned backendHandle = 0;
 
-    // A texture may be loaded with its pixels still encoded (TextureCache's decode on first
-    // use); readers of `pixels` call this first. False when there are no usable pixels.
-    bool ensurePixels() {
-        if (decodeLater_) {
-            auto decode = std::move(decodeLater_);
-            decodeLater_ = nullptr;
-            decode(*this);
-        }
-        return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
-    }
-    void setDecodeLater(std::function<void(Texture&)> decode) { decodeLater_ = std::move(decode); }
-    bool isDecodePending() const { return static_cast<bool>(decodeLater_); }
+    // Makes the pixels from the source when they are not held. False when there are no
+    // usable pixels.
+    bool ensurePixels();
+    // How to make the pixels whenever they are needed and not held: decode the file's bytes,
+    // draw the glyphs. A source that gives no usable pixels is dropped, so a corrupt picture
+    // is reported once rather than on every frame that wants it.
+    void setPixelSource(std::function<void(Texture&)> make) { source_ = std::move(make); }
+    // The source was tried and gave no usable pixels (a picture whose body is corrupt): the
+    // texture is as good as missing.
+    bool isBroken() const { return broken_; }
+    // For a renderer that has its own copy now: frees the pixels if the source can make them
+    // again. Pixels set by hand, with no source, stay.
+    void releasePixels();
 
 private:
-    std::function<void(Texture&)> decodeLater_;
+    bool hasUsablePixels() const { return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
+
+    std::function<void(Texture&)> source_;
+    bool broken_ = false;
     std::string path_;
     int width_, height_;
 };

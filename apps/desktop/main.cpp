@@ -1,4 +1,6 @@
 // tessary: the game in a desktop window (SDL2 with GLES2), played with the mouse in real time.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "engine/backends/sdl_mixer_audio.h"
 #include "engine/backends/xdg_open_url_opener.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/net/curl_http_client.h"
@@ -31,6 +34,7 @@
 #include "engine/render/image.h"
 #include "host/DesktopHost.h"
 #include "host_selftest.h"
+#include "process_clock.h"
 #include "selftest.h"
 
 using namespace engine;
@@ -45,7 +49,7 @@ constexpr double kErrorScreenSeconds = 10;
 
 int usage(std::ostream& out, int status) {
     out << "usage: tessary [--data-dir DIR] [--interstitial-ads MODE] [--rewarded-ads MODE] [--ad-seconds S]\n"
-           "               [--selftest | --selftest-host SHOTS]\n"
+           "               [--selftest | --selftest-host SHOTS] [--report-first-frame]\n"
            "  --data-dir DIR            where the settings, the saved game, the leaderboard and the device id\n"
            "                            live (default: $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or\n"
            "                            ~/.local/share/tessary)\n"
@@ -58,6 +62,8 @@ int usage(std::ostream& out, int status) {
            "                            the game saw each of them (network requests are recorded, not sent)\n"
            "  --selftest-host SHOTS     watch a rewarded video, click and close an interstitial, open the\n"
            "                            leaderboard and share, by synthetic events; pictures go to SHOTS\n"
+           "  --report-first-frame      print when the first frame was presented, in seconds since the\n"
+           "                            process started (bench/desktop-process.sh reads it)\n"
            "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n";
     return status;
 }
@@ -143,7 +149,14 @@ public:
             shotPath_.clear();
         }
         window_.present();
+        if (reportFirstFrame_) {
+            std::printf("first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::fflush(stdout);
+            reportFirstFrame_ = false;
+        }
     }
+
+    void reportFirstFrame() { reportFirstFrame_ = true; }
 
     // The next frame drawn is also written to a PNG.
     void shootNextFrame(const std::string& path) { shotPath_ = path; }
@@ -227,13 +240,20 @@ private:
     Vec2 lastTouch_;
     bool background_ = false;
     bool quit_ = false;
+    bool reportFirstFrame_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures pass through buffers of megabytes while they are decoded and uploaded. glibc
+    // raises its mmap threshold each time such a buffer is freed, so the next ones land on
+    // the heap, whose holes stay resident; a fixed threshold hands each back when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::string dataDir, hostShots;
-    bool selfTest = false, hostSelfTest = false;
+    bool selfTest = false, hostSelfTest = false, reportFirstFrame = false;
     AdReadiness interstitials = AdReadiness::Always, rewarded = AdReadiness::Always;
     // The environment first; a flag on the command line wins.
     auto readiness = [](const char* text, AdReadiness& out, const char* what) {
@@ -253,6 +273,8 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
         } else if (arg == "--selftest") {
             selfTest = true;
+        } else if (arg == "--report-first-frame") {
+            reportFirstFrame = true;
         } else if (arg == "--selftest-host" && hasValue) {
             hostSelfTest = true;
             hostShots = argv[++i];
@@ -297,6 +319,9 @@ int main(int argc, char** argv) {
     // The window is the game's view.
     Director::instance().createView("Tessary");
     FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
+    // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
+    // has them: memory holds the encoded files, not a second copy of every picture.
+    TextureCache::instance().setDecodeOnFirstUse(true);
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
     services.setSettings(settings);
@@ -322,6 +347,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         DesktopApp app(*window, *renderer, *host);
+        if (reportFirstFrame) app.reportFirstFrame();
         // A launch that cannot go on shows its error screen (set up by the game) for a while.
         const bool launched = app.launch();
         std::optional<SelfTest> test;

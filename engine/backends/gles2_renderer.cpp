@@ -204,6 +204,9 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows from the top go in first, so v = 0 samples the picture's top row.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels.data());
+    // GL has its copy: the texture's own goes if its source can make it again for a later
+    // reader (another renderer, a pixel check).
+    texture->releasePixels();
     texture->backendHandle = name;
     resident_.emplace(texture, Ref<Texture>(texture));
     return name;

@@ -43,7 +43,8 @@ private:
     int texturedProjection_ = -1, flatProjection_ = -1, sampler_ = -1;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     std::vector<unsigned char> vertices_;
-    // The renderer keeps each uploaded texture alive, so a handle never outlives its pixels.
+    // The renderer keeps each uploaded texture alive, so a handle never outlives its texture.
+    // Once uploaded, a texture with a pixel source lets its pixels go (Texture::releasePixels).
     std::unordered_map<Texture*, Ref<Texture>> resident_;
     size_t drawCalls_ = 0;
     bool warnedBadTexture_ = false;

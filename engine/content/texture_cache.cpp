@@ -21,28 +21,22 @@ Ref<Texture> TextureCache::load(const std::string& path) {
     auto bytes = readFoundContent(ContentKind::Texture, path, full);
     if (!bytes) return nullptr;
     std::string error;
-    if (decodeOnFirstUse_) {
-        int w = 0, h = 0;
-        if (!readImageHeader(*bytes, w, h, &error)) {
-            log("texture '%s': %s", full.c_str(), error.c_str());
-            return nullptr;
-        }
-        auto texture = make<Texture>(full, w, h);
-        auto encoded = std::make_shared<std::string>(std::move(*bytes));
-        texture->setDecodeLater([encoded](Texture& t) {
-            std::string why;
-            Ref<Texture> decoded = decodeImage(*encoded, t.getPath(), &why);
-            if (!decoded) log("texture '%s': %s", t.getPath().c_str(), why.c_str());
-            else t.pixels = std::move(decoded->pixels);
-        });
-        textures_[full] = texture;
-        return texture;
-    }
-    Ref<Texture> texture = decodeImage(*bytes, full, &error);
-    if (!texture) {
+    int w = 0, h = 0;
+    if (!readImageHeader(*bytes, w, h, &error)) {
         log("texture '%s': %s", full.c_str(), error.c_str());
         return nullptr;
     }
+    auto texture = make<Texture>(full, w, h);
+    // The encoded bytes are kept (a fraction of the pixels' size), so the pixels can go once
+    // a renderer has its own copy and come back when something needs them again.
+    auto encoded = std::make_shared<std::string>(std::move(*bytes));
+    texture->setPixelSource([encoded](Texture& t) {
+        std::string why;
+        Ref<Texture> decoded = decodeImage(*encoded, t.getPath(), &why);
+        if (!decoded) log("texture '%s': %s", t.getPath().c_str(), why.c_str());
+        else t.pixels = std::move(decoded->pixels);
+    });
+    if (!decodeOnFirstUse_ && !texture->ensurePixels()) return nullptr;
     textures_[full] = texture;
     return texture;
 }

@@ -12,7 +12,8 @@ class TextureCache {
 public:
     static TextureCache& instance();
 
-    // The texture of an image file found through FileUtils, decoded once and then shared.
+    // The texture of an image file found through FileUtils, shared. It keeps the file's
+    // bytes as its pixel source, so its pixels can be let go and decoded again (Texture).
     // A missing or undecodable file logs one line naming it and gives null.
     Ref<Texture> load(const std::string& path);
     // A texture made elsewhere (an embedded image, a generated one), kept under `key`.
@@ -25,7 +26,8 @@ public:
 
     // Off by default. On, load() reads the file and checks its header only; the pixels are
     // decoded when a renderer first asks for them (Texture::ensurePixels), and a body that
-    // turns out corrupt is logged then. For headless runs that draw few or no pictures.
+    // turns out corrupt is logged then. For runs that draw few or no pictures (headless),
+    // and for the desktop, whose pictures are drawn once and then live on the GPU.
     void setDecodeOnFirstUse(bool on) { decodeOnFirstUse_ = on; }
     bool isDecodeOnFirstUse() const { return decodeOnFirstUse_; }
 

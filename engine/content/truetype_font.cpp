@@ -212,7 +212,7 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
         if (p.px + w + 2 * m > width || p.py + h + 2 * m > pageHeight) continue;  // a glyph wider than any page
         placed.push_back({p.index, p.px, p.py, w, h});
     }
-    page->setDecodeLater([font = font_, scale = scale_, outline = outline_, m, placed = std::move(placed), width, pageHeight](Texture& t) {
+    page->setPixelSource([font = font_, scale = scale_, outline = outline_, m, placed = std::move(placed), width, pageHeight](Texture& t) {
         std::vector<unsigned char> coverage(static_cast<size_t>(width) * static_cast<size_t>(pageHeight), 0);
         auto at = [&](int x, int y) -> unsigned char& { return coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
         // The outline's pen: full strength out to its width, fading over the next pixel.

@@ -27,8 +27,8 @@ class TrueTypeFont;
 //
 // The glyphs of one font at one pixel size. The pixels of a page never change once the
 // page exists, so a renderer may upload each page once; glyphs that are new to the atlas
-// go into a new page (printable ASCII is all in the first). A page's pixels are drawn on
-// first use (Texture::ensurePixels).
+// go into a new page (printable ASCII is all in the first). A page's pixels are drawn when
+// first needed, and again after a renderer let them go (Texture::ensurePixels).
 class GlyphAtlas : public RefCounted {
 public:
     // The shared atlas for a font file found through FileUtils at `pixelSize` (1..512);

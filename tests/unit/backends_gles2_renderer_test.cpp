@@ -1,6 +1,6 @@
 // The GLES2 renderer drawing offscreen on Mesa: pixels where quads are, texture orientation,
 // the custom blend, the projection onto a viewport, batching (the same pixels as drawing in
-// list order) and texture release.
+// list order), texture release, and pixels let go once uploaded.
 // Skipped where no GL context can be made.
 #include <gtest/gtest.h>
 
@@ -134,6 +134,41 @@ TEST_F(RenderGles2Test, OneDrawCallPerRunAndTexturesGoWhenNothingElseHoldsThem) 
     b.reset();  // the renderer's reference keeps it until the frame ends
     draw(DrawList());
     EXPECT_EQ(renderer->residentTextures(), 1u);
+}
+
+TEST_F(RenderGles2Test, AnUploadedTextureLetsItsPixelsGoAndANewRendererDrawsItTheSame) {
+    // 2 x 2 quadrants, made by a source as a decoded file or a glyph page is.
+    const std::vector<uint8_t> quadrants = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    int made = 0;
+    auto sourced = make<Texture>("sourced", 2, 2);
+    sourced->setPixelSource([&](Texture& t) {
+        ++made;
+        t.pixels = quadrants;
+    });
+    auto byHand = make<Texture>("by hand", 2, 2);
+    byHand->pixels = quadrants;
+    DrawList list;
+    list.add(quad(0, 0, 32, 64, {255, 255, 255, 255}, sourced.get()));
+    list.add(quad(32, 0, 64, 64, {255, 255, 255, 255}, byHand.get()));
+    const Image first = draw(list);
+    draw(list);
+    EXPECT_TRUE(sourced->pixels.empty()) << "GL holds the only copy";
+    EXPECT_EQ(made, 1) << "made once for the upload, not every frame";
+    EXPECT_EQ(byHand->pixels, quadrants) << "pixels with no source stay";
+
+    // A new renderer (a new context, another offscreen target) must upload again.
+    gl->bind();
+    renderer.reset();
+    std::string error;
+    renderer = Gles2Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+    const Image again = draw(list);
+    EXPECT_EQ(made, 2);
+    const ImageDiff diff = compareImages(first, again, 0);
+    EXPECT_TRUE(diff.sameSize && diff.differing == 0) << describeDiff(diff);
+    // Not blank either time: the quadrants' corners where they belong.
+    expectNear(at(again, 8, 16), {255, 0, 0, 255}, 16);
+    expectNear(at(again, 56, 48), {255, 255, 255, 255}, 16);
 }
 
 }  // namespace

@@ -154,6 +154,11 @@ TEST_F(ContentTextLabelTest, APageNeverChangesOnceMadeNewGlyphsGoToANewPage) {
     Ref<TextLabel> label = TextLabel::create("a\xc3\xa9\xe2\x82\xac", "res/fonts/DejaVuSans.ttf", 20);  // a, e-acute, euro
     EXPECT_EQ(atlas->getPages().size(), 2u);
     EXPECT_EQ(atlas->getPages()[0]->pixels, before);
+    // Let go (as a renderer does once it has uploaded the page) and drawn again: the same.
+    atlas->getPages()[0]->releasePixels();
+    EXPECT_TRUE(atlas->getPages()[0]->pixels.empty());
+    ASSERT_TRUE(atlas->getPages()[0]->ensurePixels());
+    EXPECT_EQ(atlas->getPages()[0]->pixels, before);
     const auto quads = quadsOf(label.get());
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_EQ(quads[0].texture, atlas->getPages()[0].get());

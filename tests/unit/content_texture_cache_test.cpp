@@ -80,9 +80,38 @@ TEST_F(ContentTextureTest, DecodingOnFirstUseChecksTheHeaderAtOnceAndTheBodyWhen
     EXPECT_FALSE(truncated->ensurePixels());
     EXPECT_FALSE(truncated->ensurePixels());
     EXPECT_EQ(logs.count({"truncated.png"}), 1) << "the bad body is named once\n" << logs.text();
+    EXPECT_TRUE(truncated->isBroken());
+    EXPECT_FALSE(good->isBroken());
 
     EXPECT_FALSE(TextureCache::instance().load("garbage.png")) << "a bad header is refused at load";
     TextureCache::instance().setDecodeOnFirstUse(false);
+}
+
+TEST_F(ContentTextureTest, APicturesPixelsCanBeLetGoAndAreDecodedAgainTheSame) {
+    put("two.png", content_test::pngBytes(2, 2, [](int x, int y) {
+            return Rgba{static_cast<uint8_t>(x * 200), static_cast<uint8_t>(y * 200), 7, static_cast<uint8_t>(100 + x + y)};
+        }));
+    const std::vector<uint8_t> expected = {0, 0, 7, 100, 200, 0, 7, 101, 0, 200, 7, 101, 200, 200, 7, 102};
+    for (const bool firstUse : {false, true}) {
+        SCOPED_TRACE(firstUse ? "decoded on first use" : "decoded at load");
+        TextureCache::instance().clear();
+        TextureCache::instance().setDecodeOnFirstUse(firstUse);
+        Ref<Texture> t = TextureCache::instance().load("two.png");
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->ensurePixels());
+        t->releasePixels();
+        EXPECT_TRUE(t->pixels.empty());
+        EXPECT_EQ(t->pixels.capacity(), 0u) << "the memory itself goes";
+        ASSERT_TRUE(t->ensurePixels());
+        EXPECT_EQ(t->pixels, expected);
+    }
+    TextureCache::instance().setDecodeOnFirstUse(false);
+
+    // Pixels set by hand have nowhere to come back from: they stay.
+    auto made = make<Texture>("made", 1, 1);
+    made->pixels = {1, 2, 3, 4};
+    made->releasePixels();
+    EXPECT_EQ(made->pixels, (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 TEST_F(ContentTextureTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {

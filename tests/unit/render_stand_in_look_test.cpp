@@ -58,6 +58,26 @@ TEST_F(RenderStandInTest, OnlyNamedSpritesWithASizeDrawAndOnlyWhenSwitchedOn) {
     EXPECT_EQ(draw().size(), 0u);
 }
 
+TEST_F(RenderStandInTest, APictureThatTurnsOutCorruptWhenFirstDrawnBecomesItsStandIn) {
+    // Decoded on first use, a picture with a sound header and a corrupt body loads; its
+    // source fails only when a renderer asks for the pixels.
+    auto texture = make<Texture>("cube.png", 8, 8);
+    texture->setPixelSource([](Texture&) {});
+    auto sprite = Sprite::createWithFrame(make<SpriteFrame>("cube_1_4.png", texture, Rect(0, 0, 8, 8)));
+    scene->addChild(sprite.get());
+    ASSERT_EQ(draw().size(), 1u);
+    EXPECT_EQ(draw().quads()[0].texture, texture.get()) << "not known to be bad before it is tried";
+
+    EXPECT_FALSE(texture->ensurePixels());
+    DrawList list = draw();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.quads()[0].texture, nullptr);
+    EXPECT_EQ(colourOf(list.quads()[0]), standInStyle("cube_1_4.png").fill);
+
+    setDrawMissingPicturesAsColour(false);
+    EXPECT_EQ(draw().size(), 0u) << "nor drawn as a texture that has no pixels";
+}
+
 TEST_F(RenderStandInTest, BlockColoursAreFarApartAndGreyAndCrackedAreTheirOwn) {
     std::vector<Color3B> colours;
     for (const char* name : {"cube_1_1.png", "cube_2_2.png", "cube_3_3.png", "cube_4_4.png", "cube_1_5.png", "cube_2_8.png", "cube_3_9.png"})
