@@ -35,22 +35,7 @@ void GameScene::reportAssert(const char* message, const char* function, int line
 
 // --- cells --------------------------------------------------------------------------
 
-CellIndex GameScene::getMapPosition(Vec2 point) const {
-    // Cells are found arithmetically from the board's corner, edges included, a point on a
-    // shared edge belonging to the higher column or row. Points within a hair (1/10000 of a
-    // cell) of an edge count as on it, so that float noise from drags and transforms never
-    // moves a block's marker off the edge it was meant to reach.
-    constexpr double kEdgeTolerance = 1e-4;
-    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return rules::kNoCell;
-    const Rect& board = geometry.boardRect;
-    const double fx = (static_cast<double>(point.x) - board.minX()) / kCellSize;
-    const double fy = (static_cast<double>(point.y) - board.minY()) / kCellSize;
-    if (fx < -kEdgeTolerance || fx > kCols + kEdgeTolerance || fy < -kEdgeTolerance || fy > kRows + kEdgeTolerance)
-        return rules::kNoCell;
-    const int col = std::clamp(static_cast<int>(std::floor(fx + kEdgeTolerance)), 0, kCols - 1);
-    const int row = std::clamp(static_cast<int>(std::floor(fy + kEdgeTolerance)), 0, kRows - 1);
-    return {col, row};
-}
+CellIndex GameScene::getMapPosition(Vec2 point) const { return geometry.cellAt(point); }
 
 Vec2 GameScene::markerScenePosition(const Block* block, size_t i) const {
     return block->convertToWorldSpace(block->cellMarkers[i]->getPosition());
@@ -185,7 +170,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
             dragSprite->setVisible(true);
         }
         if (hintArrow) hintArrow->setVisible(false);
-        block->stopActionByTag(326);
+        block->stopActionByTag(Block::kHintWiggleTag);
         hintShown = false;
         break;
     }
@@ -219,8 +204,8 @@ void GameScene::calEdge() {
     int right = 0;
     for (int c = col + w; c <= kCols - 1 && map[row][c] == 0; ++c) ++right;
     const float x = block->getPositionX();
-    leftEdge = x - static_cast<float>(left) * 114 * 0.72f;
-    rightEdge = x + static_cast<float>(right) * 114 * 0.72f;
+    leftEdge = x - static_cast<float>(left) * kCellSize;
+    rightEdge = x + static_cast<float>(right) * kCellSize;
 }
 
 void GameScene::onTouchMoved(Touch& touch) {
@@ -278,7 +263,7 @@ void GameScene::endDragView() {
     if (hintTarget) hintTarget->setVisible(false);
     for (auto& b : blocks) {
         if (!b->isHinting) continue;
-        b->stopActionByTag(326);
+        b->stopActionByTag(Block::kHintWiggleTag);
         b->isHinting = false;
         b->setPosition(b->hintOrigin);
     }
@@ -363,6 +348,6 @@ void GameScene::moveDown(Block* block, int rows) {
     const int targetRow = std::max(0, centre.row - rows);
     const int col = std::max(0, centre.col);
     const Vec2 target(block->getPositionX(), geometry.cellPos[targetRow][col].y);
-    const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * 0.26666668f;
+    const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * rules::kFallTime;
     block->runAction(sequence(EaseCubicOut(MoveTo::create(duration, target)), CallFunc::create([block] { block->isMoving = false; })));
 }

@@ -16,10 +16,6 @@ using rules::CellIndex;
 using rules::kCellSize;
 using rules::kRows;
 
-namespace {
-constexpr int kHintWiggleTag = 326;
-}
-
 // --- the simulation copy ---------------------------------------------------------------
 
 void GameScene::copyedPickUpBlock(Block* block) {
@@ -146,7 +142,7 @@ void GameScene::showHint(Block* block, Vec2 origin, int side, int distance) {
                           MoveBy::create(0.3f, Vec2(-10.0f * static_cast<float>(side), 0)));
     auto cycle = sequence(shake, shake->cloneFinite(), shake->cloneFinite(), DelayTime::create(0.8f));
     auto wiggle = RepeatForever::create(EaseCubicIn(cycle));
-    wiggle->setTag(kHintWiggleTag);
+    wiggle->setTag(Block::kHintWiggleTag);
 
     block->hintOrigin = origin;
     block->isHinting = true;
