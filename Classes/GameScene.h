@@ -311,6 +311,8 @@ private:
     void initEmitterSettingMap();
     void pushPreviewRowIn();
     void removeReadyBlocks();
+    // The break blocks of a full row take their neighbours above and below; the bonus cells.
+    int explodeBreakBlocks(int row);
     void removeBlock(Block* block);
     // The view of a finished drag: highlight, copy and hint target hidden, hinted blocks home.
     void endDragView();
