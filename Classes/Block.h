@@ -31,6 +31,7 @@ public:
     int width;
     int color;
     int row = 0;                             // -1 while entering from below
+    int col = 0;                             // leftmost column
     std::vector<engine::Node*> cellMarkers;  // children, one per covered cell, leftmost first
     bool isMoving = false;
     engine::Vec2 velocity;

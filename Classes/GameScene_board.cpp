@@ -48,14 +48,46 @@ CellIndex GameScene::markerCell(const Block* block, size_t i) const {
 GameScene::ParentChain GameScene::parentChainOf(const Node* parent) {
     ParentChain chain;
     chain.parent = parent;
+    float shiftX = 0, shiftY = 0;
+    bool onlyShifts = true;
     for (const Node* p = parent; p; p = p->getParent()) {
         if (chain.count == chain.toParent.size()) return ParentChain{};  // too deep: not used
-        chain.toParent[chain.count++] = p->nodeToParentTransform();
+        const Affine t = p->nodeToParentTransform();
+        chain.toParent[chain.count++] = t;
+        onlyShifts = onlyShifts && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
+        shiftX += t.tx;
+        shiftY += t.ty;
     }
+    chain.nearlyScene = onlyShifts && std::abs(shiftX) < 1 && std::abs(shiftY) < 1;
     return chain;
 }
 
+bool GameScene::standsOnItsCells(const Block* block, const ParentChain& chain) const {
+    // A marker sits mid-cell when its block stands where its row and column put it. Off by
+    // less than a quarter cell, plus less than a unit from the parents, it is still more than
+    // a quarter cell inside that cell, far beyond any rounding or the lookup's edge tolerance.
+    // Anything else (a block mid-fall or mid-push, one set by hand) is read from its markers.
+    const Block& b = *block;
+    if (!chain.nearlyScene || b.getParent() != chain.parent) return false;
+    if (b.row < 0 || b.row >= kRows || b.col < 0 || b.col + b.width > kCols) return false;
+    if (b.cellMarkers.size() != static_cast<size_t>(b.width)) return false;
+    if (b.getRotation() != 0 || b.getScaleX() != 1 || b.getScaleY() != 1) return false;
+    const float w = static_cast<float>(b.width) * kCellSize;
+    if (b.getAnchorPoint() != Vec2(0.5f, 0.5f) || b.getContentSize() != Size(w, kCellSize)) return false;
+    const Vec2 home = geometry.blockCenter(b.row, b.col, b.width);
+    const Vec2 at = b.getPosition();
+    constexpr float kSlack = kCellSize / 4;
+    return std::abs(at.x - home.x) < kSlack && std::abs(at.y - home.y) < kSlack;
+}
+
+rules::SettleBlock GameScene::blockOnGrid(const Block* block, const ParentChain& chain) const {
+    // Standing on its cells, its centre is within a quarter cell of its own row's middle.
+    if (standsOnItsCells(block, chain)) return {rules::spanCells(block->row, block->col, block->width), block->row, block->width};
+    return {blockCells(block, &chain), getMapPosition(block->getPosition()).row, block->width};
+}
+
 rules::BlockCells GameScene::blockCells(const Block* block, const ParentChain* chain) const {
+    if (chain && standsOnItsCells(block, *chain)) return rules::spanCells(block->row, block->col, block->width);
     rules::BlockCells cells;
     const size_t n = std::min<size_t>(block->cellMarkers.size(), cells.cell.size());
     if (n == 0) return cells;
@@ -95,6 +127,7 @@ void GameScene::initBlock() {
             auto block = Block::create(w, colour);
             block->setPosition(geometry.blockCenter(r, c, w));
             block->row = r;
+            block->col = c;
             gameRoot->addChild(block.get(), 10);
             blocks.push_back(block);
             covered = w - 1;
@@ -299,6 +332,7 @@ void GameScene::dropBlock(Block* block) {
     }
     const rules::BlockCells cells = blockCells(block);
     rules::place(map, cells, block->width);
+    if (first.col >= 0) block->col = first.col;
     Vec2 sum;
     int counted = 0;
     for (const CellIndex cell : cells) {
@@ -323,10 +357,10 @@ bool GameScene::check() {
     const ParentChain chain = parentChainOf(gameRoot);
     for (size_t i = 0; i < blocks.size(); ++i) {
         Block* block = blocks[i].get();
-        const rules::BlockCells cells = blockCells(block, &chain);
-        const int d = rules::fallDistance(map, cells, getMapPosition(block->getPosition()).row);
+        const rules::SettleBlock b = blockOnGrid(block, chain);
+        const int d = rules::fallDistance(map, b.cells, b.centreRow);
         if (d < 1 || block->isMoving) continue;
-        rules::fall(map, cells, block->width, d);
+        rules::fall(map, b.cells, block->width, d);
         moveDown(block, d);
         moved = true;
     }

@@ -136,6 +136,7 @@ void GameScene::addPreDataToBoard() {
         const Vec2 at = geometry.blockCenter(0, span.col, span.width) - Vec2(0, kCellSize);
         block->setPosition(gameRoot->convertToNodeSpace(at));
         block->row = -1;
+        block->col = span.col;
         if (rules::previewIsBreak(v) && gameState >= Playing && !isFixedMode) block->setAsBreakBlock();
         gameRoot->addChild(block.get(), 10);
         blocks.insert(blocks.begin(), block);
