@@ -357,9 +357,10 @@ bool GameScene::check() {
     const ParentChain chain = parentChainOf(gameRoot);
     for (size_t i = 0; i < blocks.size(); ++i) {
         Block* block = blocks[i].get();
+        if (block->isMoving) continue;
         const rules::SettleBlock b = blockOnGrid(block, chain);
         const int d = rules::fallDistance(map, b.cells, b.centreRow);
-        if (d < 1 || block->isMoving) continue;
+        if (d < 1) continue;
         rules::fall(map, b.cells, block->width, d);
         moveDown(block, d);
         moved = true;

@@ -34,16 +34,15 @@ void GameScene::removeReadyBlocks() {
 int GameScene::explodeBreakBlocks(int row) {
     // Each break block of the row takes the blocks right above and below its cells; the
     // blocks' cells are read once, as nothing moves while it explodes.
+    const auto breaksHere = [row](const Ref<Block>& b) { return b->row == row && b->isBreakBlock; };
+    if (std::none_of(blocks.begin(), blocks.end(), breaksHere)) return 0;
     const std::vector<Ref<Block>> snapshot = blocks;
     std::vector<rules::BlockCells> cells;
+    const ParentChain chain = parentChainOf(gameRoot);
+    for (const Ref<Block>& b : snapshot) cells.push_back(blockCells(b.get(), &chain));
     int bonus = 0;
     for (size_t i = 0; i < snapshot.size(); ++i) {
-        const Block* breaker = snapshot[i].get();
-        if (breaker->row != row || !breaker->isBreakBlock) continue;
-        if (cells.empty()) {
-            const ParentChain chain = parentChainOf(gameRoot);
-            for (const Ref<Block>& b : snapshot) cells.push_back(blockCells(b.get(), &chain));
-        }
+        if (!breaksHere(snapshot[i])) continue;
         for (const size_t t : rules::blastTargets(cells, i)) {
             Block* c = snapshot[t].get();
             pickUpBlock(c);
