@@ -7,8 +7,10 @@
 #include "engine/random.h"
 
 using namespace engine;
+using rules::kBoardScale;
 using rules::kCellSize;
 using rules::kHalfCell;
+using rules::kPictureCell;
 
 namespace {
 constexpr BlendFunc kCrackGlow{BlendFactor::OneMinusDstColor, BlendFactor::One};
@@ -83,10 +85,10 @@ void Block::eliminateWithDelay(float delay) {
 
 void Block::turnGray() {
     auto gray = Sprite::createWithSpriteFrameName(pictureName(width, 8));
-    // Pictures are drawn at 114 units a cell and shown at 0.72; keep that size without one.
-    if (!gray->getSpriteFrame()) gray->setContentSize(Size(static_cast<float>(width) * 114.0f, 114.0f));
+    // Without the picture, keep the size it would have.
+    if (!gray->getSpriteFrame()) gray->setContentSize(Size(static_cast<float>(width) * kPictureCell, kPictureCell));
     gray->setOpacity(0);
-    gray->setScale(0.72f);
+    gray->setScale(kBoardScale);
     addChild(gray.get());
     gray->setNormalizedPosition(Vec2(0.5f, 0.5f));
     // A break block passes its opacity down; the grey look must not fade out with it.

@@ -7,6 +7,9 @@
 
 class Block : public engine::Sprite {
 public:
+    // The hint's wiggle: a drag or a drop stops it by this tag.
+    static constexpr int kHintWiggleTag = 326;
+
     // A block of `width` cells (1..4) and colour number (1..5).
     static engine::Ref<Block> create(int width, int color);
     Block(int width, int color);
@@ -28,6 +31,7 @@ public:
     int width;
     int color;
     int row = 0;                             // -1 while entering from below
+    int col = 0;                             // leftmost column
     std::vector<engine::Node*> cellMarkers;  // children, one per covered cell, leftmost first
     bool isMoving = false;
     engine::Vec2 velocity;

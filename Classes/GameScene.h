@@ -75,11 +75,19 @@ public:
         const engine::Node* parent = nullptr;
         std::array<engine::Affine, 16> toParent{};
         size_t count = 0;
+        // Every ancestor only shifts, by less than a unit in all: scene and parent space agree.
+        bool nearlyScene = false;
     };
     static ParentChain parentChainOf(const engine::Node* parent);
     // The cells of all of a block's markers (at most 4), leftmost first, as markerCell finds
-    // them; `chain`, when it is the block's parent's, saves the walk up the parents.
+    // them; `chain`, when it is the block's parent's, saves the walk up the parents, and lets
+    // a block standing on its own cells be read from its row and column.
     rules::BlockCells blockCells(const Block* block, const ParentChain* chain = nullptr) const;
+    // A block as gravity reads it: its cells (blockCells) and the row of its centre.
+    rules::SettleBlock blockOnGrid(const Block* block, const ParentChain& chain) const;
+    // The block stands so near where its row and column put it that every marker lies well
+    // inside that cell: its cells are then those of the grid, without the transforms.
+    bool standsOnItsCells(const Block* block, const ParentChain& chain) const;
     // The rectangle of width x one cell centred on the block's position.
     static engine::Rect blockBounds(const Block* block);
 
@@ -320,6 +328,8 @@ private:
     void initEmitterSettingMap();
     void pushPreviewRowIn();
     void removeReadyBlocks();
+    // The break blocks of a full row take their neighbours above and below; the bonus cells.
+    int explodeBreakBlocks(int row);
     void removeBlock(Block* block);
     // The view of a finished drag: highlight, copy and hint target hidden, hinted blocks home.
     void endDragView();

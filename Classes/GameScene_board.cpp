@@ -36,22 +36,7 @@ void GameScene::reportAssert(const char* message, const char* function, int line
 
 // --- cells --------------------------------------------------------------------------
 
-CellIndex GameScene::getMapPosition(Vec2 point) const {
-    // Cells are found arithmetically from the board's corner, edges included, a point on a
-    // shared edge belonging to the higher column or row. Points within a hair (1/10000 of a
-    // cell) of an edge count as on it, so that float noise from drags and transforms never
-    // moves a block's marker off the edge it was meant to reach.
-    constexpr double kEdgeTolerance = 1e-4;
-    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return rules::kNoCell;
-    const Rect& board = geometry.boardRect;
-    const double fx = (static_cast<double>(point.x) - board.minX()) / kCellSize;
-    const double fy = (static_cast<double>(point.y) - board.minY()) / kCellSize;
-    if (fx < -kEdgeTolerance || fx > kCols + kEdgeTolerance || fy < -kEdgeTolerance || fy > kRows + kEdgeTolerance)
-        return rules::kNoCell;
-    const int col = std::clamp(static_cast<int>(std::floor(fx + kEdgeTolerance)), 0, kCols - 1);
-    const int row = std::clamp(static_cast<int>(std::floor(fy + kEdgeTolerance)), 0, kRows - 1);
-    return {col, row};
-}
+CellIndex GameScene::getMapPosition(Vec2 point) const { return geometry.cellAt(point); }
 
 Vec2 GameScene::markerScenePosition(const Block* block, size_t i) const {
     return block->convertToWorldSpace(block->cellMarkers[i]->getPosition());
@@ -64,14 +49,46 @@ CellIndex GameScene::markerCell(const Block* block, size_t i) const {
 GameScene::ParentChain GameScene::parentChainOf(const Node* parent) {
     ParentChain chain;
     chain.parent = parent;
+    float shiftX = 0, shiftY = 0;
+    bool onlyShifts = true;
     for (const Node* p = parent; p; p = p->getParent()) {
         if (chain.count == chain.toParent.size()) return ParentChain{};  // too deep: not used
-        chain.toParent[chain.count++] = p->nodeToParentTransform();
+        const Affine t = p->nodeToParentTransform();
+        chain.toParent[chain.count++] = t;
+        onlyShifts = onlyShifts && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
+        shiftX += t.tx;
+        shiftY += t.ty;
     }
+    chain.nearlyScene = onlyShifts && std::abs(shiftX) < 1 && std::abs(shiftY) < 1;
     return chain;
 }
 
+bool GameScene::standsOnItsCells(const Block* block, const ParentChain& chain) const {
+    // A marker sits mid-cell when its block stands where its row and column put it. Off by
+    // less than a quarter cell, plus less than a unit from the parents, it is still more than
+    // a quarter cell inside that cell, far beyond any rounding or the lookup's edge tolerance.
+    // Anything else (a block mid-fall or mid-push, one set by hand) is read from its markers.
+    const Block& b = *block;
+    if (!chain.nearlyScene || b.getParent() != chain.parent) return false;
+    if (b.row < 0 || b.row >= kRows || b.col < 0 || b.col + b.width > kCols) return false;
+    if (b.cellMarkers.size() != static_cast<size_t>(b.width)) return false;
+    if (b.getRotation() != 0 || b.getScaleX() != 1 || b.getScaleY() != 1) return false;
+    const float w = static_cast<float>(b.width) * kCellSize;
+    if (b.getAnchorPoint() != Vec2(0.5f, 0.5f) || b.getContentSize() != Size(w, kCellSize)) return false;
+    const Vec2 home = geometry.blockCenter(b.row, b.col, b.width);
+    const Vec2 at = b.getPosition();
+    constexpr float kSlack = kCellSize / 4;
+    return std::abs(at.x - home.x) < kSlack && std::abs(at.y - home.y) < kSlack;
+}
+
+rules::SettleBlock GameScene::blockOnGrid(const Block* block, const ParentChain& chain) const {
+    // Standing on its cells, its centre is within a quarter cell of its own row's middle.
+    if (standsOnItsCells(block, chain)) return {rules::spanCells(block->row, block->col, block->width), block->row, block->width};
+    return {blockCells(block, &chain), getMapPosition(block->getPosition()).row, block->width};
+}
+
 rules::BlockCells GameScene::blockCells(const Block* block, const ParentChain* chain) const {
+    if (chain && standsOnItsCells(block, *chain)) return rules::spanCells(block->row, block->col, block->width);
     rules::BlockCells cells;
     const size_t n = std::min<size_t>(block->cellMarkers.size(), cells.cell.size());
     if (n == 0) return cells;
@@ -111,6 +128,7 @@ void GameScene::initBlock() {
             auto block = Block::create(w, colour);
             block->setPosition(geometry.blockCenter(r, c, w));
             block->row = r;
+            block->col = c;
             gameRoot->addChild(block.get(), 10);
             blocks.push_back(block);
             covered = w - 1;
@@ -186,7 +204,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
             dragSprite->setVisible(true);
         }
         if (hintArrow) hintArrow->setVisible(false);
-        block->stopActionByTag(326);
+        block->stopActionByTag(Block::kHintWiggleTag);
         hintShown = false;
         break;
     }
@@ -220,8 +238,8 @@ void GameScene::calEdge() {
     int right = 0;
     for (int c = col + w; c <= kCols - 1 && map[row][c] == 0; ++c) ++right;
     const float x = block->getPositionX();
-    leftEdge = x - static_cast<float>(left) * 114 * 0.72f;
-    rightEdge = x + static_cast<float>(right) * 114 * 0.72f;
+    leftEdge = x - static_cast<float>(left) * kCellSize;
+    rightEdge = x + static_cast<float>(right) * kCellSize;
 }
 
 void GameScene::onTouchMoved(Touch& touch) {
@@ -279,7 +297,7 @@ void GameScene::endDragView() {
     if (hintTarget) hintTarget->setVisible(false);
     for (auto& b : blocks) {
         if (!b->isHinting) continue;
-        b->stopActionByTag(326);
+        b->stopActionByTag(Block::kHintWiggleTag);
         b->isHinting = false;
         b->setPosition(b->hintOrigin);
     }
@@ -315,6 +333,7 @@ void GameScene::dropBlock(Block* block) {
     }
     const rules::BlockCells cells = blockCells(block);
     rules::place(map, cells, block->width);
+    if (first.col >= 0) block->col = first.col;
     Vec2 sum;
     int counted = 0;
     for (const CellIndex cell : cells) {
@@ -339,10 +358,11 @@ bool GameScene::check() {
     const ParentChain chain = parentChainOf(gameRoot);
     for (size_t i = 0; i < blocks.size(); ++i) {
         Block* block = blocks[i].get();
-        const rules::BlockCells cells = blockCells(block, &chain);
-        const int d = rules::fallDistance(map, cells, getMapPosition(block->getPosition()).row);
-        if (d < 1 || block->isMoving) continue;
-        rules::fall(map, cells, block->width, d);
+        if (block->isMoving) continue;
+        const rules::SettleBlock b = blockOnGrid(block, chain);
+        const int d = rules::fallDistance(map, b.cells, b.centreRow);
+        if (d < 1) continue;
+        rules::fall(map, b.cells, block->width, d);
         moveDown(block, d);
         moved = true;
     }
@@ -364,6 +384,6 @@ void GameScene::moveDown(Block* block, int rows) {
     const int targetRow = std::max(0, centre.row - rows);
     const int col = std::max(0, centre.col);
     const Vec2 target(block->getPositionX(), geometry.cellPos[targetRow][col].y);
-    const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * 0.26666668f;
+    const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * rules::kFallTime;
     block->runAction(sequence(EaseCubicOut(MoveTo::create(duration, target)), CallFunc::create([block] { block->isMoving = false; })));
 }

@@ -4,6 +4,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/ScheduleKeys.h"
+#include "Classes/rules/explosion.h"
 #include "Classes/rules/score_roll.h"
 #include "Classes/rules/scoring.h"
 #include "Classes/rules/stored_counts.h"
@@ -31,11 +32,38 @@ void GameScene::removeReadyBlocks() {
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const Ref<Block>& b) { return b->isReady; }), blocks.end());
 }
 
+int GameScene::explodeBreakBlocks(int row) {
+    // Each break block of the row takes the blocks right above and below its cells; the
+    // blocks' cells are read once, as nothing moves while it explodes.
+    const auto breaksHere = [row](const Ref<Block>& b) { return b->row == row && b->isBreakBlock; };
+    if (std::none_of(blocks.begin(), blocks.end(), breaksHere)) return 0;
+    const std::vector<Ref<Block>> snapshot = blocks;
+    std::vector<rules::BlockCells> cells;
+    const ParentChain chain = parentChainOf(gameRoot);
+    for (const Ref<Block>& b : snapshot) cells.push_back(blockCells(b.get(), &chain));
+    int bonus = 0;
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        if (!breaksHere(snapshot[i])) continue;
+        for (const size_t t : rules::blastTargets(cells, i)) {
+            Block* c = snapshot[t].get();
+            pickUpBlock(c);
+            pressingBlock = nullptr;
+            if (c->isReady) continue;
+            c->setAsBreakBlock();
+            c->addLighting();
+            c->eliminateWithDelay(0.7f);
+            c->getReady();
+            bonus += c->width;
+        }
+    }
+    return bonus;
+}
+
 int GameScene::checkElimination() {
     // Break blocks in full rows start to glow before anything is cleared.
     bool lit = false;
     for (int r = 0; r < kRows; ++r) {
-        if (!std::all_of(map[r].begin(), map[r].end(), [](int v) { return v >= 1; })) continue;
+        if (!rules::rowIsFull(map, r)) continue;
         for (auto& b : blocks)
             if (b->row == r && b->isBreakBlock) {
                 b->addLighting();
@@ -71,29 +99,7 @@ int GameScene::checkElimination() {
 
         map[j].fill(0);
 
-        // Each break block of the row takes the blocks right above and below its cells.
-        const std::vector<Ref<Block>> snapshot = blocks;
-        for (auto& b : snapshot) {
-            if (b->row != j || !b->isBreakBlock) continue;
-            for (size_t m = 0; m < b->cellMarkers.size(); ++m) {
-                const Vec2 at = markerScenePosition(b.get(), m);
-                const Vec2 up = at + Vec2(0, kCellSize);
-                const Vec2 down = at - Vec2(0, kCellSize);
-                for (auto& c : snapshot) {
-                    const Rect box = blockBounds(c.get());
-                    if (!box.containsPoint(up) && !box.containsPoint(down)) continue;
-                    pickUpBlock(c.get());
-                    pressingBlock = nullptr;
-                    if (!c->isReady) {
-                        c->setAsBreakBlock();
-                        c->addLighting();
-                        c->eliminateWithDelay(0.7f);
-                        c->getReady();
-                        bonus += c->width;
-                    }
-                }
-            }
-        }
+        bonus += explodeBreakBlocks(j);
         removeReadyBlocks();
         if (isBreakingActionRunning)
             scheduleOnce([this](float) { isBreakingActionRunning = false; }, 0.7f, "reset isBreakingActinRunning");

@@ -16,10 +16,6 @@ using rules::CellIndex;
 using rules::kCellSize;
 using rules::kRows;
 
-namespace {
-constexpr int kHintWiggleTag = 326;
-}
-
 // --- the simulation copy ---------------------------------------------------------------
 
 void GameScene::copyedPickUpBlock(Block* block) {
@@ -63,8 +59,9 @@ bool GameScene::copyedCheck() {
     orderBlocks();
     if (blocks.empty()) return false;
     bool fell = false;
+    const ParentChain chain = parentChainOf(gameRoot);
     for (auto& ref : blocks) {
-        const rules::SettleBlock one{blockCells(ref.get()), getMapPosition(ref->getPosition()).row, ref->width};
+        const rules::SettleBlock one = blockOnGrid(ref.get(), chain);
         fell = rules::settle(copyedMap, &one, 1) || fell;
     }
     return fell;
@@ -100,14 +97,17 @@ bool GameScene::searchHint(bool show) {
     const ParentChain chain = parentChainOf(gameRoot);
     for (size_t i = 0; i < n; ++i) {
         const Block* b = blocks[i].get();
-        hintBoard[i] = {blockCells(b, &chain), getMapPosition(b->getPosition()).row, b->width};
-        // A marker above or below the board stays there however far the block slides.
-        bool inRows = true;
-        for (size_t m = 0; m < b->cellMarkers.size(); ++m) {
-            const float y = markerScenePosition(b, m).y;
-            if (!(y >= board.minY() && y <= board.maxY())) inRows = false;
-        }
-        hintSlidable[i] = inRows;
+        hintBoard[i] = blockOnGrid(b, chain);
+        // A marker above or below the board stays there however far the block slides; one
+        // standing on its cells has every marker mid-row.
+        const auto markersInRows = [&] {
+            for (size_t m = 0; m < b->cellMarkers.size(); ++m) {
+                const float y = markerScenePosition(b, m).y;
+                if (!(y >= board.minY() && y <= board.maxY())) return false;
+            }
+            return true;
+        };
+        hintSlidable[i] = standsOnItsCells(b, chain) || markersInRows();
     }
     for (size_t j = 0; j < n; ++j) {
         if (show && gameState == TutorialStep1 && j != 2) continue;
@@ -146,7 +146,7 @@ void GameScene::showHint(Block* block, Vec2 origin, int side, int distance) {
                           MoveBy::create(0.3f, Vec2(-10.0f * static_cast<float>(side), 0)));
     auto cycle = sequence(shake, shake->cloneFinite(), shake->cloneFinite(), DelayTime::create(0.8f));
     auto wiggle = RepeatForever::create(EaseCubicIn(cycle));
-    wiggle->setTag(kHintWiggleTag);
+    wiggle->setTag(Block::kHintWiggleTag);
 
     block->hintOrigin = origin;
     block->isHinting = true;

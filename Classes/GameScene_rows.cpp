@@ -118,10 +118,10 @@ void GameScene::showPreview() {
         if (span.col >= static_cast<int>(previewSprites.size())) continue;
         Sprite* s = previewSprites[static_cast<size_t>(span.col)];
         s->setSpriteFrame("next_" + std::to_string(span.width) + ".png");
-        // Without the picture, keep the size it has (one 114-unit cell per width at scale 1)
-        // so stand-in drawing still shows where the block starts.
-        if (!s->getSpriteFrame()) s->setContentSize(Size(114.0f * static_cast<float>(span.width), 114.0f));
-        s->setScale(0.72f);
+        // Without the picture, keep the size it would have so stand-in drawing still shows
+        // where the block starts.
+        if (!s->getSpriteFrame()) s->setContentSize(Size(rules::kPictureCell * static_cast<float>(span.width), rules::kPictureCell));
+        s->setScale(rules::kBoardScale);
         s->setAnchorPoint(Vec2(0.5f / static_cast<float>(span.width), 0.5f));
         s->setVisible(true);
     }
@@ -137,6 +137,7 @@ void GameScene::addPreDataToBoard() {
         const Vec2 at = geometry.blockCenter(0, span.col, span.width) - Vec2(0, kCellSize);
         block->setPosition(gameRoot->convertToNodeSpace(at));
         block->row = -1;
+        block->col = span.col;
         if (rules::previewIsBreak(v) && gameState >= Playing && !isFixedMode) block->setAsBreakBlock();
         gameRoot->addChild(block.get(), 10);
         blocks.insert(blocks.begin(), block);

@@ -4,6 +4,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
 #include "Classes/rules/tutorial_data.h"
@@ -109,23 +110,12 @@ bool GameScene::setUpScene() {
 bool GameScene::storedBoardIsSound(rules::Grid& board) {
     for (int r = 0; r < kRows; ++r) {
         const auto& row = board[static_cast<size_t>(r)];
-        int c = 0;
-        while (c < kCols) {
-            const int v = row[static_cast<size_t>(c)];
-            if (v == 0) {
-                ++c;
-                continue;
-            }
-            bool whole = v >= 1 && v <= 4 && c + v <= kCols;
-            for (int i = 0; whole && i < v; ++i) whole = row[static_cast<size_t>(c + i)] == v;
-            if (!whole) {
-                log("GameScene: the saved game is damaged at \"%s\" (value %d); starting an empty board",
-                    rules::savedataKey(r, c).c_str(), v);
-                board = {};
-                return false;
-            }
-            c += v;
-        }
+        if (rules::isWellFormedRow(row)) continue;
+        const int c = rules::firstMalformedBlock(row);
+        log("GameScene: the saved game is damaged at \"%s\" (value %d); starting an empty board",
+            rules::savedataKey(r, c).c_str(), row[static_cast<size_t>(c)]);
+        board = {};
+        return false;
     }
     return true;
 }

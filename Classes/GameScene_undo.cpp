@@ -52,6 +52,7 @@ void GameScene::returnToLastStep() {
             auto block = Block::create(span.width, span.width);
             block->setPosition(geometry.blockCenter(r, span.col, span.width));
             block->row = r;
+            block->col = span.col;
             gameRoot->addChild(block.get(), 10);
             blocks.push_back(block);
         }

@@ -125,7 +125,7 @@ static void BM_TurnWithItsFrames(benchmark::State& state) {
         Vec2 at = b.scene->geometry.cellPos[8][0];
         state.ResumeTiming();
         touch.touchBegan(1, at);
-        at.x += 2 * 82.08f;
+        at.x += 2 * rules::kCellSize;
         touch.touchMoved(1, at);
         touch.touchEnded(1, at);
         int n = 0;
@@ -161,7 +161,7 @@ static void BM_TurnLogic(benchmark::State& state) {
         logic = {};
         const auto t0 = Clock::now();
         b.scene->onTouchBegan(touch);
-        touch.location.x += 2 * 82.08f;
+        touch.location.x += 2 * rules::kCellSize;
         b.scene->onTouchMoved(touch);
         b.scene->onTouchEnded(touch);
         touches += Clock::now() - t0;

@@ -1,11 +1,14 @@
 // Cell geometry: computed once from the board centre, then used for every touch and marker lookup.
 #include "Classes/rules/board_geometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace rules {
 
 namespace {
 
-constexpr double kCell = 114.0 * 0.72;
+constexpr double kCell = kCellSizeExact;
 constexpr double kHalf = kCell / 2;
 
 // The board spans 16 half-cells across and 20 up from its lower-left corner; half-cell k is
@@ -32,13 +35,17 @@ BoardGeometry BoardGeometry::fromCenter(engine::Vec2 boardCenter) {
 }
 
 CellIndex BoardGeometry::cellAt(engine::Vec2 point) const {
-    CellIndex hit = kNoCell;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
-            if (cellRect[r][c].containsPoint(point)) hit = {c, r};
-        }
-    }
-    return hit;
+    // The tolerance keeps float noise from drags and transforms from moving a block's marker
+    // off the edge it was meant to reach.
+    constexpr double kEdgeTolerance = 1e-4;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return kNoCell;
+    const double fx = (static_cast<double>(point.x) - boardRect.minX()) / kCellSize;
+    const double fy = (static_cast<double>(point.y) - boardRect.minY()) / kCellSize;
+    if (fx < -kEdgeTolerance || fx > kCols + kEdgeTolerance || fy < -kEdgeTolerance || fy > kRows + kEdgeTolerance)
+        return kNoCell;
+    const int col = std::clamp(static_cast<int>(std::floor(fx + kEdgeTolerance)), 0, kCols - 1);
+    const int row = std::clamp(static_cast<int>(std::floor(fy + kEdgeTolerance)), 0, kRows - 1);
+    return {col, row};
 }
 
 engine::Vec2 BoardGeometry::blockCenter(int row, int col, int width) const {

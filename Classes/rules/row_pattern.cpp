@@ -18,17 +18,17 @@ std::vector<BlockSpan> decodeRow(const RowPattern& row) {
     return spans;
 }
 
-bool isWellFormedRow(const RowPattern& row) {
-    for (int v : row) {
-        if (v < 0 || v > 4) return false;
-    }
+int firstMalformedBlock(const RowPattern& row) {
+    // A cell outside 0..4 is always part of a block that is not whole: every non-zero cell
+    // starts a block or is claimed by one, and a whole block's cells all hold its width.
     for (const BlockSpan& s : decodeRow(row)) {
-        if (s.col + s.width > kCols) return false;
-        for (int k = 0; k < s.width; ++k) {
-            if (row[s.col + k] != s.width) return false;
-        }
+        bool whole = s.width >= 1 && s.width <= 4 && s.col + s.width <= kCols;
+        for (int k = 0; whole && k < s.width; ++k) whole = row[s.col + k] == s.width;
+        if (!whole) return s.col;
     }
-    return true;
+    return -1;
 }
+
+bool isWellFormedRow(const RowPattern& row) { return firstMalformedBlock(row) < 0; }
 
 }  // namespace rules

@@ -22,5 +22,8 @@ std::vector<BlockSpan> decodeRow(const RowPattern& row);
 // Every cell is 0..4, and every decoded block has exactly `width` adjacent cells, all
 // holding `width`, inside the row.
 bool isWellFormedRow(const RowPattern& row);
+// The leftmost column of the first decoded block that is not whole (its width outside 1..4,
+// running past the edge, or a cell not holding its width); -1 when the row is well formed.
+int firstMalformedBlock(const RowPattern& row);
 
 }  // namespace rules

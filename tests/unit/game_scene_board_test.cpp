@@ -1,5 +1,7 @@
 // Sliding and gravity on the real scene: drag limits, snapping, moves versus non-moves,
 // refusals, the tutorial's restriction, the ordering of blocks and the assertion reports.
+#include <functional>
+
 #include "game_scene_fixture.h"
 
 using namespace engine;
@@ -182,4 +184,44 @@ TEST_F(BoardTest, InitBlockDrawsOneColourPerCell) {
     seedRandom(99);
     placeBoard({"10000001"});
     EXPECT_EQ(randomInt(0, 1000000), next);
+}
+
+// Gravity and the hints read a block's cells from its row and column when it stands on them;
+// in every state a block can be in, that reading must be exactly what its markers give.
+TEST_F(BoardTest, TheGridReadingIsWhatTheMarkersGive) {
+    const float cell = rules::kCellSize;
+    const struct {
+        const char* what;
+        std::function<void(GameScene&)> change;
+        bool allStandOnTheirCells;
+    } cases[] = {
+        {"at rest", [](GameScene&) {}, true},
+        {"after a drag of two cells", [this](GameScene&) { drag(1, 0, 2); }, true},
+        {"mid-fall", [this](GameScene& s) { s.moveDown(blockAt(3, 2), 2); frames(6); }, false},
+        {"mid-push", [this](GameScene& s) { s.addPreDataToBoard(); frames(4); }, false},
+        {"wiggling a hint", [this](GameScene& s) { s.tipUser(); frames(9); }, false},
+        {"a fifth of a cell aside", [cell](GameScene& s) { for (auto& b : s.blocks) b->setPositionX(b->getPositionX() + cell / 5); }, true},
+        {"a third of a cell up", [cell](GameScene& s) { for (auto& b : s.blocks) b->setPositionY(b->getPositionY() + cell / 3); }, false},
+        {"six tenths of a cell aside", [cell](GameScene& s) { for (auto& b : s.blocks) b->setPositionX(b->getPositionX() - 0.6f * cell); }, false},
+        {"narrowed", [](GameScene& s) { for (auto& b : s.blocks) b->setScaleX(0.3f); }, false},
+        {"a row number left stale", [](GameScene& s) { for (auto& b : s.blocks) b->row += 1; }, false},
+        {"the board's root moved", [cell](GameScene& s) { s.gameRoot->setPositionY(s.gameRoot->getPositionY() + 0.7f * cell); }, false},
+    };
+    const Vec2 rootAt = scene->gameRoot->getPosition();
+    for (const auto& tc : cases) {
+        placeBoard({"22033322", "10000000", "01010000", "00100001"});
+        tc.change(*scene);
+        const GameScene::ParentChain chain = GameScene::parentChainOf(scene->gameRoot);
+        for (auto& b : scene->blocks) {
+            const rules::SettleBlock got = scene->blockOnGrid(b.get(), chain);
+            ASSERT_EQ(got.cells.count, b->cellMarkers.size()) << tc.what;
+            for (size_t i = 0; i < got.cells.count; ++i)
+                EXPECT_EQ(got.cells.cell[i], scene->markerCell(b.get(), i)) << tc.what << ", marker " << i;
+            EXPECT_EQ(got.centreRow, scene->getMapPosition(b->getPosition()).row) << tc.what;
+            if (tc.allStandOnTheirCells) {
+                EXPECT_TRUE(scene->standsOnItsCells(b.get(), chain)) << tc.what;
+            }
+        }
+        scene->gameRoot->setPosition(rootAt);
+    }
 }

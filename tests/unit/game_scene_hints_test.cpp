@@ -29,7 +29,7 @@ TEST_F(HintTest, TheSmallestDistanceThatCompletesARowWins) {
         if (b->isHinting) hinted = b.get();
     ASSERT_NE(hinted, nullptr);
     EXPECT_EQ(hinted->row, 1);
-    EXPECT_NE(hinted->getActionByTag(326), nullptr) << "the wiggle carries the tag the drag stops";
+    EXPECT_NE(hinted->getActionByTag(Block::kHintWiggleTag), nullptr) << "the wiggle carries the tag the drag stops";
     EXPECT_EQ(scene->hintTarget->getSpriteFrameName(), "cube_1_0.png");
     EXPECT_NEAR(scene->hintTarget->getPositionX(), hinted->hintOrigin.x - 3 * rules::kCellSize, 1e-3);
     EXPECT_EQ(hinted->getPosition(), hinted->hintOrigin) << "shown from where it rests";

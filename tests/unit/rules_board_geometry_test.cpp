@@ -1,6 +1,8 @@
 // Cell geometry and the point-to-cell lookup, including its edge tie-break.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Classes/rules/board_geometry.h"
 
 namespace {
@@ -35,18 +37,40 @@ TEST(RulesGeometry, CellCentresAndRectangles) {
     }
 }
 
-// The rule itself, on rectangles whose shared edges are exact in float.
-TEST(RulesGeometry, SharedEdgeGoesToTheHigherColumnAndRow) {
-    BoardGeometry g{};
-    for (int r = 0; r < rules::kRows; ++r)
-        for (int c = 0; c < rules::kCols; ++c) g.cellRect[r][c] = engine::Rect(c * 80.0f, r * 80.0f, 80.0f, 80.0f);
-    ASSERT_TRUE(g.cellRect[1][3].containsPoint({320.0f, 100.0f}));
-    ASSERT_TRUE(g.cellRect[1][4].containsPoint({320.0f, 100.0f}));
-    EXPECT_EQ(g.cellAt({320.0f, 100.0f}), (CellIndex{4, 1}));
-    EXPECT_EQ(g.cellAt({100.0f, 240.0f}), (CellIndex{1, 3}));
-    EXPECT_EQ(g.cellAt({320.0f, 240.0f}), (CellIndex{4, 3}));  // corner of four cells
-    EXPECT_EQ(g.cellAt({0.0f, 0.0f}), (CellIndex{0, 0}));
-    EXPECT_EQ(g.cellAt({640.0f, 800.0f}), (CellIndex{7, 9}));
+// The rule itself, at points given in cells from the board's lower-left corner.
+TEST(RulesGeometry, CellLookupRule) {
+    const struct {
+        const char* what;
+        double x, y;  // in cells from the corner
+        CellIndex cell;
+    } cases[] = {
+        {"inside a cell", 0.5, 0.5, {0, 0}},
+        {"the corner", 0.0, 0.0, {0, 0}},
+        {"a shared column edge goes right", 3.0, 1.5, {3, 1}},
+        {"a shared row edge goes up", 6.5, 4.0, {6, 4}},
+        {"a corner of four cells", 3.0, 2.0, {3, 2}},
+        {"the far corner stays on the board", 8.0, 10.0, {7, 9}},
+        {"a hair short of an edge counts as on it", 2.99995, 4.5, {3, 4}},
+        {"more than a hair short stays left", 2.9998, 4.5, {2, 4}},
+        {"a hair left of the board is its first column", -0.00005, 0.5, {0, 0}},
+        {"a hair right of the board is its last column", 8.00005, 0.5, {7, 0}},
+        {"a hair above the board is its top row", 0.5, 10.00005, {0, 9}},
+        {"left of the board", -0.0002, 0.5, rules::kNoCell},
+        {"right of the board", 8.0002, 0.5, rules::kNoCell},
+        {"below the board", 0.5, -0.0002, rules::kNoCell},
+        {"above the board", 0.5, 10.0002, rules::kNoCell},
+        {"not a number", std::nan(""), 0.5, rules::kNoCell},
+        {"infinitely far", 0.5, HUGE_VAL, rules::kNoCell},
+    };
+    for (const Vec2 c : kCenters) {
+        const BoardGeometry g = BoardGeometry::fromCenter(c);
+        const Vec2 corner = g.boardRect.origin;
+        for (const auto& tc : cases) {
+            const Vec2 p{static_cast<float>(corner.x + tc.x * rules::kCellSizeExact),
+                         static_cast<float>(corner.y + tc.y * rules::kCellSizeExact)};
+            EXPECT_EQ(g.cellAt(p), tc.cell) << tc.what << " (board centre " << c.x << "," << c.y << ")";
+        }
+    }
 }
 
 TEST(RulesGeometry, EdgesOfTheRealBoard) {

@@ -37,6 +37,12 @@ TEST(RulesOrdering, EqualRowsEndInThePassOrderNotTheStableOrder) {
     EXPECT_EQ(names(w), "ECBDA");
 }
 
+TEST(RulesOrdering, AnOrderedListKeepsItsOrderAmongEqualRows) {
+    std::vector<Item> v{{'B', 0}, {'A', 0}, {'D', 1}, {'C', 1}, {'E', 1}};
+    rules::orderByRow(v, &Item::row);
+    EXPECT_EQ(names(v), "BADCE");
+}
+
 TEST(RulesOrdering, WorksOnPointersThroughAMemberPointer) {
     Item a{'a', 3}, b{'b', 1}, c{'c', 2};
     std::vector<Item*> v{&a, &b, &c};

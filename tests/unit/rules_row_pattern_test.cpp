@@ -40,24 +40,33 @@ TEST(RulesRowPattern, DecodesBlockStartsLeftToRight) {
     }
 }
 
-TEST(RulesRowPattern, RejectsMalformedRows) {
-    const RowPattern bad[] = {
-        digits("20200000"),          // a width-2 block split by a gap
-        digits("33000000"),          // a width-3 block with two cells
-        digits("22200000"),          // odd run of 2s: the second block is short
-        digits("00000033"),          // a block running off the right edge
-        digits("00000444"),
-        digits("12100000"),          // a width-2 block with one cell
-        digits("50000000"),          // no width 5
-        digits("55555000"),
-        {{-1, 0, 0, 0, 0, 0, 0, 0}},
-        {{1, 1, 1, 1, 1, 1, 1, -1}},
-        {{0, 0, 0, 0, 0, 0, 0, 9}},
-        digits("33233300"),          // a block holding another width inside it
+// The column is the one a damaged saved board is reported at.
+TEST(RulesRowPattern, RejectsMalformedRowsAtTheirFirstBrokenBlock) {
+    const struct {
+        const char* what;
+        RowPattern row;
+        int col;
+    } cases[] = {
+        {"a width-2 block split by a gap", digits("20200000"), 0},
+        {"a width-3 block with two cells", digits("33000000"), 0},
+        {"odd run of 2s: the second block is short", digits("22200000"), 2},
+        {"a block running off the right edge", digits("00000033"), 6},
+        {"a width-3 block past the edge", digits("00000444"), 5},
+        {"a width-2 block with one cell", digits("12100000"), 1},
+        {"no width 5", digits("50000000"), 0},
+        {"five 5s look whole but no width 5", digits("55555000"), 0},
+        {"a negative first cell", {{-1, 0, 0, 0, 0, 0, 0, 0}}, 0},
+        {"a negative last cell", {{1, 1, 1, 1, 1, 1, 1, -1}}, 7},
+        {"a 9 in the last cell", {{0, 0, 0, 0, 0, 0, 0, 9}}, 7},
+        {"a block holding another width inside it", digits("33233300"), 0},
+        {"a bad value inside a block", {{2, 7, 0, 0, 0, 0, 0, 0}}, 0},
+        {"whole blocks before the broken one", digits("14444202"), 5},
     };
-    for (const auto& row : bad) {
-        EXPECT_FALSE(rules::isWellFormedRow(row)) << ::testing::PrintToString(row);
+    for (const auto& tc : cases) {
+        EXPECT_FALSE(rules::isWellFormedRow(tc.row)) << tc.what;
+        EXPECT_EQ(rules::firstMalformedBlock(tc.row), tc.col) << tc.what;
     }
+    EXPECT_EQ(rules::firstMalformedBlock(digits("22333101")), -1);
 }
 
 }  // namespace
