@@ -1,22 +1,15 @@
 // The fixed-run table: eleven groups of six well-formed rows, served from each group's first row.
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "Classes/rules/fixed_rows.h"
 #include "Classes/rules/row_pattern.h"
+#include "row_digits.h"
 
 namespace {
 
 using rules::RowPattern;
-
-RowPattern digits(std::string_view s) {
-    RowPattern row{};
-    for (int c = 0; c < rules::kCols; ++c) row[c] = s[c] - '0';
-    return row;
-}
-
-bool isZero(const RowPattern& row) { return row == RowPattern{}; }
+using rules_test::digits;
+using rules_test::isZero;
 
 TEST(RulesFixedRows, GroupsAreWellFormedRows) {
     for (int g = 1; g <= rules::kFixedGroupCount; ++g) {

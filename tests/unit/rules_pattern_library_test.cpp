@@ -2,23 +2,16 @@
 // game treats specially, and the level bands.
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "Classes/rules/grid.h"
 #include "Classes/rules/pattern_library.h"
 #include "Classes/rules/row_pattern.h"
+#include "row_digits.h"
 
 namespace {
 
 using rules::RowPattern;
-
-RowPattern digits(std::string_view s) {
-    RowPattern row{};
-    for (int c = 0; c < rules::kCols; ++c) row[c] = s[c] - '0';
-    return row;
-}
-
-bool isZero(const RowPattern& row) { return row == RowPattern{}; }
+using rules_test::digits;
+using rules_test::isZero;
 
 TEST(RulesPatternLibrary, NormalRowsAreWellFormedAndTheRestAreZero) {
     EXPECT_EQ(rules::kNormalPatternLast + 1, 56);

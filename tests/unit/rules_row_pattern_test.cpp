@@ -1,21 +1,16 @@
 // Decoding rule and well-formedness of row patterns.
 #include <gtest/gtest.h>
 
-#include <string_view>
 #include <vector>
 
 #include "Classes/rules/row_pattern.h"
+#include "row_digits.h"
 
 namespace {
 
 using rules::BlockSpan;
 using rules::RowPattern;
-
-RowPattern digits(std::string_view s) {
-    RowPattern row{};
-    for (int c = 0; c < rules::kCols; ++c) row[c] = s[c] - '0';
-    return row;
-}
+using rules_test::digits;
 
 struct DecodeCase {
     const char* row;

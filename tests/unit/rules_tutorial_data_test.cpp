@@ -1,23 +1,16 @@
 // The tutorial's start board and the preview rows it serves.
 #include <gtest/gtest.h>
 
-#include <string_view>
-
 #include "Classes/rules/grid.h"
 #include "Classes/rules/row_pattern.h"
+#include "row_digits.h"
 #include "Classes/rules/tutorial_data.h"
 
 namespace {
 
 using rules::RowPattern;
-
-RowPattern digits(std::string_view s) {
-    RowPattern row{};
-    for (int c = 0; c < rules::kCols; ++c) row[c] = s[c] - '0';
-    return row;
-}
-
-bool isZero(const RowPattern& row) { return row == RowPattern{}; }
+using rules_test::digits;
+using rules_test::isZero;
 
 TEST(RulesTutorialData, StartBoard) {
     EXPECT_EQ(rules::tutorialStartBoard[0], digits("22000333"));
