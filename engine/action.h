@@ -315,14 +315,22 @@ private:
     int lastFrame_ = -1;
 };
 
-// Shorthands for building sequences and spawns.
+// Shorthands for building sequences and spawns. The list is built in place, the given
+// references moved into it where they can be.
+template <class... A>
+std::vector<Ref<FiniteTimeAction>> finiteActions(A&&... actions) {
+    std::vector<Ref<FiniteTimeAction>> list;
+    list.reserve(sizeof...(A));
+    (list.emplace_back(std::forward<A>(actions)), ...);
+    return list;
+}
 template <class... A>
 Ref<Sequence> sequence(A&&... actions) {
-    return Sequence::create({Ref<FiniteTimeAction>(std::forward<A>(actions))...});
+    return Sequence::create(finiteActions(std::forward<A>(actions)...));
 }
 template <class... A>
 Ref<Spawn> spawn(A&&... actions) {
-    return Spawn::create({Ref<FiniteTimeAction>(std::forward<A>(actions))...});
+    return Spawn::create(finiteActions(std::forward<A>(actions)...));
 }
 
 }  // namespace engine

@@ -11,28 +11,48 @@
 namespace engine {
 
 ActionManager::Target* ActionManager::findTarget(const Node* node) {
-    auto it = index_.find(node);
-    return it == index_.end() ? nullptr : &targets_[it->second];
+    return node && node->actionSlot_ >= 0 ? &targets_[static_cast<size_t>(node->actionSlot_)] : nullptr;
 }
 
 const ActionManager::Target* ActionManager::findTarget(const Node* node) const {
-    auto it = index_.find(node);
-    return it == index_.end() ? nullptr : &targets_[it->second];
+    return node && node->actionSlot_ >= 0 ? &targets_[static_cast<size_t>(node->actionSlot_)] : nullptr;
+}
+
+ActionManager::Target& ActionManager::targetFor(Node* node, bool paused) {
+    if (Target* t = findTarget(node)) {
+        if (numberOfRunningActions(node) == 0) t->paused = paused;
+        return *t;
+    }
+    for (auto it = forgotten_.begin(); it != forgotten_.end(); ++it) {
+        Target& t = targets_[*it];
+        if (t.node != node) continue;
+        node->actionSlot_ = static_cast<int>(*it);
+        forgotten_.erase(it);
+        t.forgotten = false;
+        t.paused = paused;  // every action of the destroyed node was removed
+        return t;
+    }
+    std::vector<Running> actions;
+    if (!spareLists_.empty()) {
+        actions = std::move(spareLists_.back());
+        spareLists_.pop_back();
+    }
+    node->actionSlot_ = static_cast<int>(targets_.size());
+    targets_.push_back(Target{node, paused, false, std::move(actions)});
+    return targets_.back();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    Target* t = findTarget(target);
-    if (!t) {
-        index_[target] = targets_.size();
-        targets_.push_back(Target{target, paused, {}});
-        t = &targets_.back();
-    } else if (numberOfRunningActions(target) == 0) {
-        t->paused = paused;  // a leftover entry of an earlier node at the same address
-    }
-    Ref<Action> keep(action);
-    t->actions.push_back(Running{keep, false, updating_});
+    targetFor(target, paused).actions.push_back(Running{Ref<Action>(action), false, updating_});
     action->startWithTarget(target);
+}
+
+void ActionManager::forgetTarget(const Node* target) {
+    Target* t = findTarget(target);
+    if (!t) return;
+    t->forgotten = true;
+    forgotten_.push_back(static_cast<size_t>(target->actionSlot_));
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -114,12 +134,24 @@ void ActionManager::compact() {
     for (auto& t : targets_)
         t.actions.erase(std::remove_if(t.actions.begin(), t.actions.end(), [](auto& r) { return r.removed; }),
                         t.actions.end());
-    const size_t before = targets_.size();
-    targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [](auto& t) { return t.actions.empty(); }),
-                   targets_.end());
-    if (targets_.size() == before) return;
-    index_.clear();
-    for (size_t i = 0; i < targets_.size(); ++i) index_[targets_[i].node] = i;
+    // Drops the emptied targets keeping the others in order, and moves the slots with them.
+    size_t kept = 0;
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        Target& t = targets_[i];
+        if (t.actions.empty()) {
+            if (!t.forgotten) t.node->actionSlot_ = -1;
+            spareLists_.push_back(std::move(t.actions));
+            continue;
+        }
+        if (kept != i) targets_[kept] = std::move(t);
+        if (!targets_[kept].forgotten) targets_[kept].node->actionSlot_ = static_cast<int>(kept);
+        ++kept;
+    }
+    if (kept == targets_.size()) return;
+    targets_.resize(kept);
+    forgotten_.clear();
+    for (size_t i = 0; i < targets_.size(); ++i)
+        if (targets_[i].forgotten) forgotten_.push_back(i);
 }
 
 void ActionManager::update(double dt) {
@@ -129,7 +161,8 @@ void ActionManager::update(double dt) {
 
     // Indices, not iterators: actions may add targets and actions while they run.
     for (size_t ti = 0; ti < targets_.size(); ++ti) {
-        if (targets_[ti].paused) continue;
+        // A destroyed node's entry holds only removed actions.
+        if (targets_[ti].paused || targets_[ti].forgotten) continue;
         Ref<Node> keepNode(targets_[ti].node);  // an action may remove its own node
         for (size_t ai = 0; ai < targets_[ti].actions.size(); ++ai) {
             Running& r = targets_[ti].actions[ai];

@@ -1,7 +1,6 @@
 // Runs every node's actions once per frame, in the order the nodes first got one.
 #pragma once
 
-#include <unordered_map>
 #include <vector>
 
 #include "engine/action.h"
@@ -23,6 +22,10 @@ public:
     size_t numberOfRunningActions(const Node* target) const;
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
+    // The node is being destroyed, its actions already removed. Its entry keeps its place
+    // until the next compaction; a node created at the same address before then takes the
+    // entry over, place in the stepping order included.
+    void forgetTarget(const Node* target);
 
     void update(double dt);
 
@@ -33,16 +36,20 @@ private:
         bool fresh = false;  // added during the current update
     };
     struct Target {
-        Node* node = nullptr;
+        Node* node = nullptr;  // dangling once forgotten
         bool paused = false;
+        bool forgotten = false;
         std::vector<Running> actions;
     };
     Target* findTarget(const Node* node);
     const Target* findTarget(const Node* node) const;
+    Target& targetFor(Node* node, bool paused);
     void compact();
 
+    // The node's slot indexes targets_: no lookup by address per action.
     std::vector<Target> targets_;
-    std::unordered_map<const Node*, size_t> index_;  // node -> position in targets_
+    std::vector<size_t> forgotten_;  // positions in targets_ of destroyed nodes' entries
+    std::vector<std::vector<Running>> spareLists_;  // emptied action lists, kept for their capacity
     bool updating_ = false;
 };
 

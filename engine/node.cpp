@@ -71,6 +71,7 @@ Node::~Node() {
     Director& director = Director::instance();
     director.scheduler().unscheduleAll(this);
     director.actionManager().removeAllActionsFromTarget(this);
+    director.actionManager().forgetTarget(this);
     director.touchDispatcher().removeListenersForNode(this);
     for (auto& child : children_) child->setParent(nullptr);
 }

@@ -178,8 +178,11 @@ private:
     int zOrder_ = 0;
     unsigned long arrival_ = 0;
     bool running_ = false;
+    // Where the action manager keeps this node's actions; -1 while it keeps none.
+    int actionSlot_ = -1;
 
     friend class TreeTraversal;
+    friend class ActionManager;
 };
 
 // Marks a walk over the tree: while any is alive, addChild/removeChild are queued.

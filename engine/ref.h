@@ -35,6 +35,8 @@ public:
     Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     template <class U>
     Ref(const Ref<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
+    template <class U>
+    Ref(Ref<U>&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     ~Ref() { if (p_) p_->release(); }
 
     Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
@@ -49,6 +51,8 @@ public:
     void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
 
 private:
+    template <class U>
+    friend class Ref;
     T* p_ = nullptr;
 };
 
