@@ -20,6 +20,26 @@ out=$(timeout -s KILL 20 "$sim" - < <(yes start) 2>&1 >/dev/null; echo "exit $?"
 grep -q "line 2:" <<<"$out" && grep -q "exit 2" <<<"$out"
 check "an endless script ends at its first bad line: $out" $?
 
+# A line without end is a bad line as soon as it passes 64 KiB, not when a newline comes.
+out=$(timeout -s KILL 20 "$sim" /dev/zero 2>&1 >/dev/null; echo "exit $?")
+grep -q "line 1: longer than 65536 bytes" <<<"$out" && grep -q "exit 2" <<<"$out"
+check "a script without a newline ends at the limit: $out" $?
+
+# A script that cannot be read is one line and status 1, and leaves no temporary folder:
+# a folder named or on standard input, or standard input that cannot be read at all.
+mkdir -p "$work/script-folder"
+for how in named stdin write-only; do
+    case $how in
+        named) "$sim" "$work/script-folder" >"$work/out" 2>"$work/err" ;;
+        stdin) "$sim" - <"$work/script-folder" >"$work/out" 2>"$work/err" ;;
+        write-only) "$sim" - 0>>"$work/write-only" >"$work/out" 2>"$work/err" ;;
+    esac
+    status=$?
+    [ $status -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^tessary-sim: .*script" "$work/err" &&
+        [ ! -s "$work/out" ] && [ -z "$(ls "$TMPDIR")" ]
+    check "an unreadable script ($how): status $status, $(cat "$work/err")" $?
+done
+
 # Lines are answered as they come: the dump of line 2 arrives before line 3 is written.
 fifo="$work/in"
 mkfifo "$fifo"

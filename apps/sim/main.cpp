@@ -1,5 +1,9 @@
 // tessary-sim: plays the real game headless from a script and prints what happened.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +19,13 @@
 #include "script_text.h"
 
 namespace {
+
+// A script path "-" stands for standard input.
+bool isFolder(const std::string& scriptPath) {
+    struct stat st {};
+    const int got = scriptPath == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(scriptPath.c_str(), &st);
+    return got == 0 && S_ISDIR(st.st_mode);
+}
 
 int usage() {
     std::cerr << "usage: tessary-sim [--seed N] [--data-dir DIR] [--pretty] [SCRIPT]\n"
@@ -57,24 +68,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    tools::TemporaryFolder temporary;  // made only when no folder was given
-    if (dataDir.empty()) {
-        if (!temporary.make("tessary-sim")) {
-            std::cerr << "tessary-sim: could not make a temporary data folder: " << std::strerror(errno) << "\n";
-            return 1;
-        }
-        dataDir = temporary.path();
-    }
-
+    // The script first: one that cannot be read ends the run before anything is made.
+    const std::string scriptName = scriptPath == "-" ? std::string("the script on standard input") : "script '" + scriptPath + "'";
     std::ifstream file;
     std::istream* script = &std::cin;
     if (scriptPath != "-") {
         file.open(scriptPath);
         if (!file) {
-            std::cerr << "tessary-sim: cannot open script '" << scriptPath << "': " << std::strerror(errno) << "\n";
+            std::cerr << "tessary-sim: cannot open " << scriptName << ": " << std::strerror(errno) << "\n";
             return 1;
         }
         script = &file;
+    }
+    if (isFolder(scriptPath)) {
+        std::cerr << "tessary-sim: cannot read " << scriptName << ": " << std::strerror(EISDIR) << "\n";
+        return 1;
+    }
+    if (scriptPath != "-") {
         // A whole file is known up front: without a shot nothing ever draws the particles.
         // Standard input and pipes may still bring one, so there they always move.
         std::error_code ec;
@@ -84,7 +94,29 @@ int main(int argc, char** argv) {
             file.seekg(0);
         }
     }
+
+    tools::TemporaryFolder temporary;  // made only when no folder was given
+    if (dataDir.empty()) {
+        if (!temporary.make("tessary-sim")) {
+            std::cerr << "tessary-sim: could not make a temporary data folder: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        dataDir = temporary.path();
+    }
     ScenarioRunner runner(dataDir, std::cout, std::cerr);
     runner.setPretty(pretty);
-    return runner.run(*script);
+    // A read that fails mid-script is a failure, never the script's end: a file stream
+    // throws it, standard input marks it on its stream. Caught here, so the temporary
+    // folder still goes.
+    try {
+        const ScenarioRunner::Status status = runner.run(*script);
+        if (scriptPath == "-" && std::ferror(stdin)) {
+            std::cerr << "tessary-sim: reading " << scriptName << " failed: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        return status;
+    } catch (const std::ios_base::failure& e) {
+        std::cerr << "tessary-sim: reading " << scriptName << " failed: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -12,7 +12,7 @@ namespace script_text {
 LineRead readLine(std::istream& in, std::string& line) {
     line.clear();
     std::streambuf* buffer = in.rdbuf();
-    bool any = false, tooLong = false;
+    bool any = false;
     for (;;) {
         const int c = buffer->sbumpc();
         if (c == std::char_traits<char>::eof()) {
@@ -22,13 +22,12 @@ LineRead readLine(std::istream& in, std::string& line) {
         }
         any = true;
         if (c == '\n') break;
-        if (line.size() < kMaxLineLength)
-            line += static_cast<char>(c);
-        else
-            tooLong = true;  // read on to the newline without keeping it
+        // Said at once, not at the newline: a stream without one (/dev/zero) would never end.
+        if (line.size() == kMaxLineLength) return LineRead::TooLong;
+        line += static_cast<char>(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return tooLong ? LineRead::TooLong : LineRead::Line;
+    return LineRead::Line;
 }
 
 std::vector<std::string> commandWords(std::string line) {
@@ -42,7 +41,9 @@ std::vector<std::string> commandWords(std::string line) {
 
 bool takesShot(std::istream& script) {
     std::string line;
-    while (readLine(script, line) != LineRead::End) {
+    for (;;) {
+        // The runner stops at an overlong line, so nothing after it ever runs.
+        if (readLine(script, line) != LineRead::Line) return false;
         const std::vector<std::string> words = commandWords(line);
         if (!words.empty() && words[0] == "shot") return true;
     }

@@ -9,17 +9,18 @@
 
 namespace script_text {
 
-// A line longer than this is a bad line; the rest of it is never read into memory.
+// A line longer than this is a bad line; nothing past the limit is read.
 constexpr size_t kMaxLineLength = 64 * 1024;
 
 enum class LineRead { Line, TooLong, End };
-// Reads up to the next newline (not kept); a last line without one counts.
+// Reads up to the next newline (not kept); a last line without one counts. TooLong comes as
+// soon as the line passes kMaxLineLength, the stream left inside that line.
 LineRead readLine(std::istream& in, std::string& line);
 
 // A line's words, a '#' and what follows it left out.
 std::vector<std::string> commandWords(std::string line);
-// Whether any line of a whole script is a `shot` command: only then must particles be
-// simulated, as nothing else draws them.
+// Whether any line of a whole script, up to an overlong one, is a `shot` command: only then
+// must particles be simulated, as nothing else draws them.
 bool takesShot(std::istream& script);
 
 // Plain decimal: an optional minus sign, digits, at most one point with digits around it

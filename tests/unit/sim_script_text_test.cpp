@@ -33,19 +33,42 @@ TEST(ScriptText, NumbersAreDecimalOnly) {
 }
 
 TEST(ScriptText, LinesAreReadOneAtATimeWithABound) {
-    std::istringstream in("start\r\nwait 1\n" + std::string(kMaxLineLength + 10, 'x') + "\ndump\nlast");
+    std::istringstream in("start\r\nwait 1\n" + std::string(kMaxLineLength, 'x') + "\ndump\nlast");
     std::string line;
     EXPECT_EQ(readLine(in, line), LineRead::Line);
     EXPECT_EQ(line, "start");
     EXPECT_EQ(readLine(in, line), LineRead::Line);
     EXPECT_EQ(line, "wait 1");
-    EXPECT_EQ(readLine(in, line), LineRead::TooLong);
-    EXPECT_LE(line.size(), kMaxLineLength);
-    EXPECT_EQ(readLine(in, line), LineRead::Line) << "the long line is read past, not into the next";
+    EXPECT_EQ(readLine(in, line), LineRead::Line) << "a line of exactly the limit is a line";
+    EXPECT_EQ(line.size(), kMaxLineLength);
+    EXPECT_EQ(readLine(in, line), LineRead::Line);
     EXPECT_EQ(line, "dump");
     EXPECT_EQ(readLine(in, line), LineRead::Line);
     EXPECT_EQ(line, "last") << "a last line without a newline counts";
     EXPECT_EQ(readLine(in, line), LineRead::End);
+}
+
+// Bytes without a newline, as from /dev/zero; it counts what has been taken from it and
+// ends only far past the limit, so a reader that waits for a newline reads all of it.
+class EndlessLine : public std::streambuf {
+public:
+    size_t taken = 0;
+
+protected:
+    int_type underflow() override { return taken < kEnd ? 'x' : traits_type::eof(); }
+    int_type uflow() override { return taken < kEnd ? (++taken, 'x') : traits_type::eof(); }
+
+private:
+    static constexpr size_t kEnd = 16 * kMaxLineLength;
+};
+
+TEST(ScriptText, ALineWithoutEndIsTooLongAsSoonAsItPassesTheLimit) {
+    EndlessLine bytes;
+    std::istream in(&bytes);
+    std::string line;
+    EXPECT_EQ(readLine(in, line), LineRead::TooLong);
+    EXPECT_LE(bytes.taken, kMaxLineLength + 1) << "read on past the limit";
+    EXPECT_LE(line.size(), kMaxLineLength);
 }
 
 TEST(ScriptText, AShotAnywhereInAScriptIsFound) {
@@ -56,7 +79,8 @@ TEST(ScriptText, AShotAnywhereInAScriptIsFound) {
         {"start\nwait 1\nshot a.png\n", true},
         {"start\nwait 1\nshot a.png", true},           // a last line without a newline
         {"  \tshot a.png  # the board\r\n", true},     // blanks around, a comment after
-        {"start\n" + std::string(kMaxLineLength + 10, 'x') + "\nshot a.png\n", true},
+        {"start\nshot a.png\n" + std::string(kMaxLineLength + 10, 'x') + "\n", true},
+        {"start\n" + std::string(kMaxLineLength + 10, 'x') + "\nshot a.png\n", false},  // never reached
         {"start\n# shot a.png\nwait 1\n", false},     // commented out
         {"start\nwait 1 # shot a.png\n", false},
         {"screenshot a.png\nshots a.png\n", false},
