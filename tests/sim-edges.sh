@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The runner as a process: it runs each line before reading the next (so it works typed in
 # and never holds an endless script), makes its temporary data folder only when none is
-# given and removes it also when interrupted, and `shot` never writes through a link.
+# given and removes it also when interrupted, ends with one line on a script it cannot read,
+# and `shot` never writes through a link or over a file that is not a PNG.
 set -u
 source "$(dirname "$0")/lsan-retry.sh"
 sim=$(readlink -f "$1")
@@ -11,7 +12,9 @@ export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 failed=0
 passed=0
-check() {  # check NAME CONDITION-STATUS
+# check NAME CONDITION-STATUS. A NAME that runs a command ($(cat ...)) resets $?, so such
+# checks take the condition's status into `ok` first.
+check() {
     if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else echo "FAIL: $1"; failed=$((failed + 1)); fi
 }
 
@@ -37,7 +40,8 @@ for how in named stdin write-only; do
     status=$?
     [ $status -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "^tessary-sim: .*script" "$work/err" &&
         [ ! -s "$work/out" ] && [ -z "$(ls "$TMPDIR")" ]
-    check "an unreadable script ($how): status $status, $(cat "$work/err")" $?
+    ok=$?
+    check "an unreadable script ($how): status $status, $(cat "$work/err")" $ok
 done
 
 # Lines are answered as they come: the dump of line 2 arrives before line 3 is written.
@@ -56,7 +60,8 @@ exec 3>&-
 wait $pid
 status=$?
 [ $status -eq 2 ] && grep -q "line 4: wait takes seconds" "$work/err"
-check "hex is no number (status $status: $(cat "$work/err"))" $?
+ok=$?
+check "hex is no number (status $status: $(cat "$work/err"))" $ok
 
 # A temporary data folder only without --data-dir, and gone after SIGTERM or Ctrl-C.
 mkdir -p "$work/data"
@@ -91,11 +96,25 @@ ln -s "$work/victim" "$work/planted.png.tmp"
 printf 'start\nshot planted.png\n' | "$sim" - >/dev/null 2>"$work/err"
 status=$?
 [ "$(cat "$work/victim")" = "keep" ] && { [ $status -eq 0 ] || grep -q "cannot render" "$work/err"; } && [ -z "$(ls "$work"/.planted.png.?????? 2>/dev/null)" ]
-check "shot's temporary is private (status $status: $(cat "$work/err"))" $?
+ok=$?
+check "shot's temporary is private (status $status: $(cat "$work/err"))" $ok
 printf 'start\nshot /dev/null\n' | "$sim" - >/dev/null 2>"$work/err"
 status=$?
-[ -c /dev/null ] && [ $status -ne 0 ]
-check "shot refuses a device" $?
+[ -c /dev/null ] && [ $status -eq 2 ]
+check "shot refuses a device (status $status)" $?
+
+# A shared script must not destroy the reader's files: `shot` replaces only a PNG, and any
+# other file at its path makes the line a bad one, with the reason, before anything is drawn.
+echo "my notes" >"$work/notes.txt"
+: >"$work/empty.png"
+for target in notes.txt empty.png; do
+    before=$(cat "$work/$target")
+    printf 'start\nshot %s\n' "$target" | "$sim" - >/dev/null 2>"$work/err"
+    status=$?
+    [ $status -eq 2 ] && [ "$(cat "$work/$target")" = "$before" ] && grep -q "line 2: shot: '$target' exists and is not a PNG" "$work/err"
+    ok=$?
+    check "shot leaves $target as it was (status $status: $(cat "$work/err"))" $ok
+done
 
 echo "sim edges: $passed passed, $failed failed"
 ((failed == 0))

@@ -22,6 +22,7 @@
 #include "engine/net/curl_http_client.h"
 #endif
 #include "engine/recording_services.h"
+#include "engine/render/image.h"
 #include "engine/settings_store.h"
 #include "engine/wall_clock.h"
 #include "host/ScriptedHost.h"
@@ -324,6 +325,9 @@ ScenarioRunner::Status ScenarioRunner::runNet(const Words& w, LineError& error) 
 }
 
 ScenarioRunner::Status ScenarioRunner::runShot(const Words& w, LineError& error) {
+    // Scripts are shared as bug reports: replaying one must not destroy a file of the reader.
+    std::string why;
+    if (!pngMayGoAt(w[1], why)) return bad(error, "shot: " + why);
     if (writeShot(w[1], error.message)) return Ok;
     error.status = Failure;
     return Failure;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,41 @@ void appendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
+bool pngMayGoAt(const std::string& path, std::string& reason) {
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) != 0) {
+        if (errno == ENOENT) return true;
+        reason = "cannot look at '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        reason = "'" + path + "' is not a regular file; not writing over it";
+        return false;
+    }
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char head[sizeof kSignature] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        reason = "cannot read '" + path + "' to see that it is a PNG: " + std::strerror(errno);
+        return false;
+    }
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got < sizeof head || std::memcmp(head, kSignature, sizeof head) != 0) {
+        reason = "'" + path + "' exists and is not a PNG; not writing over it";
+        return false;
+    }
+    return true;
+}
+
 bool writePng(const std::string& path, const Image& image, std::string& error) {
+    if (!pngMayGoAt(path, error)) return false;
     const size_t pixels = static_cast<size_t>(std::max(0, image.width)) * static_cast<size_t>(std::max(0, image.height));
     if (pixels == 0 || image.rgba.size() != pixels * 4) {
         error = "no picture to write";

@@ -13,7 +13,12 @@ struct Image {
 };
 
 // Writes an opaque RGB PNG (a screenshot's alpha means nothing); false with `error` set.
+// Replaces only a file that is already a PNG (pngMayGoAt).
 bool writePng(const std::string& path, const Image& image, std::string& error);
+// Whether a PNG may be written at `path`: nothing is there, or a regular file that starts
+// as a PNG does. Anything else (a text file, an empty one, a link, a folder, a device) is
+// someone's and stays; false with `reason` set.
+bool pngMayGoAt(const std::string& path, std::string& reason);
 // Replaces the regular file at `path` (or makes it) with `bytes` in one step; refuses a
 // path that holds anything but a regular file.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string& error);

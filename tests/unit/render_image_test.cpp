@@ -1,7 +1,11 @@
 // Screenshot pictures: PNG files written and read back, and comparison with a tolerance.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "engine/render/image.h"
 
@@ -46,6 +50,59 @@ TEST(RenderImageTest, WritingWhereNoFileCanBeFailsWithAReason) {
     EXPECT_FALSE(writePng("/nonexistent-folder/x.png", filled(2, 2, 0, 0, 0), error));
     EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos);
     EXPECT_FALSE(writePng("/tmp/x.png", Image{}, error));
+}
+
+// A screenshot replaces only a picture: whatever else is at the path is someone's file.
+TEST(RenderImageTest, APngReplacesOnlyAPngOrGoesWhereNothingIs) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tessary-png-target-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto put = [](const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of an old picture";
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // what is at the path before the write
+        bool written;
+    } cases[] = {
+        {"nothing", [](const fs::path&) {}, true},
+        {"a PNG", [&](const fs::path& p) { put(p, png); }, true},
+        {"a text file", [&](const fs::path& p) { put(p, "my notes\n"); }, false},
+        {"an empty file", [&](const fs::path& p) { put(p, ""); }, false},
+        {"a file shorter than the signature", [&](const fs::path& p) { put(p, png.substr(0, 5)); }, false},
+        {"a link to a PNG", [&](const fs::path& p) { put(folder / "real.png", png); fs::create_symlink(folder / "real.png", p); }, false},
+        {"a link to nowhere", [&](const fs::path& p) { fs::create_symlink(folder / "nowhere", p); }, false},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = folder / "shot.png";
+        fs::remove_all(path);
+        fs::remove_all(folder / "real.png");
+        c.make(path);
+        const bool wasThere = fs::exists(fs::symlink_status(path));
+        const auto before = wasThere && fs::is_regular_file(fs::symlink_status(path)) ? fs::file_size(path) : 0;
+        std::string reason;
+        EXPECT_EQ(pngMayGoAt(path.string(), reason), c.written) << reason;
+        std::string error;
+        EXPECT_EQ(writePng(path.string(), filled(2, 2, 1, 2, 3), error), c.written) << error;
+        Image back;
+        if (c.written) {
+            EXPECT_TRUE(readPng(path.string(), back, error)) << error;
+            continue;
+        }
+        EXPECT_NE(error.find(path.string()), std::string::npos) << "the reason names the file: " << error;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+        if (fs::is_regular_file(fs::symlink_status(path))) {
+            EXPECT_EQ(fs::file_size(path), before) << "left as it was";
+        }
+        if (fs::exists(folder / "real.png")) {
+            EXPECT_EQ(fs::file_size(folder / "real.png"), png.size()) << "nothing written through the link";
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary was left: " << entry.path();
+    fs::remove_all(folder);
 }
 
 TEST(RenderImageTest, ComparisonCountsPixelsBeyondTheToleranceAndBoundsThem) {
