@@ -11,7 +11,9 @@ std::vector<BlockSpan> decodeRow(const RowPattern& row) {
         if (v == 0) continue;
         if (unclaimed <= 0) {
             spans.push_back({c, v});
-            unclaimed = v;
+            // A cell below 1 (a damaged file) claims only itself; counting down from it would
+            // overflow at the least int.
+            unclaimed = v > 0 ? v : 1;
         }
         --unclaimed;
     }

@@ -45,3 +45,22 @@ TEST_F(StoredValuesTest, PlayGoesOnFromNumbersAtTheLimitsOfAnInt) {
     pGameScene->gameOver();
     EXPECT_EQ(store->getInt(rules::keys::gameoverCount, 0), INT_MAX);
 }
+
+// A saved cell that is no width at all, down to the least int, is a damaged saved game: the
+// launch names the key and its value and starts on an empty board.
+TEST_F(StoredValuesTest, ASavedCellAtTheLimitsOfAnIntIsReadAsDamaged) {
+    for (const int cell : {INT_MIN, INT_MIN + 1, -1, INT_MAX}) {
+        SCOPED_TRACE(cell);
+        store->setInt(rules::keys::savedScore, 40);
+        storeBoard({"22110000", "44440000"});
+        store->setInt(rules::savedataKey(1, 4), 1);
+        store->setInt(rules::savedataKey(1, 5), cell);
+        logs.lines.clear();
+        start();
+        EXPECT_EQ(logs.count({"saved game is damaged", rules::savedataKey(1, 5), "value " + std::to_string(cell)}), 1) << logs.text();
+        EXPECT_EQ(scene->map, rules::Grid{}) << "no block of the damaged board is built";
+        EXPECT_EQ(scene->score, 0);
+        engine::Director::instance().reset();
+        scene.reset();
+    }
+}

@@ -1,6 +1,7 @@
 // Decoding rule and well-formedness of row patterns.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "Classes/rules/row_pattern.h"
@@ -32,6 +33,27 @@ TEST(RulesRowPattern, DecodesBlockStartsLeftToRight) {
     for (const auto& tc : cases) {
         EXPECT_EQ(rules::decodeRow(digits(tc.row)), tc.blocks) << tc.row;
         EXPECT_TRUE(rules::isWellFormedRow(digits(tc.row))) << tc.row;
+    }
+}
+
+// A damaged file can hold any int in a cell: a cell below 1 is a block of its own (to be
+// refused), the next cell starts the next block, and nothing overflows on the way.
+TEST(RulesRowPattern, DecodesCellsOfAnyIntWithoutOverflow) {
+    const struct {
+        const char* what;
+        RowPattern row;
+        std::vector<rules::BlockSpan> blocks;
+        int firstMalformed;
+    } cases[] = {
+        {"the least int first", {{INT_MIN, 1, 0, 0, 0, 0, 0, 0}}, {{0, INT_MIN}, {1, 1}}, 0},
+        {"the least int after whole blocks", {{1, 2, 2, INT_MIN, 1, 0, 0, 0}}, {{0, 1}, {1, 2}, {3, INT_MIN}, {4, 1}}, 3},
+        {"the least int last", {{0, 0, 0, 0, 0, 0, 1, INT_MIN}}, {{6, 1}, {7, INT_MIN}}, 7},
+        {"minus one", {{-1, 1, 0, 0, 0, 0, 0, 0}}, {{0, -1}, {1, 1}}, 0},
+        {"the greatest int", {{INT_MAX, 1, 0, 0, 0, 0, 0, 0}}, {{0, INT_MAX}}, 0},
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(rules::decodeRow(tc.row), tc.blocks) << tc.what;
+        EXPECT_EQ(rules::firstMalformedBlock(tc.row), tc.firstMalformed) << tc.what;
     }
 }
 
