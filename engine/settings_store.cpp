@@ -105,24 +105,32 @@ bool decodeKey(std::string_view text, std::string& key) {
 // Parses the whole file; on failure `why` says what and where, for the log line.
 bool parse(const std::string& text, const std::string& header, std::map<std::string, SettingsStore::Value>& out,
            std::string& why) {
-    const size_t headerLength = header.size();
-    if (text.compare(0, headerLength, header) != 0) {
+    // A file edited by hand may have blank lines and spaces at line ends: they are read past.
+    const auto withoutTrailingBlanks = [](std::string_view line) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        return line;
+    };
+    const size_t headerEnd = text.find('\n');
+    const std::string_view headerLine = std::string_view(header).substr(0, header.size() - 1);  // without its newline
+    if (headerEnd == std::string::npos || withoutTrailingBlanks(std::string_view(text).substr(0, headerEnd)) != headerLine) {
         why = "missing or unknown header";
         return false;
     }
-    size_t pos = headerLength;
+    size_t pos = headerEnd + 1;
     int lineNumber = 1;
     std::string key;
     while (pos < text.size()) {
         ++lineNumber;
         const size_t end = text.find('\n', pos);
+        const std::string_view line = withoutTrailingBlanks(std::string_view(text).substr(pos, end == std::string::npos ? std::string::npos : end - pos));
         if (end == std::string::npos) {
+            if (line.empty()) break;  // blanks after the last newline
             // The writer always ends with a newline, so this is a cut-off file.
             why = "line " + std::to_string(lineNumber) + " is cut off";
             return false;
         }
-        const std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
+        if (line.empty()) continue;
         const auto bad = [&](const char* what) {
             why = "line " + std::to_string(lineNumber) + ": " + what;
             return false;

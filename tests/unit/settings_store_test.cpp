@@ -390,7 +390,8 @@ std::vector<Corruption> corruptions() {
         {"unknown type", kHeader + "float a 1.5\n"},
         {"missing value", kHeader + "int a\n"},
         {"extra field", kHeader + "int a 1 2\n"},
-        {"blank line", kHeader + "int a 1\n\n"},
+        {"spaces inside a line", kHeader + "int  a 1\n"},
+        {"a space before the type", kHeader + " int a 1\n"},
         {"int above range", kHeader + "int a 2147483648\n"},
         {"int below range", kHeader + "int a -2147483649\n"},
         {"not a number", kHeader + "int a 12x\n"},
@@ -451,6 +452,37 @@ TEST(SettingsCorrupt, MalformedFileIsSetAsideAndStoreStartsFromDefaults) {
         const std::map<std::string, SettingsStore::Value> expected = {{"after", {Kind::Int, 3}}};
         EXPECT_EQ(store.all(), expected);
         EXPECT_EQ(readFile(asidePath), corruption.content);
+    }
+}
+
+// A file edited by hand (tests/data/settings/hand-edited.txt): blank lines, lines of blanks
+// and spaces or tabs at line ends, the header's included, are read past; the file is
+// taken as it is and left alone.
+TEST(SettingsStoreTest, BlankLinesAndSpacesAtLineEndsAreReadPast) {
+    const std::optional<std::string> handEdited = readFile(std::string(TESSARY_SOURCE_DIR) + "/tests/data/settings/hand-edited.txt");
+    ASSERT_TRUE(handEdited);
+    const struct {
+        const char* what;
+        std::string content;
+        std::map<std::string, SettingsStore::Value> values;
+    } cases[] = {
+        {"a hand-edited file", *handEdited,
+         {{"highScore", {Kind::Int, 256}}, {"tutorialFinished", {Kind::Bool, 1}}, {"savedScore", {Kind::Int, 40}},
+          {"savedata00", {Kind::Int, 2}}, {"savedata01", {Kind::Int, 2}}}},
+        {"a blank line at the end", "# tessary settings 1\nint a 1\n\n", {{"a", {Kind::Int, 1}}}},
+        {"blanks after the last newline", "# tessary settings 1\nint a 1\n  ", {{"a", {Kind::Int, 1}}}},
+        {"only the header and blank lines", "# tessary settings 1\n\n\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "settings.txt", c.content);
+        LogCapture logs;
+        const SettingsStore store(dir.path(), "tessary");
+        EXPECT_EQ(store.all(), c.values);
+        EXPECT_TRUE(logs.lines.empty()) << logs.text();
+        EXPECT_TRUE(namesWith(dir.path(), ".corrupt-").empty());
+        EXPECT_EQ(readFile(dir / "settings.txt"), c.content);
     }
 }
 
