@@ -260,6 +260,8 @@ public:
 
     // --- nodes (owned by the scene graph) ----------------------------------------------------
     engine::Node* rootNode = nullptr;
+    // Why res/csb/MainScene.csb gave no tree (LoadedLayout::problem); empty when it did.
+    std::string mainLayoutProblem;
     engine::Timeline* mainTimeline = nullptr;
     engine::Node* gameRoot = nullptr;
     engine::Label* scoreLabel = nullptr;

@@ -160,6 +160,7 @@ void GameScene::initMap() {
 void GameScene::buildMainLayer() {
     const VisibleArea area = visibleArea();
     LoadedLayout main = loadLayout(kMain);
+    mainLayoutProblem = main.problem;
     rootNode = main.root.get();
     rootNode->setPosition(area.centredCorner(rootNode->getContentSize()));
     mainTimeline = main.timeline.get();

@@ -31,7 +31,7 @@ bool LoadingScene::setUpScene() {
     progress = 0;
     LoadedLayout layout = LayoutLoader::load(kLayout);
     if (!layout.root) {
-        missing_ = std::string("\"") + kLayout + "\" is missing or unreadable";
+        missing_ = std::string("\"") + kLayout + "\" " + layout.problem;
         return false;
     }
     const View& view = Director::instance().view();
@@ -121,7 +121,8 @@ void LoadingScene::loadAssets(int step) {
             }
             if (!scene->rootNode || !scene->rootNode->getChildByName("Panel_shade")) {
                 // Without its main layout the play scene has no board to play on.
-                missing_ = std::string("\"") + kMainLayout + "\" is missing or unreadable";
+                missing_ = std::string("\"") + kMainLayout + "\" " +
+                           (scene->mainLayoutProblem.empty() ? "has no node \"Panel_shade\"" : scene->mainLayoutProblem);
                 if (pGameScene == scene.get()) pGameScene = nullptr;
                 break;
             }

@@ -83,6 +83,20 @@ for sig in TERM INT; do
     check "SIG$sig removes the temporary folder ($made)" $?
 done
 
+# A layout that is there but does not parse says so with the parser's line, through the
+# runner's own: the content is the game's, linked, with loading.csb replaced.
+source_res=$(cd "$(dirname "$0")/../res" && pwd)
+mkdir -p "$work/content/res/csb"
+for f in "$source_res"/*; do [ "$(basename "$f")" = csb ] || ln -s "$f" "$work/content/res/"; done
+for f in "$source_res"/csb/*; do ln -s "$f" "$work/content/res/csb/"; done
+rm "$work/content/res/csb/loading.csb"
+printf '{\n  "version": 1,\n  "root": {"name": "loading",}\n}\n' >"$work/content/res/csb/loading.csb"
+(cd "$work/content" && printf 'start\n' | TESSARY_CONTENT_DIR="$work/content" "$sim" - >/dev/null 2>"$work/err")
+status=$?
+[ $status -eq 1 ] && grep -q '^tessary-sim: line 1: the game cannot start: "res/csb/loading.csb" does not parse: line 3, column' "$work/err"
+ok=$?
+check "a layout that does not parse is named with the parser's line (status $status: $(cat "$work/err"))" $ok
+
 # `shot` replaces a regular file in one step and refuses a planted link or a device.
 cd "$work" || exit 1
 echo "keep" >"$work/victim"

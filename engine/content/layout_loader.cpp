@@ -11,29 +11,35 @@ namespace {
 
 LoadedLayout buildLayout(const std::string& text, const std::string& file) {
     LoadedLayout out;
-    JsonParse parsed = parseJson(text);
-    if (!parsed.value) {
-        reportLayoutFile(file, parsed.error);
+    // Logged, and kept as the layout's problem for a caller that must say why it has none.
+    const auto unusable = [&](const std::string& logged, std::string problem) {
+        reportLayoutFile(file, logged);
+        out.problem = std::move(problem);
         return out;
-    }
+    };
+    JsonParse parsed = parseJson(text);
+    if (!parsed.value) return unusable(parsed.error, "does not parse: " + parsed.error);
     const JsonValue& doc = *parsed.value;
     if (!doc.isObject()) {
-        reportLayoutFile(file, "not a layout (the top level is not an object)");
-        return out;
+        const std::string why = "not a layout (the top level is not an object)";
+        return unusable(why, "is " + why);
     }
     if (const JsonValue* version = doc.find("version"); version && version->asInt() != 1) {
-        reportLayoutFile(file, "unsupported version (this engine reads version 1)");
-        return out;
+        const std::string why = "unsupported version (this engine reads version 1)";
+        return unusable(why, "is of an " + why);
     }
     for (auto& [key, value] : doc.members)
         if (key != "version" && key != "root" && key != "timeline") reportLayoutFile(file, "unknown key '" + key + "' ignored");
     const JsonValue* root = doc.find("root");
     if (!root || !root->isObject()) {
-        reportLayoutFile(file, "not a layout (no \"root\" object)");
-        return out;
+        const std::string why = "not a layout (no \"root\" object)";
+        return unusable(why, "is " + why);
     }
     out.root = readLayoutNodes(*root, file);
-    if (!out.root) return out;  // the root itself was bad: already logged
+    if (!out.root) {
+        out.problem = "has a root node that cannot be built (the log says why)";  // already logged
+        return out;
+    }
     if (const JsonValue* t = doc.find("timeline")) out.timeline = readLayoutTimeline(*t, file, out.root.get());
     return out;
 }
@@ -41,9 +47,18 @@ LoadedLayout buildLayout(const std::string& text, const std::string& file) {
 }  // namespace
 
 LoadedLayout LayoutLoader::load(const std::string& path) {
-    std::optional<ContentFile> file = readContent(ContentKind::Layout, path);
-    if (!file) return {};
-    return buildLayout(file->bytes, file->path);
+    LoadedLayout none;
+    const std::string found = findContent(ContentKind::Layout, path);
+    if (found.empty()) {
+        none.problem = "is missing";
+        return none;
+    }
+    std::optional<std::string> bytes = readFoundContent(ContentKind::Layout, path, found);
+    if (!bytes) {
+        none.problem = "cannot be read";
+        return none;
+    }
+    return buildLayout(*bytes, found);
 }
 
 LoadedLayout LayoutLoader::loadFromString(const std::string& json, const std::string& name) { return buildLayout(json, name); }

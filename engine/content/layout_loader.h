@@ -12,6 +12,9 @@ namespace engine {
 struct LoadedLayout {
     Ref<Node> root;          // null when the file is missing or unusable
     Ref<Timeline> timeline;  // a LayoutTimeline; null when the file has none
+    // Why there is no root, to follow the file's name in a message: "is missing", "cannot
+    // be read", "does not parse: line L, column C: ...", "is not a layout (...)".
+    std::string problem;
 };
 
 // The format is described in docs/layout-format.md. A bad node (wrong type of value,

@@ -259,3 +259,47 @@ TEST_F(LaunchTest, MissingLayoutsEndTheLaunchOnAnErrorScreen) {
     for (int i = 0; i < 2; ++i) frame();
     EXPECT_NE(dynamic_cast<LaunchErrorScene*>(Director::instance().getRunningScene()), nullptr);
 }
+
+// A layout that is there but cannot be used is named for what it is, with the parser's own
+// line, not as missing: the launch error is what the window and the runner print.
+TEST_F(LaunchTest, ALayoutThatDoesNotParseIsNamedWithTheParsersLine) {
+    const std::string root = folder + "/content";
+    const std::string source = std::string(TESSARY_SOURCE_DIR) + "/res";
+    const struct {
+        const char* what;
+        const char* file;      // the layout replaced, under res/csb
+        const char* content;   // nullptr: the file is left out
+        const char* expected;  // the launch error holds this
+    } cases[] = {
+        {"loading.csb left out", "loading.csb", nullptr, "\"res/csb/loading.csb\" is missing"},
+        {"loading.csb cut off", "loading.csb", "{\"version\": 1, \"root\": {", "\"res/csb/loading.csb\" does not parse: line 1, column"},
+        {"loading.csb not an object", "loading.csb", "[1, 2]", "\"res/csb/loading.csb\" is not a layout"},
+        {"MainScene.csb left out", "MainScene.csb", nullptr, "\"res/csb/MainScene.csb\" is missing"},
+        {"MainScene.csb with a stray comma on line 2", "MainScene.csb", "{\"version\": 1,\n\"root\": {},}\n",
+         "\"res/csb/MainScene.csb\" does not parse: line 2, column"},
+        {"MainScene.csb without the board", "MainScene.csb", "{\"version\": 1, \"root\": {\"name\": \"Scene\"}}",
+         "\"res/csb/MainScene.csb\" has no node \"Panel_shade\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The game's content, linked file by file, with one layout replaced or left out.
+        std::filesystem::remove_all(root + "/res");
+        std::filesystem::create_directories(root + "/res");
+        for (const auto& entry : std::filesystem::directory_iterator(source))
+            if (entry.path().filename() != "csb") std::filesystem::create_symlink(entry.path(), root + "/res/" + entry.path().filename().string());
+        std::filesystem::create_directories(root + "/res/csb");
+        for (const auto& entry : std::filesystem::directory_iterator(source + "/csb"))
+            if (entry.path().filename() != c.file)
+                std::filesystem::create_symlink(entry.path(), root + "/res/csb/" + entry.path().filename().string());
+        if (c.content) std::ofstream(root + "/res/csb/" + c.file) << c.content;
+
+        Director::instance().reset();
+        GameApp::getInstance()->reset();
+        FileUtils::instance().setRoot(root);
+        if (GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280)))
+            for (int i = 0; i < 21 && GameApp::getInstance()->launchError().empty(); ++i) frame();
+        const std::string& error = GameApp::getInstance()->launchError();
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_EQ(error.find("unreadable"), std::string::npos) << error;
+    }
+}
