@@ -43,5 +43,21 @@ for bad in "--games 0" "--games x" "--continues 4" "--max-moves 0" "--json" "--n
     "$bot" $bad >/dev/null 2>&1
     [ $? -eq 2 ] || fail "'$bad' was not refused as usage"
 done
+# A seed is refused past 32 bits, as the runner refuses it, not taken as another seed.
+for seed in 4294967296 -1 18446744073709551616; do
+    "$bot" --seed "$seed" --games 1 >/dev/null 2>"$work/err"
+    status=$?
+    [ $status -eq 2 ] && grep -q "^tessary-bot: --seed takes a whole number from 0 to 4294967295, not '$seed'" "$work/err" ||
+        fail "--seed $seed: status $status, $(head -n 1 "$work/err")"
+done
+# A file that cannot be written (a full disk shows only when it is flushed) is named with why.
+if [ -w /dev/full ]; then
+    for flag in --json --csv --plot; do
+        retry_lsan_fault "$bot" --seed 3 --games 1 "$flag" /dev/full >/dev/null 2>"$work/err"
+        status=$?
+        [ $status -eq 1 ] && grep -q "^tessary-bot: cannot write /dev/full: No space left on device" "$work/err" ||
+            fail "$flag /dev/full: status $status, $(cat "$work/err")"
+    done
+fi
 [ $failed -eq 0 ] && echo "bot report: 6 games counted once, same seed same files, cap reports itself"
 exit $failed

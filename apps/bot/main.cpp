@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "apps/common/command_line.h"
 #include "apps/common/drag_path.h"
 #include "apps/common/headless_harness.h"
 #include "apps/common/tap_target.h"
@@ -30,18 +33,6 @@
 using namespace engine;
 
 namespace {
-
-const char* kUsage =
-    "usage: tessary-bot [--games N] [--seed S] [--json FILE] [--csv FILE] [--plot FILE.svg]\n"
-    "                   [--continues N] [--max-moves N] [--max-game-seconds S]\n"
-    "  --games N             games to play to their end (default 3)\n"
-    "  --seed S              seed of the shared random generator (default 1)\n"
-    "  --json FILE           the summary and every game as JSON\n"
-    "  --csv FILE            one line per game\n"
-    "  --plot FILE.svg       a score histogram and a score-by-moves scatter\n"
-    "  --continues N         continues taken per game, 0 to 3 (default 3: every one offered)\n"
-    "  --max-moves N         stop the run after N moves in all (default: no cap); says so and exits 3\n"
-    "  --max-game-seconds S  a game longer than S virtual seconds counts as stuck (default 3600); exits 1\n";
 
 // FNV-1a over everything that describes the run.
 struct Fingerprint {
@@ -102,12 +93,6 @@ Stats statsOf(const std::vector<Game>& games, const Column& column) {
     s.min = v.front();
     s.max = v.back();
     return s;
-}
-
-bool parseUnsigned(const char* text, unsigned long& out) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, out);
-    return ec == std::errc() && ptr == end;
 }
 
 // Clearing waves are read from the game's own line for each: "本次消除了N行, 连续次数为C, 得分P",
@@ -188,14 +173,21 @@ std::string number(double v) {
     return buf;
 }
 
+// A failure says which file and why: a full disk shows only at the flush or the close.
 bool writeFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
         std::cerr << "tessary-bot: cannot write " << path << ": " << std::strerror(errno) << "\n";
         return false;
     }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    int error = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) std::cerr << "tessary-bot: cannot write " << path << ": " << std::strerror(error) << "\n";
+    return ok;
 }
 
 std::string csvOf(const std::vector<Game>& games) {
@@ -363,34 +355,47 @@ void progress(unsigned long done, unsigned long total) {
 int main(int argc, char** argv) {
     unsigned long seed = 1, games = 3, maxMoves = 0, maxGameSeconds = 3600, continuesTaken = 3;
     std::string jsonPath, csvPath, plotPath;
-    for (int i = 1; i < argc; ++i) {
-        const bool more = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--seed") && more && parseUnsigned(argv[i + 1], seed)) {
-            ++i;
-        } else if (!std::strcmp(argv[i], "--games") && more && parseUnsigned(argv[i + 1], games) && games > 0) {
-            ++i;
-        } else if (!std::strcmp(argv[i], "--continues") && more && parseUnsigned(argv[i + 1], continuesTaken) &&
-                   continuesTaken <= 3) {
-            ++i;
-        } else if (!std::strcmp(argv[i], "--max-moves") && more && parseUnsigned(argv[i + 1], maxMoves) && maxMoves > 0) {
-            ++i;
-        } else if (!std::strcmp(argv[i], "--max-game-seconds") && more && parseUnsigned(argv[i + 1], maxGameSeconds) &&
-                   maxGameSeconds > 0 && maxGameSeconds <= 10 * 24 * 3600) {
-            ++i;
-        } else if (!std::strcmp(argv[i], "--json") && more && *argv[i + 1]) {
-            jsonPath = argv[++i];
-        } else if (!std::strcmp(argv[i], "--csv") && more && *argv[i + 1]) {
-            csvPath = argv[++i];
-        } else if (!std::strcmp(argv[i], "--plot") && more && *argv[i + 1]) {
-            plotPath = argv[++i];
-        } else if (!std::strcmp(argv[i], "--help")) {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            std::cerr << kUsage;
-            return 2;
-        }
-    }
+    // A whole number into `out`, within [least, most].
+    const auto wholeNumber = [](const char* name, unsigned long& out, unsigned long least, unsigned long most) {
+        return [name, &out, least, most](const char* value, std::string& why) {
+            unsigned long long n = 0;
+            if (!tools::wholeNumberOption(name, value, least, most, n, why)) return false;
+            out = static_cast<unsigned long>(n);
+            return true;
+        };
+    };
+    const auto fileName = [](const char* name, std::string& out) {
+        return [name, &out](const char* value, std::string& why) {
+            if (!*value) {
+                why = std::string("--") + name + " takes a file name";
+                return false;
+            }
+            out = value;
+            return true;
+        };
+    };
+    const tools::CommandLine commandLine{
+        .program = "tessary-bot",
+        .options =
+            {
+                {"games", "N", "games to play to their end (default 3)", wholeNumber("games", games, 1, ULONG_MAX)},
+                {"seed", "S", "seed of the shared random generator, 0 to 4294967295 (default 1)",
+                 wholeNumber("seed", seed, 0, UINT32_MAX)},
+                {"json", "FILE", "the summary and every game as JSON", fileName("json", jsonPath)},
+                {"csv", "FILE", "one line per game", fileName("csv", csvPath)},
+                {"plot", "FILE.svg", "a score histogram and a score-by-moves scatter", fileName("plot", plotPath)},
+                {"continues", "N", "continues taken per game, 0 to 3 (default 3: every one offered)",
+                 wholeNumber("continues", continuesTaken, 0, 3)},
+                {"max-moves", "N", "stop the run after N moves in all (default: no cap); says so and exits 3",
+                 wholeNumber("max-moves", maxMoves, 1, ULONG_MAX)},
+                {"max-game-seconds", "S", "a game longer than S virtual seconds counts as stuck (default 3600); exits 1",
+                 wholeNumber("max-game-seconds", maxGameSeconds, 1, 10 * 24 * 3600)},
+            },
+        .notes = "Exit status: 0 every game played, 1 a failure (a stuck game, a file not written), 2 a bad option,\n"
+                 "3 stopped by --max-moves.\n",
+    };
+    std::vector<std::string> operands;
+    if (const std::optional<int> exit = tools::parseCommandLine(commandLine, argc, argv, operands)) return *exit;
     seedRandom(static_cast<uint32_t>(seed));
     int status = 0;
     const bool showProgress = isatty(STDERR_FILENO);

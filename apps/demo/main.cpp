@@ -1,13 +1,25 @@
 // A short headless demo of the engine: a few nodes move, fade and fire keyed one-shots
 // under the virtual clock, and the frame-by-frame story is printed.
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "apps/common/command_line.h"
 #include "engine/action.h"
 #include "engine/director.h"
 
 using namespace engine;
 
-int main() {
+int main(int argc, char** argv) {
+    const tools::CommandLine commandLine{
+        .program = "tessary-demo",
+        .options = {},
+        .notes = "Moves, fades and one-shots of a few nodes under the virtual clock, printed frame by frame.\n",
+    };
+    std::vector<std::string> operands;
+    if (const std::optional<int> status = tools::parseCommandLine(commandLine, argc, argv, operands)) return *status;
+
     Director& director = Director::instance();
     auto scene = Scene::create();
     director.runWithScene(scene.get());

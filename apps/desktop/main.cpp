@@ -28,6 +28,7 @@
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
 #include "engine/settings_store.h"
+#include "apps/common/command_line.h"
 #include "apps/common/content_root.h"
 #include "apps/common/tap_target.h"
 #include "Classes/GameScene.h"
@@ -46,27 +47,6 @@ constexpr int kTouchId = 0;
 constexpr int kKeyTouchId = 1;
 // How long the error screen of a launch that cannot go on stays up.
 constexpr double kErrorScreenSeconds = 10;
-
-int usage(std::ostream& out, int status) {
-    out << "usage: tessary [--data-dir DIR] [--interstitial-ads MODE] [--rewarded-ads MODE] [--ad-seconds S]\n"
-           "               [--selftest | --selftest-host SHOTS] [--report-first-frame]\n"
-           "  --data-dir DIR            where the settings, the saved game, the leaderboard and the device id\n"
-           "                            live (default: $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or\n"
-           "                            ~/.local/share/tessary)\n"
-           "  --interstitial-ads MODE   whether a simulated interstitial is ready: always (default), never or\n"
-           "                            alternate (yes and no in turn); also $TESSARY_INTERSTITIAL_ADS\n"
-           "  --rewarded-ads MODE       the same for rewarded videos; also $TESSARY_REWARDED_ADS\n"
-           "  --ad-seconds S            how long a simulated rewarded video runs before it has earned its\n"
-           "                            reward (default 5; an interstitial may close after 3 s or S if shorter)\n"
-           "  --selftest                drag a block, minimise, restore and close by synthetic events; exit 0 if\n"
-           "                            the game saw each of them (network requests are recorded, not sent)\n"
-           "  --selftest-host SHOTS     watch a rewarded video, click and close an interstitial, open the\n"
-           "                            leaderboard and share, by synthetic events; pictures go to SHOTS\n"
-           "  --report-first-frame      print when the first frame was presented, in seconds since the\n"
-           "                            process started (bench/desktop-process.sh reads it)\n"
-           "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n";
-    return status;
-}
 
 class DesktopApp {
 public:
@@ -255,50 +235,82 @@ int main(int argc, char** argv) {
     std::string dataDir, hostShots;
     bool selfTest = false, hostSelfTest = false, reportFirstFrame = false;
     AdReadiness interstitials = AdReadiness::Always, rewarded = AdReadiness::Always;
-    // The environment first; a flag on the command line wins.
-    auto readiness = [](const char* text, AdReadiness& out, const char* what) {
-        if (parseAdReadiness(text, out)) return true;
-        std::cerr << "tessary: " << what << " must be always, never or alternate, not '" << text << "'\n";
-        return false;
-    };
-    if (const char* v = std::getenv("TESSARY_INTERSTITIAL_ADS"); v && *v && !readiness(v, interstitials, "TESSARY_INTERSTITIAL_ADS"))
-        return usage(std::cerr, 2);
-    if (const char* v = std::getenv("TESSARY_REWARDED_ADS"); v && *v && !readiness(v, rewarded, "TESSARY_REWARDED_ADS"))
-        return usage(std::cerr, 2);
     double adSeconds = 5;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--data-dir" && hasValue) {
-            dataDir = argv[++i];
-        } else if (arg == "--selftest") {
-            selfTest = true;
-        } else if (arg == "--report-first-frame") {
-            reportFirstFrame = true;
-        } else if (arg == "--selftest-host" && hasValue) {
-            hostSelfTest = true;
-            hostShots = argv[++i];
-        } else if (arg == "--interstitial-ads" && hasValue) {
-            if (!readiness(argv[++i], interstitials, "--interstitial-ads")) return usage(std::cerr, 2);
-        } else if (arg == "--rewarded-ads" && hasValue) {
-            if (!readiness(argv[++i], rewarded, "--rewarded-ads")) return usage(std::cerr, 2);
-        } else if (arg == "--ad-seconds" && hasValue) {
-            char* end = nullptr;
-            adSeconds = std::strtod(argv[++i], &end);
-            if (!end || *end || !(adSeconds >= 0.5 && adSeconds <= 60)) {
-                std::cerr << "tessary: --ad-seconds takes 0.5 to 60\n";
-                return usage(std::cerr, 2);
-            }
-        } else if (arg == "-h" || arg == "--help") {
-            return usage(std::cout, 0);
-        } else {
-            std::cerr << "tessary: unknown argument '" << arg << "'\n";
-            return usage(std::cerr, 2);
+    const auto readiness = [](const char* what, AdReadiness& out) {
+        return [what, &out](const char* text, std::string& why) {
+            if (parseAdReadiness(text, out)) return true;
+            why = std::string(what) + " must be always, never or alternate, not '" + text + "'";
+            return false;
+        };
+    };
+    const auto flag = [](bool& out) {
+        return [&out](const char*, std::string&) {
+            out = true;
+            return true;
+        };
+    };
+    const tools::CommandLine commandLine{
+        .program = "tessary",
+        .options =
+            {
+                {"data-dir", "DIR",
+                 "where the settings, the saved game, the leaderboard and the device id\nlive (default: "
+                 "$TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or\n~/.local/share/tessary)",
+                 [&](const char* value, std::string&) {
+                     dataDir = value;
+                     return true;
+                 }},
+                {"interstitial-ads", "MODE",
+                 "whether a simulated interstitial is ready: always (default), never or\nalternate (yes and no in "
+                 "turn); also $TESSARY_INTERSTITIAL_ADS",
+                 readiness("--interstitial-ads", interstitials)},
+                {"rewarded-ads", "MODE", "the same for rewarded videos; also $TESSARY_REWARDED_ADS",
+                 readiness("--rewarded-ads", rewarded)},
+                {"ad-seconds", "S",
+                 "how long a simulated rewarded video runs before it has earned its\nreward (default 5; an "
+                 "interstitial may close after 3 s or S if shorter)",
+                 [&](const char* value, std::string& why) {
+                     char* end = nullptr;
+                     adSeconds = std::strtod(value, &end);
+                     if (end != value && !*end && adSeconds >= 0.5 && adSeconds <= 60) return true;
+                     why = std::string("--ad-seconds takes 0.5 to 60, not '") + value + "'";
+                     return false;
+                 }},
+                {"selftest", nullptr,
+                 "drag a block, minimise, restore and close by synthetic events; exit 0 if\nthe game saw each of "
+                 "them (network requests are recorded, not sent)",
+                 flag(selfTest)},
+                {"selftest-host", "SHOTS",
+                 "watch a rewarded video, click and close an interstitial, open the\nleaderboard and share, by "
+                 "synthetic events; pictures go to SHOTS",
+                 [&](const char* value, std::string&) {
+                     hostSelfTest = true;
+                     hostShots = value;
+                     return true;
+                 }},
+                {"report-first-frame", nullptr,
+                 "print when the first frame was presented, in seconds since the\nprocess started "
+                 "(bench/desktop-process.sh reads it)",
+                 flag(reportFirstFrame)},
+            },
+        .notes = "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n",
+    };
+    // The environment first; a flag on the command line wins.
+    for (const auto& [variable, out] : {std::pair{"TESSARY_INTERSTITIAL_ADS", &interstitials}, std::pair{"TESSARY_REWARDED_ADS", &rewarded}}) {
+        const char* v = std::getenv(variable);
+        std::string why;
+        if (v && *v && !readiness(variable, *out)(v, why)) {
+            std::cerr << "tessary: " << why << "\n";
+            tools::printUsage(commandLine, std::cerr);
+            return 2;
         }
     }
+    std::vector<std::string> operands;
+    if (const std::optional<int> status = tools::parseCommandLine(commandLine, argc, argv, operands)) return *status;
     if (selfTest && hostSelfTest) {
         std::cerr << "tessary: one self test at a time\n";
-        return usage(std::cerr, 2);
+        tools::printUsage(commandLine, std::cerr);
+        return 2;
     }
     const bool anySelfTest = selfTest || hostSelfTest;
 

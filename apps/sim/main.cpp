@@ -4,14 +4,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "apps/common/command_line.h"
 #include "apps/common/temporary_folder.h"
 #include "engine/content/particle_system.h"
 #include "engine/random.h"
@@ -27,46 +28,43 @@ bool isFolder(const std::string& scriptPath) {
     return got == 0 && S_ISDIR(st.st_mode);
 }
 
-int usage() {
-    std::cerr << "usage: tessary-sim [--seed N] [--data-dir DIR] [--pretty] [SCRIPT]\n"
-                 "  SCRIPT is a file, or standard input when absent or '-'.\n"
-                 "  --pretty prints each dump as a picture of the board instead of JSON.\n";
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath = "-";
     std::string dataDir;
-    bool haveScript = false;
+    std::optional<uint32_t> seed;
     bool pretty = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--seed" && i + 1 < argc) {
-            const std::string value = argv[++i];
-            uint32_t seed = 0;
-            auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
-            if (ec != std::errc() || ptr != value.data() + value.size()) {
-                std::cerr << "tessary-sim: --seed takes a whole number from 0 to 4294967295, not '" << value << "'\n";
-                return 2;
-            }
-            engine::seedRandom(seed);
-        } else if (arg == "--data-dir" && i + 1 < argc) {
-            dataDir = argv[++i];
-        } else if (arg == "--pretty") {
-            pretty = true;
-        } else if (arg == "-h" || arg == "--help") {
-            usage();
-            return 0;
-        } else if (!haveScript && (arg == "-" || arg[0] != '-')) {
-            scriptPath = arg;
-            haveScript = true;
-        } else {
-            std::cerr << "tessary-sim: unknown argument '" << arg << "'\n";
-            return usage();
-        }
-    }
+    const tools::CommandLine commandLine{
+        .program = "tessary-sim",
+        .options =
+            {
+                {"seed", "N", "seed the shared random generator (0 to 4294967295) before anything draws from it",
+                 [&](const char* value, std::string& why) {
+                     unsigned long long n = 0;
+                     if (!tools::wholeNumberOption("seed", value, 0, UINT32_MAX, n, why)) return false;
+                     seed = static_cast<uint32_t>(n);
+                     return true;
+                 }},
+                {"data-dir", "DIR", "where the settings store lives (default: a temporary folder, removed at exit)",
+                 [&](const char* value, std::string&) {
+                     dataDir = value;
+                     return true;
+                 }},
+                {"pretty", nullptr, "print each dump as a picture of the board instead of JSON",
+                 [&](const char*, std::string&) {
+                     pretty = true;
+                     return true;
+                 }},
+            },
+        .operands = "[SCRIPT]",
+        .maxOperands = 1,
+        .notes = "SCRIPT is a file, or standard input when absent or '-'.\n"
+                 "Exit status: 0 the script ran to its end, 2 a bad line (or a bad option), 1 any other failure.\n",
+    };
+    std::vector<std::string> operands;
+    if (const std::optional<int> status = tools::parseCommandLine(commandLine, argc, argv, operands)) return *status;
+    if (seed) engine::seedRandom(*seed);
+    const std::string scriptPath = operands.empty() ? "-" : operands[0];
 
     // The script first: one that cannot be read ends the run before anything is made.
     const std::string scriptName = scriptPath == "-" ? std::string("the script on standard input") : "script '" + scriptPath + "'";
@@ -111,12 +109,12 @@ int main(int argc, char** argv) {
     try {
         const ScenarioRunner::Status status = runner.run(*script);
         if (scriptPath == "-" && std::ferror(stdin)) {
-            std::cerr << "tessary-sim: reading " << scriptName << " failed: " << std::strerror(errno) << "\n";
+            std::cerr << "tessary-sim: cannot read " << scriptName << ": " << std::strerror(errno) << "\n";
             return 1;
         }
         return status;
     } catch (const std::ios_base::failure& e) {
-        std::cerr << "tessary-sim: reading " << scriptName << " failed: " << e.what() << "\n";
+        std::cerr << "tessary-sim: cannot read " << scriptName << ": " << e.what() << "\n";
         return 1;
     }
 }

@@ -10,13 +10,13 @@ set(TESSARY_NODE_LINK_OPTIONS
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sim/*.cpp)
 list(FILTER SIM_SOURCES EXCLUDE REGEX "/shot\\.cpp$")
 add_executable(tessary-sim ${SIM_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/sim/node/shot_unavailable.cpp)
-target_link_libraries(tessary-sim PRIVATE tessary_headless tessary_setting_defaults)
+target_link_libraries(tessary-sim PRIVATE tessary_headless tessary_setting_defaults tessary_command_line)
 target_link_options(tessary-sim PRIVATE ${TESSARY_NODE_LINK_OPTIONS})
 set_target_properties(tessary-sim PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js"
                       LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/node-env.js)
 
 add_executable(tessary-bot ${CMAKE_CURRENT_SOURCE_DIR}/bot/main.cpp)
-target_link_libraries(tessary-bot PRIVATE tessary_headless)
+target_link_libraries(tessary-bot PRIVATE tessary_headless tessary_command_line)
 target_link_options(tessary-bot PRIVATE ${TESSARY_NODE_LINK_OPTIONS})
 set_target_properties(tessary-bot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js"
                       LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/node-env.js)

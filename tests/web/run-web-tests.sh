@@ -35,6 +35,33 @@ else
     failed=1
 fi
 
+echo "-- scripts that cannot be read or never end, as natively"
+mkdir -p "$data/folder"
+unreadable() {  # unreadable HOW SIM-WORDS...: what the runner says, and its status
+    local how=$1
+    shift
+    case $how in
+        named) timeout 60 "$@" "$data/folder" ;;
+        stdin) timeout 60 "$@" - <"$data/folder" ;;
+        endless) timeout 60 "$@" /dev/zero ;;
+    esac 2>&1 >/dev/null
+    echo "exit $?"
+}
+for how in named stdin endless; do
+    in_node=$(unreadable $how node "$web/tessary-sim.js")
+    natively=$(unreadable $how "$native/tessary-sim")
+    if [[ $in_node == "$natively" ]]; then
+        echo "same for a script $how: ${in_node//$'\n'/, }"
+    else
+        echo "FAIL a script $how: native '$natively', node '$in_node'"
+        failed=1
+    fi
+done
+
+echo "-- the node programs' command lines, as the native ones'"
+version=$(sed -n 's/^TESSARY_VERSION:STRING=//p' "$web/CMakeCache.txt")
+"$here/../command-lines.sh" "$version" "tessary-sim=node $web/tessary-sim.js" "tessary-bot=node $web/tessary-bot.js" || failed=1
+
 echo "-- bot fingerprints natively and in wasm, as pinned in tests/bot-fingerprints.txt"
 while read -r seed pinned; do
     here_native=$("$native/tessary-bot" --seed "$seed" --games 4 </dev/null)
