@@ -170,11 +170,15 @@ std::string barChart(const std::string& title, const std::string& xName, const s
     return svg + "</svg>";
 }
 
+// The charts and the per-day table cover at most this many days, the latest ones: a clock
+// that jumped years ahead must not make a page of millions of empty days.
+constexpr int64_t kMaxChartDays = 3660;
+
 // Every day from the first to the last present, so quiet days show as gaps, not as nothing.
 std::vector<int64_t> daySpan(int64_t first, int64_t last) {
     std::vector<int64_t> out;
-    if (last < first || last - first > 3660) return out;
-    for (int64_t d = first; d <= last; ++d) out.push_back(d);
+    if (last < first) return out;
+    for (int64_t d = std::max(first, last - kMaxChartDays + 1); d <= last; ++d) out.push_back(d);
     return out;
 }
 
@@ -358,22 +362,29 @@ std::string reportHtml(const Report& r) {
     for (const auto& [d, n] : r.gamesPerDay) first = std::min(first, d), last = std::max(last, d);
     for (const AdDay& d : r.ads) first = std::min(first, d.day), last = std::max(last, d.day);
     for (const auto& [d, n] : r.newDevicesPerDay) first = std::min(first, d), last = std::max(last, d);
-    const std::vector<int64_t> span = first <= last ? daySpan(first, last) : std::vector<int64_t>{};
+    const std::vector<int64_t> span = daySpan(first, last);
+    // Index of a day in the span, or -1 for a day before it.
+    const auto slot = [&span](int64_t d) -> int64_t {
+        return span.empty() || d < span.front() || d > span.back() ? -1 : d - span.front();
+    };
+    if (!span.empty() && span.front() > first)
+        h += "<p>Days before " + dayText(span.front()) + " (from " + dayText(first) +
+             ") are not charted; <code>tessary-logserver report</code> lists every day.</p>\n";
     std::vector<std::string> labels;
     for (int64_t d : span) labels.push_back(dayText(d).substr(5));
     {
         Series games{"games", "#2e9d5b", std::vector<int64_t>(span.size(), 0)};
         for (const auto& [d, n] : r.gamesPerDay)
-            if (d >= first && d <= last) games.values[static_cast<size_t>(d - first)] = n;
+            if (slot(d) >= 0) games.values[static_cast<size_t>(slot(d))] = n;
         h += "<h2>Finished games per day</h2>\n" + barChart("Finished games per day (UTC)", "day", labels, {games}) + "\n";
     }
     {
         Series inter{"interstitial", "#d8843b", std::vector<int64_t>(span.size(), 0)};
         Series rewarded{"rewarded video", "#8a4fc7", std::vector<int64_t>(span.size(), 0)};
         for (const AdDay& d : r.ads) {
-            if (d.day < first || d.day > last) continue;
-            inter.values[static_cast<size_t>(d.day - first)] = d.shows[1];
-            rewarded.values[static_cast<size_t>(d.day - first)] = d.shows[2];
+            if (slot(d.day) < 0) continue;
+            inter.values[static_cast<size_t>(slot(d.day))] = d.shows[1];
+            rewarded.values[static_cast<size_t>(slot(d.day))] = d.shows[2];
         }
         h += "<h2>Ads shown per day</h2>\n" + barChart("Ads shown per day (UTC), by kind", "day", labels, {inter, rewarded}) + "\n";
     }
