@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 
 namespace logserver {
@@ -14,6 +15,8 @@ namespace logserver {
 namespace {
 
 constexpr int kConnections = 4;
+// The advisory lock key of schema changes: any fixed number, the same in every server.
+constexpr const char* kSchemaLock = "7372650001";
 
 // '?' placeholders become $1, $2, ... (the SQL here never holds a '?' of its own).
 std::string numbered(const std::string& sql) {
@@ -65,12 +68,8 @@ public:
             pool_[i].conn = conn;
             // "already exists, skipping" and the like are not for the server's output.
             PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-            // The first connection makes the schema before the others prepare against it.
-            if (i == 0) {
-                for (RecordKind k : kAllKinds)
-                    if (!command(conn, createTableSql(k, true), error) || !command(conn, createIndexSql(k), error))
-                        return false;
-            }
+            // The first connection brings the schema up to date before the others prepare against it.
+            if (i == 0 && !migrate(conn, error)) return false;
             for (RecordKind k : kAllKinds) {
                 Result r(PQprepare(conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
                 if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
@@ -176,9 +175,52 @@ private:
 
     static bool command(PGconn* conn, const std::string& sql, std::string& error) {
         Result r(PQexec(conn, sql.c_str()));
-        if (PQresultStatus(r.res) == PGRES_COMMAND_OK) return true;
+        if (PQresultStatus(r.res) == PGRES_COMMAND_OK || PQresultStatus(r.res) == PGRES_TUPLES_OK) return true;
         error = oneLine(PQresultErrorMessage(r.res));
         return false;
+    }
+
+    // Under a session-level advisory lock, so servers starting together on a fresh database
+    // take turns: the first makes the tables, the others find them made. The version table
+    // is made under the same lock; each migration commits with its new version.
+    static bool migrate(PGconn* conn, std::string& error) {
+        if (!command(conn, "SELECT pg_advisory_lock(" + std::string(kSchemaLock) + ")", error)) return false;
+        const bool ok = migrateLocked(conn, error);
+        std::string ignored;
+        command(conn, "SELECT pg_advisory_unlock(" + std::string(kSchemaLock) + ")", ignored);
+        return ok;
+    }
+
+    static bool migrateLocked(PGconn* conn, std::string& error) {
+        if (!command(conn, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", error)) return false;
+        int version = 0;
+        {
+            Result r(PQexec(conn, "SELECT MAX(version) FROM schema_version"));
+            if (PQresultStatus(r.res) != PGRES_TUPLES_OK) {
+                error = oneLine(PQresultErrorMessage(r.res));
+                return false;
+            }
+            if (PQntuples(r.res) == 1 && !PQgetisnull(r.res, 0, 0)) version = std::atoi(PQgetvalue(r.res, 0, 0));
+        }
+        if (version > latestSchemaVersion()) {
+            error = "the database has schema version " + std::to_string(version) + ", newer than this server's " +
+                    std::to_string(latestSchemaVersion());
+            return false;
+        }
+        for (int v = version + 1; v <= latestSchemaVersion(); ++v) {
+            std::string ignored;
+            bool ok = command(conn, "BEGIN", error);
+            for (const std::string& sql : migrationSql(v, true)) ok = ok && command(conn, sql, error);
+            ok = ok && command(conn, "DELETE FROM schema_version", error) &&
+                 command(conn, "INSERT INTO schema_version (version) VALUES (" + std::to_string(v) + ")", error) &&
+                 command(conn, "COMMIT", error);
+            if (!ok) {
+                command(conn, "ROLLBACK", ignored);
+                error = "migration to schema version " + std::to_string(v) + ": " + error;
+                return false;
+            }
+        }
+        return true;
     }
 
     // A free connection if there is one, else the next in turn; returned locked.

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 
 namespace logserver {
@@ -36,15 +37,12 @@ public:
         sqlite3_close(db_);
     }
 
-    bool setUp(OpenMode mode, std::string& error) {
+    bool setUp(std::string& error) {
         sqlite3_busy_timeout(db_, 5000);
         // WAL lets the report read while the server writes; NORMAL sync keeps every
         // committed record through a crash of the process.
         if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=NORMAL", error)) return false;
-        if (mode == OpenMode::CreateIfMissing) {
-            for (RecordKind k : kAllKinds)
-                if (!exec(createTableSql(k, false), error) || !exec(createIndexSql(k), error)) return false;
-        }
+        if (!migrate(error)) return false;
         for (RecordKind k : kAllKinds) {
             if (sqlite3_prepare_v3(db_, insertSql(k).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
                                    &inserts_[static_cast<size_t>(k)], nullptr) != SQLITE_OK) {
@@ -136,6 +134,36 @@ public:
     std::string describe() const override { return "SQLite " + path_; }
 
 private:
+    // BEGIN IMMEDIATE takes the file's write lock, so of two processes opening a store at
+    // once the second waits and then finds it up to date.
+    bool migrate(std::string& error) {
+        if (!exec("BEGIN IMMEDIATE", error)) return false;
+        const auto fail = [&] {
+            std::string ignored;
+            exec("ROLLBACK", ignored);
+            return false;
+        };
+        int version = 0;
+        {
+            Statement s(db_, "PRAGMA user_version", error);
+            if (!s.get() || sqlite3_step(s.get()) != SQLITE_ROW) return fail();
+            version = sqlite3_column_int(s.get(), 0);
+        }
+        if (version > latestSchemaVersion()) {
+            error = "the store has schema version " + std::to_string(version) + ", newer than this server's " +
+                    std::to_string(latestSchemaVersion());
+            return fail();
+        }
+        for (int v = version + 1; v <= latestSchemaVersion(); ++v)
+            for (const std::string& sql : migrationSql(v, false))
+                if (!exec(sql, error)) {
+                    error = "migration to schema version " + std::to_string(v) + ": " + error;
+                    return fail();
+                }
+        if (!exec("PRAGMA user_version = " + std::to_string(latestSchemaVersion()), error)) return fail();
+        return exec("COMMIT", error) || fail();
+    }
+
     bool exec(const std::string& sql, std::string& error) {
         char* message = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -170,7 +198,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, OpenMode mode, s
         return nullptr;
     }
     auto store = std::make_unique<SqliteStore>(db, path);
-    if (!store->setUp(mode, error)) {
+    if (!store->setUp(error)) {
         error = path + ": " + error;
         return nullptr;
     }

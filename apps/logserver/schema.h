@@ -1,0 +1,18 @@
+// The store's schema as numbered migrations. A store records the last one applied (SQLite's
+// user_version, PostgreSQL's table schema_version); opening a store applies the ones after
+// it, under a lock, so servers starting together on one store set it up exactly once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace logserver {
+
+// Stores made before versions were kept count as version 0: they hold the record tables of
+// migration 1, which it makes only where missing.
+int latestSchemaVersion();
+
+// The statements that take a store from version `version - 1` to `version` (1 to latest).
+std::vector<std::string> migrationSql(int version, bool postgres);
+
+}  // namespace logserver
