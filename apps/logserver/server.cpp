@@ -2,8 +2,6 @@
 // not byte for byte what the client sends is refused rather than guessed at.
 #include "apps/logserver/server.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
 
@@ -28,31 +26,38 @@ bool reportDays(std::string_view query, int& days) {
     days = std::stoi(std::string(n));
     return true;
 }
+
+// Reports go to workers of their own: a slow report never holds up a record.
+bool isReport(const HttpRequest& request) {
+    const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+    return path == "/report" || path == "/";
+}
 }  // namespace
 
-LogServer::LogServer(Store& store, std::function<int64_t()> clock)
-    : store_(store), clock_(clock ? std::move(clock) : systemSeconds), http_(std::make_unique<httplib::Server>()) {
-    // Phones send a record now and then; a load test keeps its connections busy.
-    http_->set_keep_alive_max_count(100000);
-    // Answers are small: without this each one waits for the client's delayed ACK.
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_timeout(5);
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    http_->set_payload_max_length(64 * 1024);
-    http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        // cpp-httplib hands HEAD to GET handlers; a HEAD must not store a record.
-        if (req.method != "GET") {
-            ++refused_;
-            res.status = 405;
-            res.set_content("only GET\n", "text/plain; charset=utf-8");
-            return;
-        }
-        Answer a = answer(req.target);
-        res.status = a.status;
-        res.set_content(a.body, a.contentType.c_str());
-    });
+LogServer::LogServer(Store& store, std::function<int64_t()> clock, HttpLimits limits)
+    : store_(store), clock_(clock ? std::move(clock) : systemSeconds) {
+    http_ = std::make_unique<HttpFront>(
+        limits, [this](const HttpRequest& request) { return respond(request); }, isReport);
 }
+
+HttpResponse LogServer::respond(const HttpRequest& request) {
+    HttpResponse res;
+    // A HEAD must not store a record.
+    if (request.method != "GET") {
+        ++refused_;
+        res.status = 405;
+        res.headers.emplace_back("Allow", "GET");
+        res.body = "only GET\n";
+        return res;
+    }
+    Answer a = answer(request.target);
+    res.status = a.status;
+    res.body = std::move(a.body);
+    res.contentType = std::move(a.contentType);
+    return res;
+}
+
+int LogServer::workers() const { return http_->workers(); }
 
 LogServer::~LogServer() = default;
 
@@ -91,26 +96,15 @@ LogServer::Answer LogServer::answer(const std::string& target) {
 }
 
 bool LogServer::bind(const std::string& host, int port, std::string& error) {
-    if (port == 0) {
-        port_ = http_->bind_to_any_port(host);
-        if (port_ <= 0) {
-            error = "cannot listen on " + host;
-            return false;
-        }
-        return true;
-    }
-    if (!http_->bind_to_port(host, port)) {
-        error = "cannot listen on " + host + ":" + std::to_string(port);
-        return false;
-    }
-    port_ = port;
+    if (!http_->bind(host, port, error)) return false;
+    port_ = http_->port();
     return true;
 }
 
-void LogServer::run() { http_->listen_after_bind(); }
+void LogServer::run() { http_->run(); }
 
 void LogServer::stop() { http_->stop(); }
 
-bool LogServer::running() const { return http_->is_running(); }
+bool LogServer::running() const { return http_->running(); }
 
 }  // namespace logserver
