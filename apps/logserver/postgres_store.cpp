@@ -1,5 +1,7 @@
-// The PostgreSQL store: a few connections, each used by one thread at a time, so inserts
-// from the server's threads commit side by side. Every statement goes with bound parameters.
+// The PostgreSQL store: a few connections for inserts, each used by one thread at a time, so
+// inserts from the server's threads commit side by side, and connections of their own for
+// reports. Every statement goes with bound parameters. A record and its totals are one
+// statement, so one transaction.
 #include <libpq-fe.h>
 
 #include <atomic>
@@ -14,19 +16,27 @@ namespace logserver {
 
 namespace {
 
-constexpr int kConnections = 4;
+constexpr int kWriters = 4;
+constexpr int kReaders = 2;
+constexpr int kConnections = kWriters + kReaders;
 // The advisory lock key of schema changes: any fixed number, the same in every server.
 constexpr const char* kSchemaLock = "7372650001";
 
 // '?' placeholders become $1, $2, ... (the SQL here never holds a '?' of its own).
-std::string numbered(const std::string& sql) {
+std::string numbered(const std::string& sql, int after = 0) {
     std::string out;
-    int n = 0;
+    int n = after;
     for (char c : sql) {
         if (c == '?') out += "$" + std::to_string(++n);
         else out += c;
     }
     return out;
+}
+
+// The record's insert and its totals' upsert in one statement.
+std::string insertWithTotals(RecordKind k) {
+    return "WITH stored AS (" + numbered(insertSql(k)) + ") " +
+           numbered(totalsSql(k), static_cast<int>(formatOf(k).fields.size()) + 1);
 }
 
 std::string oneLine(const char* message) {
@@ -71,7 +81,7 @@ public:
             // The first connection brings the schema up to date before the others prepare against it.
             if (i == 0 && !migrate(conn, error)) return false;
             for (RecordKind k : kAllKinds) {
-                Result r(PQprepare(conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
+                Result r(PQprepare(conn, statementName(k).c_str(), insertWithTotals(k).c_str(), 0, nullptr));
                 if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
                     error = "cannot prepare the insert of " + std::string(formatOf(k).path) + ": " +
                             oneLine(PQresultErrorMessage(r.res));
@@ -85,7 +95,7 @@ public:
     bool insert(const Record& record, int64_t receivedAt, std::string& error) override {
         std::vector<std::string> texts;
         texts.push_back(std::to_string(receivedAt));
-        for (const Value& v : record.values) {
+        const auto text = [&texts](const Value& v) {
             if (const auto* t = std::get_if<std::string>(&v)) {
                 texts.push_back(*t);
             } else if (const auto* n = std::get_if<int64_t>(&v)) {
@@ -95,10 +105,12 @@ public:
                 std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
                 texts.push_back(buf);
             }
-        }
+        };
+        for (const Value& v : record.values) text(v);
+        for (const Value& v : totalsParams(record, receivedAt)) text(v);
         std::vector<const char*> values;
         for (const auto& t : texts) values.push_back(t.c_str());
-        Connection& c = take();
+        Connection& c = take(0, kWriters);
         std::lock_guard lock(c.mutex, std::adopt_lock);
         if (!healthy(c, error)) return false;
         Result r(PQexecPrepared(c.conn, statementName(record.kind).c_str(), static_cast<int>(values.size()),
@@ -117,7 +129,7 @@ public:
         for (int64_t p : params) texts.push_back(std::to_string(p));
         std::vector<const char*> values;
         for (const auto& t : texts) values.push_back(t.c_str());
-        Connection& c = take();
+        Connection& c = take(kWriters, kReaders);
         std::lock_guard lock(c.mutex, std::adopt_lock);
         if (!healthy(c, error)) return false;
         Result r(PQexecParams(c.conn, numbered(sql).c_str(), static_cast<int>(values.size()), nullptr, values.data(),
@@ -137,7 +149,7 @@ public:
 
     bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) override {
         out.clear();
-        Connection& c = take();
+        Connection& c = take(kWriters, kReaders);
         std::lock_guard lock(c.mutex, std::adopt_lock);
         if (!healthy(c, error)) return false;
         Result r(PQexecParams(c.conn, selectSql(kind).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
@@ -223,11 +235,12 @@ private:
         return true;
     }
 
-    // A free connection if there is one, else the next in turn; returned locked.
-    Connection& take() {
-        for (auto& c : pool_)
-            if (c.mutex.try_lock()) return c;
-        Connection& c = pool_[static_cast<size_t>(next_++ % kConnections)];
+    // A free connection of pool_[first, first + count) if there is one, else the next in
+    // turn; returned locked.
+    Connection& take(int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            if (pool_[i].mutex.try_lock()) return pool_[i];
+        Connection& c = pool_[first + static_cast<int>(next_++ % static_cast<unsigned>(count))];
         c.mutex.lock();
         return c;
     }
@@ -241,7 +254,7 @@ private:
             return false;
         }
         for (RecordKind k : kAllKinds) {
-            Result r(PQprepare(c.conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
+            Result r(PQprepare(c.conn, statementName(k).c_str(), insertWithTotals(k).c_str(), 0, nullptr));
             if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
                 error = oneLine(PQresultErrorMessage(r.res));
                 return false;

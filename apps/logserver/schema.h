@@ -3,8 +3,11 @@
 // it, under a lock, so servers starting together on one store set it up exactly once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "apps/logserver/records.h"
 
 namespace logserver {
 
@@ -14,5 +17,10 @@ int latestSchemaVersion();
 
 // The statements that take a store from version `version - 1` to `version` (1 to latest).
 std::vector<std::string> migrationSql(int version, bool postgres);
+
+// The statement that counts a record into the daily totals, with '?' placeholders, and
+// its parameters; both go in the same transaction as the record.
+std::string totalsSql(RecordKind kind);
+std::vector<Value> totalsParams(const Record& record, int64_t receivedAt);
 
 }  // namespace logserver

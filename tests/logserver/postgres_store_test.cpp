@@ -42,6 +42,19 @@ TEST(PostgresStore, ServerAnswers) {
     checks::serverAnswers(*store);
 }
 
+TEST(PostgresStore, TotalsEqualAFullScan) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::putMixedRecords(*store, 400, 1);
+    checks::expectTotalsMatchRecords(*store);
+}
+
+TEST(PostgresStore, ReportsBesideRecords) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::reportsBesideRecords(*store, 4);
+}
+
 TEST(PostgresStore, SchemaIsMadeOnceAndReused) {
     std::string name;
     auto store = freshStore(&name);
@@ -124,6 +137,9 @@ TEST(PostgresStore, EachMigrationFromTheVersionBefore) {
         ASSERT_TRUE(store->list(RecordKind::Die, records, error)) << error;
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].receivedAt, 1767225600);
+        checks::expectTotalsMatchRecords(*store);
+        checks::putMixedRecords(*store, 20, 2);
+        checks::expectTotalsMatchRecords(*store);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
+#include "tests/logserver/checks.h"
 
 using namespace logserver;
 
@@ -94,6 +95,10 @@ TEST_F(SqliteSchemaTest, EachMigrationFromTheVersionBefore) {
             ASSERT_EQ(records.size(), 1u) << formatOf(k).table;
             EXPECT_EQ(records[0].receivedAt, 1767225600);
         }
+        // Totals made from the records already there, then kept by new ones.
+        checks::expectTotalsMatchRecords(*store);
+        checks::putMixedRecords(*store, 20, 2);
+        checks::expectTotalsMatchRecords(*store);
     }
 }
 
