@@ -176,6 +176,30 @@ public:
         return true;
     }
 
+    bool prune(int64_t beforeDay, std::string& error) override {
+        Connection& c = take(0, kWriters);
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error) || !command(c.conn, "BEGIN", error)) return false;
+        for (const std::string& sql : pruneSql(beforeDay, true))
+            if (!command(c.conn, sql, error)) {
+                std::string ignored;
+                command(c.conn, "ROLLBACK", ignored);
+                return false;
+            }
+        return command(c.conn, "COMMIT", error);
+    }
+
+    bool check(std::string& state) override {
+        IntRows rows;
+        std::string error;
+        if (!queryInts("SELECT MAX(version) FROM schema_version", {}, rows, error) || rows.empty() || rows[0].empty()) {
+            state = "failing: " + error;
+            return false;
+        }
+        state = "ok: " + describe() + ", schema version " + std::to_string(rows[0][0]);
+        return true;
+    }
+
     std::string describe() const override {
         // The address may carry a password: only the database's name is shown.
         const char* db = pool_[0].conn ? PQdb(pool_[0].conn) : nullptr;
@@ -269,6 +293,19 @@ private:
 };
 
 }  // namespace
+
+bool addressHasPassword(const std::string& address) {
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.c_str(), &message);
+    PQfreemem(message);
+    // An address libpq cannot read is refused later, when connecting.
+    if (!options) return false;
+    bool found = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) found = true;
+    PQconninfoFree(options);
+    return found;
+}
 
 std::unique_ptr<Store> openPostgresStore(const std::string& address, std::string& error) {
     auto store = std::make_unique<PostgresStore>(address);

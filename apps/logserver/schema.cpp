@@ -16,6 +16,13 @@ std::vector<std::string> recordTables(bool postgres) {
     return sql;
 }
 
+const char* const kFillDeviceDays =
+    "INSERT INTO device_days (virtual_device_id, first_day, last_day) SELECT virtual_device_id, "
+    "MIN(received_at) / 86400, MAX(received_at) / 86400 FROM device_records GROUP BY virtual_device_id";
+const char* const kFillLaunches =
+    "INSERT INTO launches (virtual_device_id, open_time, last_day) SELECT virtual_device_id, open_time, "
+    "MAX(received_at) / 86400 FROM game_time_records GROUP BY virtual_device_id, open_time";
+
 // 2: totals kept as records arrive, so a report reads a few rows a day, not every record,
 // filled here from the records already stored. Devices and launches keep the days they
 // were seen: "seen in the period" is "last seen on or after its first day".
@@ -32,10 +39,8 @@ std::vector<std::string> dailyTotals(bool) {
         "seconds BIGINT NOT NULL, PRIMARY KEY (day, die_score))",
         "CREATE TABLE ad_days (day BIGINT NOT NULL, ad_type BIGINT NOT NULL, shows BIGINT NOT NULL, "
         "clicks BIGINT NOT NULL, PRIMARY KEY (day, ad_type))",
-        "INSERT INTO device_days (virtual_device_id, first_day, last_day) SELECT virtual_device_id, "
-        "MIN(received_at) / 86400, MAX(received_at) / 86400 FROM device_records GROUP BY virtual_device_id",
-        "INSERT INTO launches (virtual_device_id, open_time, last_day) SELECT virtual_device_id, open_time, "
-        "MAX(received_at) / 86400 FROM game_time_records GROUP BY virtual_device_id, open_time",
+        kFillDeviceDays,
+        kFillLaunches,
         "INSERT INTO game_days (day, die_score, games, seconds) SELECT received_at / 86400, die_score, COUNT(*), "
         "SUM(round_time) FROM die_records GROUP BY received_at / 86400, die_score",
         "INSERT INTO ad_days (day, ad_type, shows, clicks) SELECT day, ad_type, SUM(shows), SUM(clicks) FROM "
@@ -69,6 +74,22 @@ const Value& fieldOf(const Record& record, const char* key) {
     return none;
 }
 }  // namespace
+
+std::vector<std::string> pruneSql(int64_t beforeDay, bool postgres) {
+    const std::string day = std::to_string(beforeDay), second = std::to_string(beforeDay * 86400);
+    std::vector<std::string> sql;
+    // Records stored meanwhile wait, so the rebuilt tables miss none of them.
+    if (postgres) sql.push_back("LOCK TABLE device_days, launches IN EXCLUSIVE MODE");
+    for (RecordKind k : kAllKinds) sql.push_back(std::string("DELETE FROM ") + formatOf(k).table + " WHERE received_at < " + second);
+    sql.push_back("DELETE FROM game_days WHERE day < " + day);
+    sql.push_back("DELETE FROM ad_days WHERE day < " + day);
+    // A device's days are made again from the records kept, so its first day is the first kept.
+    sql.push_back("DELETE FROM device_days");
+    sql.push_back(kFillDeviceDays);
+    sql.push_back("DELETE FROM launches");
+    sql.push_back(kFillLaunches);
+    return sql;
+}
 
 std::string totalsSql(RecordKind kind) {
     switch (kind) {

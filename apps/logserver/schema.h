@@ -23,4 +23,8 @@ std::vector<std::string> migrationSql(int version, bool postgres);
 std::string totalsSql(RecordKind kind);
 std::vector<Value> totalsParams(const Record& record, int64_t receivedAt);
 
+// Deletes every record received before the day `beforeDay` (days since 1970-01-01, UTC) and
+// the totals of those days; one transaction.
+std::vector<std::string> pruneSql(int64_t beforeDay, bool postgres);
+
 }  // namespace logserver

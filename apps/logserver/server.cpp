@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "apps/logserver/report.h"
 
@@ -37,11 +38,51 @@ bool isReport(const HttpRequest& request) {
 LogServer::LogServer(Store& store, std::function<int64_t()> clock, HttpLimits limits)
     : store_(store), clock_(clock ? std::move(clock) : systemSeconds) {
     http_ = std::make_unique<HttpFront>(
-        limits, [this](const HttpRequest& request) { return respond(request); }, isReport);
+        limits, [this](const HttpRequest& request) { return respond(request); }, isReport,
+        [this](const HttpRequest& request, int status, int64_t micros) {
+            if (!accessLog_) return;
+            const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+            accessLog_(accessLine(now, request, status, micros));
+        });
+}
+
+std::string LogServer::accessLine(int64_t unixMicros, const HttpRequest& request, int status, int64_t micros) {
+    const time_t seconds = static_cast<time_t>(unixMicros / 1000000);
+    tm parts{};
+    gmtime_r(&seconds, &parts);
+    char time[48];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(unixMicros % 1000000));
+    // Only names this server knows go in the line: a record's kind, one of its own pages, or
+    // "other"; an unknown method is "other" too. Nothing the client wrote is copied.
+    const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+    std::string what = "other";
+    RecordKind kind;
+    if (request.method.empty()) what = "malformed";
+    else if (kindAtPath(path, kind)) what = formatOf(kind).path;
+    else if (path == "/report" || path == "/" || path == "/healthz") what = std::string(path);
+    std::string method = "other";
+    for (const char* known : {"GET", "HEAD", "OPTIONS", "POST", "PUT", "DELETE", "PATCH"})
+        if (request.method == known) method = known;
+    if (request.method.empty()) method = "";
+    char line[256];
+    std::snprintf(line, sizeof line, "{\"time\":\"%s\",\"method\":\"%s\",\"path\":\"%s\",\"status\":%d,\"us\":%lld}", time,
+                  method.c_str(), what.c_str(), status, static_cast<long long>(micros));
+    return line;
 }
 
 HttpResponse LogServer::respond(const HttpRequest& request) {
     HttpResponse res;
+    if (request.method == "GET" && request.target == "/healthz") {
+        std::string state;
+        const bool ok = store_.check(state);
+        if (ok && lastInsertFailed_) state = "failing: the last record could not be stored";
+        res.status = ok && !lastInsertFailed_ ? 200 : 503;
+        res.body = state + "\n";
+        return res;
+    }
     // A HEAD must not store a record.
     if (request.method != "GET") {
         ++refused_;
@@ -88,10 +129,12 @@ LogServer::Answer LogServer::answer(const std::string& target) {
     std::string error;
     if (!store_.insert(record, clock_(), error)) {
         ++failed_;
+        lastInsertFailed_ = true;
         std::fprintf(stderr, "tessary-logserver: not stored: %s\n", error.c_str());
         return Answer{503, "not stored: the store failed\n", "text/plain; charset=utf-8"};
     }
     ++stored_;
+    lastInsertFailed_ = false;
     return Answer{200, "ok\n", "text/plain; charset=utf-8"};
 }
 

@@ -44,12 +44,19 @@ public:
     HttpResponse respond(const HttpRequest& request);
     int workers() const;
 
+    // Each answer as one JSON line (time, method, record kind or path, status, microseconds);
+    // never a device id or a query. Set before run().
+    void setAccessLog(std::function<void(const std::string& line)> log) { accessLog_ = std::move(log); }
+    static std::string accessLine(int64_t unixMicros, const HttpRequest& request, int status, int64_t micros);
+
 private:
     Store& store_;
     std::function<int64_t()> clock_;
     std::unique_ptr<HttpFront> http_;
     int port_ = 0;
     std::atomic<uint64_t> stored_{0}, refused_{0}, failed_{0};
+    std::atomic<bool> lastInsertFailed_{false};
+    std::function<void(const std::string&)> accessLog_;
 };
 
 }  // namespace logserver

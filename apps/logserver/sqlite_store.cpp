@@ -172,6 +172,29 @@ public:
         return true;
     }
 
+    bool prune(int64_t beforeDay, std::string& error) override {
+        std::lock_guard lock(mutex_);
+        if (!exec("BEGIN IMMEDIATE", error)) return false;
+        for (const std::string& sql : pruneSql(beforeDay, false))
+            if (!exec(sql, error)) {
+                std::string ignored;
+                exec("ROLLBACK", ignored);
+                return false;
+            }
+        return exec("COMMIT", error);
+    }
+
+    bool check(std::string& state) override {
+        IntRows rows;
+        std::string error;
+        if (!queryInts("PRAGMA user_version", {}, rows, error) || rows.empty() || rows[0].empty()) {
+            state = "failing: " + error;
+            return false;
+        }
+        state = "ok: " + describe() + ", schema version " + std::to_string(rows[0][0]);
+        return true;
+    }
+
     std::string describe() const override { return "SQLite " + path_; }
 
 private:

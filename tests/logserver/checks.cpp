@@ -199,6 +199,12 @@ void serverAnswers(Store& store) {
     EXPECT_EQ(running.server.stored(), 5u);
     EXPECT_EQ(running.server.refused(), std::size(malformed) + 1);
 
+    auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body.rfind("ok: ", 0), 0u) << health->body;
+    EXPECT_EQ(health->body.find('\n'), health->body.size() - 1) << health->body;
+
     auto page = client.Get("/report?days=30");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -360,6 +366,35 @@ void expectTotalsMatchRecords(Store& store) {
                              "days=" + std::to_string(days) + " now=" + std::to_string(now));
         }
     }
+}
+
+void pruneKeepsTheRest(Store& store) {
+    putMixedRecords(store, 300, 3);
+    const int64_t beforeDay = kDay0 + 20;
+    const int64_t total = storedCount(store);
+    std::string error;
+    ASSERT_TRUE(store.prune(beforeDay, error)) << error;
+    const int64_t kept = storedCount(store);
+    EXPECT_LT(kept, total);
+    EXPECT_GT(kept, 0);
+    for (RecordKind k : kAllKinds) {
+        IntRows rows;
+        ASSERT_TRUE(store.queryInts(std::string("SELECT COUNT(*) FROM ") + formatOf(k).table + " WHERE received_at < ?",
+                                    {beforeDay * kDay}, rows, error))
+            << error;
+        EXPECT_EQ(rows[0][0], 0) << formatOf(k).table;
+    }
+    for (const char* sql : {"SELECT COUNT(*) FROM game_days WHERE day < ?", "SELECT COUNT(*) FROM ad_days WHERE day < ?",
+                            "SELECT COUNT(*) FROM device_days WHERE first_day < ?",
+                            "SELECT COUNT(*) FROM launches WHERE last_day < ?"}) {
+        IntRows rows;
+        ASSERT_TRUE(store.queryInts(sql, {beforeDay}, rows, error)) << error;
+        EXPECT_EQ(rows[0][0], 0) << sql;
+    }
+    expectTotalsMatchRecords(store);
+    // Records keep being counted after a prune.
+    putMixedRecords(store, 20, 4);
+    expectTotalsMatchRecords(store);
 }
 
 void reportsBesideRecords(Store& store, int pollers) {

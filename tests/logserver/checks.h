@@ -32,6 +32,8 @@ void putMixedRecords(logserver::Store& store, int count, unsigned seed);
 void expectTotalsMatchRecords(logserver::Store& store);
 // Records sent over HTTP while `pollers` clients fetch /report over and over: nothing lost,
 // and the totals still match the records.
+// Records before a day are deleted with their totals; the rest stay and still match.
+void pruneKeepsTheRest(logserver::Store& store);
 void reportsBesideRecords(logserver::Store& store, int pollers);
 
 }  // namespace checks

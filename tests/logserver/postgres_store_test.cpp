@@ -42,6 +42,12 @@ TEST(PostgresStore, ServerAnswers) {
     checks::serverAnswers(*store);
 }
 
+TEST(PostgresStore, PruneKeepsTheRest) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::pruneKeepsTheRest(*store);
+}
+
 TEST(PostgresStore, TotalsEqualAFullScan) {
     auto store = freshStore();
     ASSERT_TRUE(store);
