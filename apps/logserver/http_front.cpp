@@ -93,11 +93,13 @@ private:
 
 std::string serialize(const HttpResponse& r, bool keepAlive, bool head) {
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + HttpFront::statusText(r.status) + "\r\n";
-    out += "Content-Type: " + r.contentType + "\r\n";
-    out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    if (r.status != 204) {  // an answer without content says nothing of it
+        out += "Content-Type: " + r.contentType + "\r\n";
+        out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    }
     for (const auto& [name, value] : r.headers) out += name + ": " + value + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!head) out += r.body;
+    if (!head && r.status != 204) out += r.body;
     return out;
 }
 

@@ -83,11 +83,28 @@ HttpResponse LogServer::respond(const HttpRequest& request) {
         res.body = state + "\n";
         return res;
     }
+    const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+    RecordKind kind;
+    const bool recordPath = kindAtPath(path, kind);
+    // A page on any origin may send records (the web build is served from elsewhere): the
+    // answers are "ok" or a reason, nothing worth keeping from other sites.
+    if (recordPath) res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    if (recordPath && request.method == "OPTIONS") {
+        res.status = 204;
+        res.headers.emplace_back("Access-Control-Allow-Methods", "GET");
+        // The headers a browser asks to send are allowed when they are plain header names.
+        const std::string asked = request.header("Access-Control-Request-Headers");
+        if (!asked.empty() && asked.size() <= 200 &&
+            asked.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_, ") == std::string::npos)
+            res.headers.emplace_back("Access-Control-Allow-Headers", asked);
+        res.headers.emplace_back("Access-Control-Max-Age", "86400");
+        return res;
+    }
     // A HEAD must not store a record.
     if (request.method != "GET") {
         ++refused_;
         res.status = 405;
-        res.headers.emplace_back("Allow", "GET");
+        res.headers.emplace_back("Allow", recordPath ? "GET, OPTIONS" : "GET");
         res.body = "only GET\n";
         return res;
     }

@@ -1,6 +1,7 @@
 // What an operator sees: /healthz, and the access log's lines.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 
 #include "apps/logserver/server.h"
@@ -77,6 +78,55 @@ TEST(LogserverAccessLog, LinesNameTheKindNeverTheDeviceOrTheQuery) {
                             "\",\"path\":\"" + c.path + "\",\"status\":" + std::to_string(c.status) + ",\"us\":42}");
         EXPECT_EQ(line.find("secret"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Pages on other origins: every answer on a record path lets them read it, and a
+// preflight is answered without storing anything.
+TEST(LogserverCors, RecordPathsAnswerAnyOrigin) {
+    class CountingStore : public FailingStore {
+    public:
+        CountingStore() : FailingStore(false) {}
+        bool insert(const Record&, int64_t, std::string&) override { return ++inserts > 0; }
+        int inserts = 0;
+    } store;
+    LogServer server(store);
+    const struct {
+        const char* what;
+        HttpRequest request;
+        int status;
+        bool anyOrigin;
+    } cases[] = {
+        {"a record", {"GET", kDie, {}}, 200, true},
+        {"a refused record", {"GET", "/DieLog.php?x=1", {}}, 400, true},
+        {"a preflight", {"OPTIONS", kDie, {{"Origin", "http://elsewhere"}, {"Access-Control-Request-Method", "GET"}}}, 204, true},
+        {"a HEAD", {"HEAD", kDie, {}}, 405, true},
+        {"the report", {"GET", "/report", {}}, 200, false},
+        {"a preflight of the report", {"OPTIONS", "/report", {}}, 405, false},
+        {"an unknown path", {"GET", "/other", {}}, 400, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpResponse r = server.respond(c.request);
+        EXPECT_EQ(r.status, c.status);
+        bool anyOrigin = false;
+        for (const auto& [name, value] : r.headers) anyOrigin = anyOrigin || (name == "Access-Control-Allow-Origin" && value == "*");
+        EXPECT_EQ(anyOrigin, c.anyOrigin);
+    }
+    EXPECT_EQ(store.inserts, 1) << "only the GET of a record stores it";
+
+    const HttpResponse pre = server.respond(
+        {"OPTIONS", kDie, {{"Access-Control-Request-Method", "GET"}, {"Access-Control-Request-Headers", "x-requested-with"}}});
+    std::map<std::string, std::string> headers(pre.headers.begin(), pre.headers.end());
+    EXPECT_EQ(headers["Access-Control-Allow-Methods"], "GET");
+    EXPECT_EQ(headers["Access-Control-Allow-Headers"], "x-requested-with");
+    EXPECT_TRUE(pre.body.empty());
+    // Asked headers that are not plain names are not echoed back.
+    const HttpResponse odd = server.respond({"OPTIONS", kDie, {{"Access-Control-Request-Headers", "a:b"}}});
+    for (const auto& [name, value] : odd.headers) EXPECT_NE(name, "Access-Control-Allow-Headers");
 }
 
 }  // namespace
