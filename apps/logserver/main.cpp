@@ -1,14 +1,16 @@
-// tessary-logserver: keeps the game's usage records and shows them.
-//   tessary-logserver [--listen HOST:PORT] [--db FILE|postgresql://...]   serve
-//   tessary-logserver report [--db ...] [--days N]                         print the report
-//   tessary-logserver list [--db ...]                                      print every record
+// tessary-logserver: keeps the game's usage records and shows them (see kUsage and
+// docs/logging.md).
+#include <getopt.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,14 +25,23 @@ using namespace logserver;
 namespace {
 
 const char* kUsage =
-    "usage: tessary-logserver [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
+    "usage: tessary-logserver [serve] [--listen HOST:PORT] [--db FILE|postgresql://...] [--keep-days N]\n"
     "       tessary-logserver report [--db FILE|postgresql://...] [--days N]\n"
     "       tessary-logserver list [--db FILE|postgresql://...]\n"
-    "  --listen  where to serve (default 127.0.0.1:8080; port 0 takes a free one)\n"
-    "  --db      the store: an SQLite file (default usage-records.sqlite in the data folder:\n"
-    "            $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or ~/.local/share/tessary),\n"
-    "            or a PostgreSQL address\n"
-    "  --days    the report covers the last N days (UTC), today included; default all\n";
+    "       tessary-logserver --help | --version\n"
+    "  --listen     where to serve (default $TESSARY_LOGSERVER_LISTEN, else 127.0.0.1:8080;\n"
+    "               port 0 takes a free one)\n"
+    "  --db         the store (default $TESSARY_LOGSERVER_DB, else usage-records.sqlite in the\n"
+    "               data folder: $TESSARY_DATA_DIR, $XDG_DATA_HOME/tessary or ~/.local/share/tessary),\n"
+    "               or a PostgreSQL address without a password: libpq reads it from ~/.pgpass,\n"
+    "               $PGPASSFILE or a service file (postgresql:///?service=NAME)\n"
+    "  --keep-days  delete records older than N days, at start and once a day\n"
+    "  --days       the report covers the last N days (UTC), today included; default all\n";
+
+int usageError() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
 
 bool parseInt(const std::string& text, long min, long max, long& out) {
     const char* end = text.data() + text.size();
@@ -55,7 +66,45 @@ int64_t nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-int serve(const std::string& host, int port, const std::string& where) {
+// Once at start and then once a day, records older than `keepDays` days are deleted.
+class Pruner {
+public:
+    Pruner(Store& store, int keepDays) : store_(store), keepDays_(keepDays) {
+        if (keepDays_ > 0) thread_ = std::thread([this] { loop(); });
+    }
+    ~Pruner() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            // Today and the keepDays - 1 days before it stay.
+            const int64_t beforeDay = nowSeconds() / 86400 - (keepDays_ - 1);
+            std::string error;
+            if (store_.prune(beforeDay, error))
+                std::fprintf(stderr, "tessary-logserver: deleted the records from before %s\n", dayText(beforeDay).c_str());
+            else
+                std::fprintf(stderr, "tessary-logserver: deleting old records failed: %s\n", error.c_str());
+            wake_.wait_for(lock, std::chrono::hours(24), [this] { return stopping_; });
+        }
+    }
+
+    Store& store_;
+    const int keepDays_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+int serve(const std::string& host, int port, const std::string& where, int keepDays) {
     std::string error;
     auto store = openStore(where, OpenMode::CreateIfMissing, error);
     if (!store) {
@@ -70,6 +119,7 @@ int serve(const std::string& host, int port, const std::string& where) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     LogServer server(*store);
+    server.setAccessLog([](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); });
     if (!server.bind(host, port, error)) {
         std::fprintf(stderr, "tessary-logserver: %s\n", error.c_str());
         return 1;
@@ -77,6 +127,7 @@ int serve(const std::string& host, int port, const std::string& where) {
     std::printf("tessary-logserver: listening on http://%s:%d (store: %s)\n", host.c_str(), server.port(),
                 store->describe().c_str());
     std::fflush(stdout);
+    Pruner pruner(*store, keepDays);
     std::thread waiter([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
@@ -126,45 +177,81 @@ int list(const std::string& where) {
 
 int main(int argc, char** argv) {
     std::string command = "serve";
-    int first = 1;
-    if (argc > 1 && (!std::strcmp(argv[1], "report") || !std::strcmp(argv[1], "list"))) {
+    if (argc > 1 && (!std::strcmp(argv[1], "serve") || !std::strcmp(argv[1], "report") || !std::strcmp(argv[1], "list"))) {
         command = argv[1];
-        first = 2;
+        --argc;
+        ++argv;
+        argv[0] = const_cast<char*>("tessary-logserver");
     }
-    std::string host = "127.0.0.1", db;
-    long port = 8080, days = 0;
-    for (int i = first; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--db" && hasValue) {
-            db = argv[++i];
+    const char* envListen = std::getenv("TESSARY_LOGSERVER_LISTEN");
+    const char* envDb = std::getenv("TESSARY_LOGSERVER_DB");
+    std::string listen = envListen && *envListen ? envListen : "127.0.0.1:8080";
+    std::string db = envDb && *envDb ? envDb : "";
+    bool dbFromFlag = false;
+    long days = 0, keepDays = 0;
+    enum { kListen = 1, kDb, kDays, kKeepDays, kVersion };
+    static const option kOptions[] = {{"listen", required_argument, nullptr, kListen},
+                                      {"db", required_argument, nullptr, kDb},
+                                      {"days", required_argument, nullptr, kDays},
+                                      {"keep-days", required_argument, nullptr, kKeepDays},
+                                      {"help", no_argument, nullptr, 'h'},
+                                      {"version", no_argument, nullptr, kVersion},
+                                      {nullptr, 0, nullptr, 0}};
+    int opt;
+    while ((opt = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1) {
+        switch (opt) {
+        case 'h': std::fputs(kUsage, stdout); return 0;
+        case kVersion: std::printf("tessary-logserver %s\n", TESSARY_VERSION); return 0;
+        case kDb:
+            db = optarg;
+            dbFromFlag = true;
             if (db.empty()) {
                 std::fputs("tessary-logserver: --db needs a file or an address\n", stderr);
                 return 2;
             }
-        } else if (arg == "--listen" && hasValue && command == "serve") {
-            const std::string value = argv[++i];
-            const size_t colon = value.rfind(':');
-            if (colon == std::string::npos || colon == 0 || !parseInt(value.substr(colon + 1), 0, 65535, port)) {
-                std::fprintf(stderr, "tessary-logserver: --listen takes HOST:PORT, not '%s'\n", value.c_str());
+            break;
+        case kListen:
+            if (command != "serve") return usageError();
+            listen = optarg;
+            break;
+        case kDays:
+            if (command != "report") return usageError();
+            if (!parseInt(optarg, 1, 36600, days)) {
+                std::fprintf(stderr, "tessary-logserver: --days takes a number of days from 1, not '%s'\n", optarg);
                 return 2;
             }
-            host = value.substr(0, colon);
-        } else if (arg == "--days" && hasValue && command == "report") {
-            if (!parseInt(argv[++i], 1, 36600, days)) {
-                std::fprintf(stderr, "tessary-logserver: --days takes a number of days from 1, not '%s'\n", argv[i]);
+            break;
+        case kKeepDays:
+            if (command != "serve") return usageError();
+            if (!parseInt(optarg, 1, 36600, keepDays)) {
+                std::fprintf(stderr, "tessary-logserver: --keep-days takes a number of days from 1, not '%s'\n", optarg);
                 return 2;
             }
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+            break;
+        default: return usageError();
         }
+    }
+    if (optind < argc) return usageError();
+    long port = 0;
+    const size_t colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0 || !parseInt(listen.substr(colon + 1), 0, 65535, port)) {
+        std::fprintf(stderr, "tessary-logserver: --listen takes HOST:PORT, not '%s'\n", listen.c_str());
+        return 2;
+    }
+    std::string host = listen.substr(0, colon);
+    // [::1]:8080 names an IPv6 address.
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    // A password in the address would be visible to every user (ps, /proc) and in shell
+    // histories and unit files: libpq takes it from its own files instead.
+    if (isPostgresAddress(db) && addressHasPassword(db)) {
+        std::fprintf(stderr,
+                     "tessary-logserver: %s holds a password; put it in ~/.pgpass, $PGPASSFILE or a service file "
+                     "instead\n",
+                     dbFromFlag ? "--db" : "TESSARY_LOGSERVER_DB");
+        return 2;
     }
     if (db.empty()) db = defaultStore();
     if (command == "report") return report(db, static_cast<int>(days));
     if (command == "list") return list(db);
-    return serve(host, static_cast<int>(port), db);
+    return serve(host, static_cast<int>(port), db, static_cast<int>(keepDays));
 }

@@ -1,5 +1,7 @@
-// The PostgreSQL store: a few connections, each used by one thread at a time, so inserts
-// from the server's threads commit side by side. Every statement goes with bound parameters.
+// The PostgreSQL store: a few connections for inserts, each used by one thread at a time, so
+// inserts from the server's threads commit side by side, and connections of their own for
+// reports. Every statement goes with bound parameters. A record and its totals are one
+// statement, so one transaction.
 #include <libpq-fe.h>
 
 #include <atomic>
@@ -7,23 +9,34 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 
 namespace logserver {
 
 namespace {
 
-constexpr int kConnections = 4;
+constexpr int kWriters = 4;
+constexpr int kReaders = 2;
+constexpr int kConnections = kWriters + kReaders;
+// The advisory lock key of schema changes: any fixed number, the same in every server.
+constexpr const char* kSchemaLock = "7372650001";
 
 // '?' placeholders become $1, $2, ... (the SQL here never holds a '?' of its own).
-std::string numbered(const std::string& sql) {
+std::string numbered(const std::string& sql, int after = 0) {
     std::string out;
-    int n = 0;
+    int n = after;
     for (char c : sql) {
         if (c == '?') out += "$" + std::to_string(++n);
         else out += c;
     }
     return out;
+}
+
+// The record's insert and its totals' upsert in one statement.
+std::string insertWithTotals(RecordKind k) {
+    return "WITH stored AS (" + numbered(insertSql(k)) + ") " +
+           numbered(totalsSql(k), static_cast<int>(formatOf(k).fields.size()) + 1);
 }
 
 std::string oneLine(const char* message) {
@@ -65,14 +78,10 @@ public:
             pool_[i].conn = conn;
             // "already exists, skipping" and the like are not for the server's output.
             PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
-            // The first connection makes the schema before the others prepare against it.
-            if (i == 0) {
-                for (RecordKind k : kAllKinds)
-                    if (!command(conn, createTableSql(k, true), error) || !command(conn, createIndexSql(k), error))
-                        return false;
-            }
+            // The first connection brings the schema up to date before the others prepare against it.
+            if (i == 0 && !migrate(conn, error)) return false;
             for (RecordKind k : kAllKinds) {
-                Result r(PQprepare(conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
+                Result r(PQprepare(conn, statementName(k).c_str(), insertWithTotals(k).c_str(), 0, nullptr));
                 if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
                     error = "cannot prepare the insert of " + std::string(formatOf(k).path) + ": " +
                             oneLine(PQresultErrorMessage(r.res));
@@ -86,7 +95,7 @@ public:
     bool insert(const Record& record, int64_t receivedAt, std::string& error) override {
         std::vector<std::string> texts;
         texts.push_back(std::to_string(receivedAt));
-        for (const Value& v : record.values) {
+        const auto text = [&texts](const Value& v) {
             if (const auto* t = std::get_if<std::string>(&v)) {
                 texts.push_back(*t);
             } else if (const auto* n = std::get_if<int64_t>(&v)) {
@@ -96,10 +105,12 @@ public:
                 std::snprintf(buf, sizeof buf, "%.17g", std::get<double>(v));
                 texts.push_back(buf);
             }
-        }
+        };
+        for (const Value& v : record.values) text(v);
+        for (const Value& v : totalsParams(record, receivedAt)) text(v);
         std::vector<const char*> values;
         for (const auto& t : texts) values.push_back(t.c_str());
-        Connection& c = take();
+        Connection& c = take(0, kWriters);
         std::lock_guard lock(c.mutex, std::adopt_lock);
         if (!healthy(c, error)) return false;
         Result r(PQexecPrepared(c.conn, statementName(record.kind).c_str(), static_cast<int>(values.size()),
@@ -118,7 +129,7 @@ public:
         for (int64_t p : params) texts.push_back(std::to_string(p));
         std::vector<const char*> values;
         for (const auto& t : texts) values.push_back(t.c_str());
-        Connection& c = take();
+        Connection& c = take(kWriters, kReaders);
         std::lock_guard lock(c.mutex, std::adopt_lock);
         if (!healthy(c, error)) return false;
         Result r(PQexecParams(c.conn, numbered(sql).c_str(), static_cast<int>(values.size()), nullptr, values.data(),
@@ -138,7 +149,7 @@ public:
 
     bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) override {
         out.clear();
-        Connection& c = take();
+        Connection& c = take(kWriters, kReaders);
         std::lock_guard lock(c.mutex, std::adopt_lock);
         if (!healthy(c, error)) return false;
         Result r(PQexecParams(c.conn, selectSql(kind).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
@@ -165,6 +176,30 @@ public:
         return true;
     }
 
+    bool prune(int64_t beforeDay, std::string& error) override {
+        Connection& c = take(0, kWriters);
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error) || !command(c.conn, "BEGIN", error)) return false;
+        for (const std::string& sql : pruneSql(beforeDay, true))
+            if (!command(c.conn, sql, error)) {
+                std::string ignored;
+                command(c.conn, "ROLLBACK", ignored);
+                return false;
+            }
+        return command(c.conn, "COMMIT", error);
+    }
+
+    bool check(std::string& state) override {
+        IntRows rows;
+        std::string error;
+        if (!queryInts("SELECT MAX(version) FROM schema_version", {}, rows, error) || rows.empty() || rows[0].empty()) {
+            state = "failing: " + error;
+            return false;
+        }
+        state = "ok: " + describe() + ", schema version " + std::to_string(rows[0][0]);
+        return true;
+    }
+
     std::string describe() const override {
         // The address may carry a password: only the database's name is shown.
         const char* db = pool_[0].conn ? PQdb(pool_[0].conn) : nullptr;
@@ -176,16 +211,60 @@ private:
 
     static bool command(PGconn* conn, const std::string& sql, std::string& error) {
         Result r(PQexec(conn, sql.c_str()));
-        if (PQresultStatus(r.res) == PGRES_COMMAND_OK) return true;
+        if (PQresultStatus(r.res) == PGRES_COMMAND_OK || PQresultStatus(r.res) == PGRES_TUPLES_OK) return true;
         error = oneLine(PQresultErrorMessage(r.res));
         return false;
     }
 
-    // A free connection if there is one, else the next in turn; returned locked.
-    Connection& take() {
-        for (auto& c : pool_)
-            if (c.mutex.try_lock()) return c;
-        Connection& c = pool_[static_cast<size_t>(next_++ % kConnections)];
+    // Under a session-level advisory lock, so servers starting together on a fresh database
+    // take turns: the first makes the tables, the others find them made. The version table
+    // is made under the same lock; each migration commits with its new version.
+    static bool migrate(PGconn* conn, std::string& error) {
+        if (!command(conn, "SELECT pg_advisory_lock(" + std::string(kSchemaLock) + ")", error)) return false;
+        const bool ok = migrateLocked(conn, error);
+        std::string ignored;
+        command(conn, "SELECT pg_advisory_unlock(" + std::string(kSchemaLock) + ")", ignored);
+        return ok;
+    }
+
+    static bool migrateLocked(PGconn* conn, std::string& error) {
+        if (!command(conn, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", error)) return false;
+        int version = 0;
+        {
+            Result r(PQexec(conn, "SELECT MAX(version) FROM schema_version"));
+            if (PQresultStatus(r.res) != PGRES_TUPLES_OK) {
+                error = oneLine(PQresultErrorMessage(r.res));
+                return false;
+            }
+            if (PQntuples(r.res) == 1 && !PQgetisnull(r.res, 0, 0)) version = std::atoi(PQgetvalue(r.res, 0, 0));
+        }
+        if (version > latestSchemaVersion()) {
+            error = "the database has schema version " + std::to_string(version) + ", newer than this server's " +
+                    std::to_string(latestSchemaVersion());
+            return false;
+        }
+        for (int v = version + 1; v <= latestSchemaVersion(); ++v) {
+            std::string ignored;
+            bool ok = command(conn, "BEGIN", error);
+            for (const std::string& sql : migrationSql(v, true)) ok = ok && command(conn, sql, error);
+            ok = ok && command(conn, "DELETE FROM schema_version", error) &&
+                 command(conn, "INSERT INTO schema_version (version) VALUES (" + std::to_string(v) + ")", error) &&
+                 command(conn, "COMMIT", error);
+            if (!ok) {
+                command(conn, "ROLLBACK", ignored);
+                error = "migration to schema version " + std::to_string(v) + ": " + error;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A free connection of pool_[first, first + count) if there is one, else the next in
+    // turn; returned locked.
+    Connection& take(int first, int count) {
+        for (int i = first; i < first + count; ++i)
+            if (pool_[i].mutex.try_lock()) return pool_[i];
+        Connection& c = pool_[first + static_cast<int>(next_++ % static_cast<unsigned>(count))];
         c.mutex.lock();
         return c;
     }
@@ -199,7 +278,7 @@ private:
             return false;
         }
         for (RecordKind k : kAllKinds) {
-            Result r(PQprepare(c.conn, statementName(k).c_str(), numbered(insertSql(k)).c_str(), 0, nullptr));
+            Result r(PQprepare(c.conn, statementName(k).c_str(), insertWithTotals(k).c_str(), 0, nullptr));
             if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
                 error = oneLine(PQresultErrorMessage(r.res));
                 return false;
@@ -214,6 +293,19 @@ private:
 };
 
 }  // namespace
+
+bool addressHasPassword(const std::string& address) {
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.c_str(), &message);
+    PQfreemem(message);
+    // An address libpq cannot read is refused later, when connecting.
+    if (!options) return false;
+    bool found = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) found = true;
+    PQconninfoFree(options);
+    return found;
+}
 
 std::unique_ptr<Store> openPostgresStore(const std::string& address, std::string& error) {
     auto store = std::make_unique<PostgresStore>(address);

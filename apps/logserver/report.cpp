@@ -1,5 +1,6 @@
-// The report's figures and its two forms. Counting is done by the store (GROUP BY), so a large
-// store sends back per-day and per-score counts, never its rows.
+// The report's figures and its two forms. The figures come from the daily totals the store
+// keeps as records arrive, so a large store sends back per-day and per-score counts and
+// never reads its records.
 #include "apps/logserver/report.h"
 
 #include <algorithm>
@@ -31,19 +32,23 @@ bool single(Store& store, const std::string& sql, int64_t param, int64_t& out, s
     return true;
 }
 
-bool adsByDay(Store& store, const char* table, int64_t since, bool clicks, std::map<int64_t, AdDay>& days,
-              std::string& error) {
+bool adsByDay(Store& store, int64_t sinceDay, std::vector<AdDay>& out, std::string& error) {
     IntRows rows;
-    const std::string sql = std::string("SELECT received_at / 86400, ad_type, COUNT(*) FROM ") + table +
-                            " WHERE received_at >= ? GROUP BY 1, 2 ORDER BY 1, 2";
-    if (!store.queryInts(sql, {since}, rows, error)) return false;
+    if (!store.queryInts("SELECT day, ad_type, shows, clicks FROM ad_days WHERE day >= ? ORDER BY day, ad_type", {sinceDay},
+                         rows, error))
+        return false;
+    std::map<int64_t, AdDay> days;
     for (const auto& r : rows) {
-        if (r.size() < 3) continue;
+        if (r.size() < 4) continue;
         AdDay& d = days[r[0]];
         d.day = r[0];
         const size_t kind = r[1] == 1 || r[1] == 2 ? static_cast<size_t>(r[1]) : 0;
-        (clicks ? d.clicks : d.shows)[kind] += r[2];
+        d.shows[kind] += r[2];
+        d.clicks[kind] += r[3];
     }
+    out.clear();
+    for (const auto& [day, d] : days)
+        if (d.shows[0] + d.shows[1] + d.shows[2] + d.clicks[0] + d.clicks[1] + d.clicks[2] > 0) out.push_back(d);
     return true;
 }
 
@@ -170,11 +175,15 @@ std::string barChart(const std::string& title, const std::string& xName, const s
     return svg + "</svg>";
 }
 
+// The charts and the per-day table cover at most this many days, the latest ones: a clock
+// that jumped years ahead must not make a page of millions of empty days.
+constexpr int64_t kMaxChartDays = 3660;
+
 // Every day from the first to the last present, so quiet days show as gaps, not as nothing.
 std::vector<int64_t> daySpan(int64_t first, int64_t last) {
     std::vector<int64_t> out;
-    if (last < first || last - first > 3660) return out;
-    for (int64_t d = first; d <= last; ++d) out.push_back(d);
+    if (last < first) return out;
+    for (int64_t d = std::max(first, last - kMaxChartDays + 1); d <= last; ++d) out.push_back(d);
     return out;
 }
 
@@ -234,37 +243,26 @@ bool buildReport(Store& store, int days, int64_t now, Report& out, std::string& 
         since = std::max<int64_t>(0, out.firstDay * kDay);
     }
     const int64_t sinceDay = since / kDay;
-    if (!single(store, "SELECT COUNT(DISTINCT virtual_device_id) FROM device_records WHERE received_at >= ?", since,
-                out.devices, error))
-        return false;
+    // Everything from the daily totals (see schema.cpp): a device or a launch counts in the
+    // period when it was last seen on or after its first day.
+    if (!single(store, "SELECT COUNT(*) FROM device_days WHERE last_day >= ?", sinceDay, out.devices, error)) return false;
     // A device is new on the day of its first Device record ever, also when the period starts later.
     if (!pairs(store,
-               "SELECT day, COUNT(*) FROM (SELECT MIN(received_at) / 86400 AS day FROM device_records "
-               "GROUP BY virtual_device_id) AS firsts WHERE day >= ? GROUP BY day ORDER BY day",
+               "SELECT first_day, COUNT(*) FROM device_days WHERE first_day >= ? GROUP BY first_day ORDER BY first_day",
                sinceDay, out.newDevicesPerDay, error))
         return false;
-    if (!single(store,
-                "SELECT COUNT(*) FROM (SELECT DISTINCT virtual_device_id, open_time FROM game_time_records "
-                "WHERE received_at >= ?) AS runs",
-                since, out.sessions, error))
-        return false;
-    if (!single(store, "SELECT COALESCE(SUM(round_time), 0) FROM die_records WHERE received_at >= ?", since,
-                out.playSeconds, error))
+    if (!single(store, "SELECT COUNT(*) FROM launches WHERE last_day >= ?", sinceDay, out.sessions, error)) return false;
+    if (!single(store, "SELECT COALESCE(SUM(seconds), 0) FROM game_days WHERE day >= ?", sinceDay, out.playSeconds, error))
         return false;
     if (!pairs(store,
-               "SELECT die_score, COUNT(*) FROM die_records WHERE received_at >= ? GROUP BY die_score ORDER BY die_score",
-               since, out.scoreCounts, error))
+               "SELECT die_score, SUM(games) FROM game_days WHERE day >= ? GROUP BY die_score ORDER BY die_score",
+               sinceDay, out.scoreCounts, error))
         return false;
     out.scores = summarize(out.scoreCounts);
-    if (!pairs(store,
-               "SELECT received_at / 86400, COUNT(*) FROM die_records WHERE received_at >= ? GROUP BY 1 ORDER BY 1",
-               since, out.gamesPerDay, error))
+    if (!pairs(store, "SELECT day, SUM(games) FROM game_days WHERE day >= ? GROUP BY day ORDER BY day", sinceDay,
+               out.gamesPerDay, error))
         return false;
-    std::map<int64_t, AdDay> ads;
-    if (!adsByDay(store, "ad_show_records", since, false, ads, error) ||
-        !adsByDay(store, "ad_click_records", since, true, ads, error))
-        return false;
-    for (auto& [day, d] : ads) out.ads.push_back(d);
+    if (!adsByDay(store, sinceDay, out.ads, error)) return false;
     return true;
 }
 
@@ -358,22 +356,29 @@ std::string reportHtml(const Report& r) {
     for (const auto& [d, n] : r.gamesPerDay) first = std::min(first, d), last = std::max(last, d);
     for (const AdDay& d : r.ads) first = std::min(first, d.day), last = std::max(last, d.day);
     for (const auto& [d, n] : r.newDevicesPerDay) first = std::min(first, d), last = std::max(last, d);
-    const std::vector<int64_t> span = first <= last ? daySpan(first, last) : std::vector<int64_t>{};
+    const std::vector<int64_t> span = daySpan(first, last);
+    // Index of a day in the span, or -1 for a day before it.
+    const auto slot = [&span](int64_t d) -> int64_t {
+        return span.empty() || d < span.front() || d > span.back() ? -1 : d - span.front();
+    };
+    if (!span.empty() && span.front() > first)
+        h += "<p>Days before " + dayText(span.front()) + " (from " + dayText(first) +
+             ") are not charted; <code>tessary-logserver report</code> lists every day.</p>\n";
     std::vector<std::string> labels;
     for (int64_t d : span) labels.push_back(dayText(d).substr(5));
     {
         Series games{"games", "#2e9d5b", std::vector<int64_t>(span.size(), 0)};
         for (const auto& [d, n] : r.gamesPerDay)
-            if (d >= first && d <= last) games.values[static_cast<size_t>(d - first)] = n;
+            if (slot(d) >= 0) games.values[static_cast<size_t>(slot(d))] = n;
         h += "<h2>Finished games per day</h2>\n" + barChart("Finished games per day (UTC)", "day", labels, {games}) + "\n";
     }
     {
         Series inter{"interstitial", "#d8843b", std::vector<int64_t>(span.size(), 0)};
         Series rewarded{"rewarded video", "#8a4fc7", std::vector<int64_t>(span.size(), 0)};
         for (const AdDay& d : r.ads) {
-            if (d.day < first || d.day > last) continue;
-            inter.values[static_cast<size_t>(d.day - first)] = d.shows[1];
-            rewarded.values[static_cast<size_t>(d.day - first)] = d.shows[2];
+            if (slot(d.day) < 0) continue;
+            inter.values[static_cast<size_t>(slot(d.day))] = d.shows[1];
+            rewarded.values[static_cast<size_t>(slot(d.day))] = d.shows[2];
         }
         h += "<h2>Ads shown per day</h2>\n" + barChart("Ads shown per day (UTC), by kind", "day", labels, {inter, rewarded}) + "\n";
     }

@@ -2,10 +2,9 @@
 // not byte for byte what the client sends is refused rather than guessed at.
 #include "apps/logserver/server.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "apps/logserver/report.h"
 
@@ -28,31 +27,95 @@ bool reportDays(std::string_view query, int& days) {
     days = std::stoi(std::string(n));
     return true;
 }
+
+// Reports go to workers of their own: a slow report never holds up a record.
+bool isReport(const HttpRequest& request) {
+    const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+    return path == "/report" || path == "/";
+}
 }  // namespace
 
-LogServer::LogServer(Store& store, std::function<int64_t()> clock)
-    : store_(store), clock_(clock ? std::move(clock) : systemSeconds), http_(std::make_unique<httplib::Server>()) {
-    // Phones send a record now and then; a load test keeps its connections busy.
-    http_->set_keep_alive_max_count(100000);
-    // Answers are small: without this each one waits for the client's delayed ACK.
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_timeout(5);
-    http_->set_read_timeout(5, 0);
-    http_->set_write_timeout(5, 0);
-    http_->set_payload_max_length(64 * 1024);
-    http_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        // cpp-httplib hands HEAD to GET handlers; a HEAD must not store a record.
-        if (req.method != "GET") {
-            ++refused_;
-            res.status = 405;
-            res.set_content("only GET\n", "text/plain; charset=utf-8");
-            return;
-        }
-        Answer a = answer(req.target);
-        res.status = a.status;
-        res.set_content(a.body, a.contentType.c_str());
-    });
+LogServer::LogServer(Store& store, std::function<int64_t()> clock, HttpLimits limits)
+    : store_(store), clock_(clock ? std::move(clock) : systemSeconds) {
+    http_ = std::make_unique<HttpFront>(
+        limits, [this](const HttpRequest& request) { return respond(request); }, isReport,
+        [this](const HttpRequest& request, int status, int64_t micros) {
+            if (!accessLog_) return;
+            const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+            accessLog_(accessLine(now, request, status, micros));
+        });
 }
+
+std::string LogServer::accessLine(int64_t unixMicros, const HttpRequest& request, int status, int64_t micros) {
+    const time_t seconds = static_cast<time_t>(unixMicros / 1000000);
+    tm parts{};
+    gmtime_r(&seconds, &parts);
+    char time[48];
+    std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(unixMicros % 1000000));
+    // Only names this server knows go in the line: a record's kind, one of its own pages, or
+    // "other"; an unknown method is "other" too. Nothing the client wrote is copied.
+    const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+    std::string what = "other";
+    RecordKind kind;
+    if (request.method.empty()) what = "malformed";
+    else if (kindAtPath(path, kind)) what = formatOf(kind).path;
+    else if (path == "/report" || path == "/" || path == "/healthz") what = std::string(path);
+    std::string method = "other";
+    for (const char* known : {"GET", "HEAD", "OPTIONS", "POST", "PUT", "DELETE", "PATCH"})
+        if (request.method == known) method = known;
+    if (request.method.empty()) method = "";
+    char line[256];
+    std::snprintf(line, sizeof line, "{\"time\":\"%s\",\"method\":\"%s\",\"path\":\"%s\",\"status\":%d,\"us\":%lld}", time,
+                  method.c_str(), what.c_str(), status, static_cast<long long>(micros));
+    return line;
+}
+
+HttpResponse LogServer::respond(const HttpRequest& request) {
+    HttpResponse res;
+    if (request.method == "GET" && request.target == "/healthz") {
+        std::string state;
+        const bool ok = store_.check(state);
+        if (ok && lastInsertFailed_) state = "failing: the last record could not be stored";
+        res.status = ok && !lastInsertFailed_ ? 200 : 503;
+        res.body = state + "\n";
+        return res;
+    }
+    const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+    RecordKind kind;
+    const bool recordPath = kindAtPath(path, kind);
+    // A page on any origin may send records (the web build is served from elsewhere): the
+    // answers are "ok" or a reason, nothing worth keeping from other sites.
+    if (recordPath) res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    if (recordPath && request.method == "OPTIONS") {
+        res.status = 204;
+        res.headers.emplace_back("Access-Control-Allow-Methods", "GET");
+        // The headers a browser asks to send are allowed when they are plain header names.
+        const std::string asked = request.header("Access-Control-Request-Headers");
+        if (!asked.empty() && asked.size() <= 200 &&
+            asked.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_, ") == std::string::npos)
+            res.headers.emplace_back("Access-Control-Allow-Headers", asked);
+        res.headers.emplace_back("Access-Control-Max-Age", "86400");
+        return res;
+    }
+    // A HEAD must not store a record.
+    if (request.method != "GET") {
+        ++refused_;
+        res.status = 405;
+        res.headers.emplace_back("Allow", recordPath ? "GET, OPTIONS" : "GET");
+        res.body = "only GET\n";
+        return res;
+    }
+    Answer a = answer(request.target);
+    res.status = a.status;
+    res.body = std::move(a.body);
+    res.contentType = std::move(a.contentType);
+    return res;
+}
+
+int LogServer::workers() const { return http_->workers(); }
 
 LogServer::~LogServer() = default;
 
@@ -83,34 +146,25 @@ LogServer::Answer LogServer::answer(const std::string& target) {
     std::string error;
     if (!store_.insert(record, clock_(), error)) {
         ++failed_;
+        lastInsertFailed_ = true;
         std::fprintf(stderr, "tessary-logserver: not stored: %s\n", error.c_str());
         return Answer{503, "not stored: the store failed\n", "text/plain; charset=utf-8"};
     }
     ++stored_;
+    lastInsertFailed_ = false;
     return Answer{200, "ok\n", "text/plain; charset=utf-8"};
 }
 
 bool LogServer::bind(const std::string& host, int port, std::string& error) {
-    if (port == 0) {
-        port_ = http_->bind_to_any_port(host);
-        if (port_ <= 0) {
-            error = "cannot listen on " + host;
-            return false;
-        }
-        return true;
-    }
-    if (!http_->bind_to_port(host, port)) {
-        error = "cannot listen on " + host + ":" + std::to_string(port);
-        return false;
-    }
-    port_ = port;
+    if (!http_->bind(host, port, error)) return false;
+    port_ = http_->port();
     return true;
 }
 
-void LogServer::run() { http_->listen_after_bind(); }
+void LogServer::run() { http_->run(); }
 
 void LogServer::stop() { http_->stop(); }
 
-bool LogServer::running() const { return http_->is_running(); }
+bool LogServer::running() const { return http_->running(); }
 
 }  // namespace logserver

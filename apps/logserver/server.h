@@ -7,18 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "apps/logserver/http_front.h"
 #include "apps/logserver/store.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace logserver {
 
 class LogServer {
 public:
     // clock: Unix seconds, for receive times and the report's days.
-    explicit LogServer(Store& store, std::function<int64_t()> clock = {});
+    explicit LogServer(Store& store, std::function<int64_t()> clock = {}, HttpLimits limits = {});
     ~LogServer();
     LogServer(const LogServer&) = delete;
     LogServer& operator=(const LogServer&) = delete;
@@ -43,13 +40,23 @@ public:
         std::string contentType;
     };
     Answer answer(const std::string& target);
+    // The same for a whole request: the method, and the headers a browser adds.
+    HttpResponse respond(const HttpRequest& request);
+    int workers() const;
+
+    // Each answer as one JSON line (time, method, record kind or path, status, microseconds);
+    // never a device id or a query. Set before run().
+    void setAccessLog(std::function<void(const std::string& line)> log) { accessLog_ = std::move(log); }
+    static std::string accessLine(int64_t unixMicros, const HttpRequest& request, int status, int64_t micros);
 
 private:
     Store& store_;
     std::function<int64_t()> clock_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpFront> http_;
     int port_ = 0;
     std::atomic<uint64_t> stored_{0}, refused_{0}, failed_{0};
+    std::atomic<bool> lastInsertFailed_{false};
+    std::function<void(const std::string&)> accessLog_;
 };
 
 }  // namespace logserver

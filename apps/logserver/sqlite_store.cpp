@@ -1,10 +1,13 @@
-// The SQLite store: one connection in WAL mode, used by one thread at a time. Inserts are
-// single-row transactions, so a record answered 200 is in the file.
+// The SQLite store: one writing connection in WAL mode, used by one thread at a time, and a
+// few read-only connections for reports, which WAL lets read beside the writer. A record and
+// its totals are one transaction, so a record answered 200 is in the file and counted.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <mutex>
 
+#include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 
 namespace logserver {
@@ -28,63 +31,97 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+void bindValue(sqlite3_stmt* s, int i, const Value& v) {
+    if (const auto* t = std::get_if<std::string>(&v))
+        sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+    else if (const auto* n = std::get_if<int64_t>(&v))
+        sqlite3_bind_int64(s, i, *n);
+    else
+        sqlite3_bind_double(s, i, std::get<double>(v));
+}
+
+constexpr int kReaders = 3;
+
+struct Reader {
+    std::mutex mutex;
+    sqlite3* db = nullptr;
+};
+
 class SqliteStore : public Store {
 public:
     SqliteStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
     ~SqliteStore() override {
         for (auto*& s : inserts_) sqlite3_finalize(s);
+        for (auto*& s : totals_) sqlite3_finalize(s);
+        for (auto*& s : transaction_) sqlite3_finalize(s);
+        for (auto& r : readers_) sqlite3_close(r.db);
         sqlite3_close(db_);
     }
 
-    bool setUp(OpenMode mode, std::string& error) {
+    bool setUp(std::string& error) {
         sqlite3_busy_timeout(db_, 5000);
         // WAL lets the report read while the server writes; NORMAL sync keeps every
         // committed record through a crash of the process.
         if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=NORMAL", error)) return false;
-        if (mode == OpenMode::CreateIfMissing) {
-            for (RecordKind k : kAllKinds)
-                if (!exec(createTableSql(k, false), error) || !exec(createIndexSql(k), error)) return false;
-        }
+        if (!migrate(error)) return false;
+        const auto prepare = [&](const std::string& sql, sqlite3_stmt** out) {
+            if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK) return true;
+            error = sqlite3_errmsg(db_);
+            return false;
+        };
         for (RecordKind k : kAllKinds) {
-            if (sqlite3_prepare_v3(db_, insertSql(k).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                   &inserts_[static_cast<size_t>(k)], nullptr) != SQLITE_OK) {
-                error = std::string("the store has no table for ") + formatOf(k).path + ": " + sqlite3_errmsg(db_);
+            const size_t i = static_cast<size_t>(k);
+            if (!prepare(insertSql(k), &inserts_[i]) || !prepare(totalsSql(k), &totals_[i])) {
+                error = std::string("the store has no table for ") + formatOf(k).path + ": " + error;
                 return false;
             }
+        }
+        if (!prepare("BEGIN IMMEDIATE", &transaction_[0]) || !prepare("COMMIT", &transaction_[1]) ||
+            !prepare("ROLLBACK", &transaction_[2]))
+            return false;
+        for (auto& r : readers_) {
+            if (sqlite3_open_v2(path_.c_str(), &r.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                nullptr) != SQLITE_OK) {
+                error = std::string("cannot open a reader: ") + (r.db ? sqlite3_errmsg(r.db) : "out of memory");
+                return false;
+            }
+            sqlite3_busy_timeout(r.db, 5000);
         }
         return true;
     }
 
     bool insert(const Record& record, int64_t receivedAt, std::string& error) override {
         std::lock_guard lock(mutex_);
-        sqlite3_stmt* s = inserts_[static_cast<size_t>(record.kind)];
-        sqlite3_reset(s);
+        const size_t k = static_cast<size_t>(record.kind);
+        if (!step(transaction_[0], error)) return false;
+        sqlite3_stmt* s = inserts_[k];
         sqlite3_clear_bindings(s);
         sqlite3_bind_int64(s, 1, receivedAt);
         int i = 2;
-        for (const Value& v : record.values) {
-            if (const auto* t = std::get_if<std::string>(&v))
-                sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-            else if (const auto* n = std::get_if<int64_t>(&v))
-                sqlite3_bind_int64(s, i, *n);
-            else
-                sqlite3_bind_double(s, i, std::get<double>(v));
-            ++i;
+        for (const Value& v : record.values) bindValue(s, i++, v);
+        bool ok = step(s, error);
+        if (ok) {
+            sqlite3_stmt* t = totals_[k];
+            sqlite3_clear_bindings(t);
+            i = 1;
+            for (const Value& v : totalsParams(record, receivedAt)) bindValue(t, i++, v);
+            ok = step(t, error);
         }
-        const int rc = sqlite3_step(s);
-        sqlite3_reset(s);
-        if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
-            return false;
+        ok = ok && step(transaction_[1], error);
+        if (!ok) {
+            std::string ignored;
+            step(transaction_[2], ignored);
         }
-        return true;
+        return ok;
     }
 
     bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
                    std::string& error) override {
-        std::lock_guard lock(mutex_);
+        Reader& reader = take();
+        std::lock_guard lock(reader.mutex, std::adopt_lock);
+        sqlite3* db = reader.db;
         rows.clear();
-        Statement s(db_, sql, error);
+        Statement s(db, sql, error);
         if (!s.get()) return false;
         for (size_t i = 0; i < params.size(); ++i) sqlite3_bind_int64(s.get(), static_cast<int>(i + 1), params[i]);
         int rc;
@@ -94,16 +131,18 @@ public:
             rows.push_back(std::move(row));
         }
         if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
+            error = sqlite3_errmsg(db);
             return false;
         }
         return true;
     }
 
     bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) override {
-        std::lock_guard lock(mutex_);
+        Reader& reader = take();
+        std::lock_guard lock(reader.mutex, std::adopt_lock);
+        sqlite3* db = reader.db;
         out.clear();
-        Statement s(db_, selectSql(kind), error);
+        Statement s(db, selectSql(kind), error);
         if (!s.get()) return false;
         const RecordFormat& f = formatOf(kind);
         int rc;
@@ -127,15 +166,85 @@ public:
             out.push_back(std::move(r));
         }
         if (rc != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
+            error = sqlite3_errmsg(db);
             return false;
         }
+        return true;
+    }
+
+    bool prune(int64_t beforeDay, std::string& error) override {
+        std::lock_guard lock(mutex_);
+        if (!exec("BEGIN IMMEDIATE", error)) return false;
+        for (const std::string& sql : pruneSql(beforeDay, false))
+            if (!exec(sql, error)) {
+                std::string ignored;
+                exec("ROLLBACK", ignored);
+                return false;
+            }
+        return exec("COMMIT", error);
+    }
+
+    bool check(std::string& state) override {
+        IntRows rows;
+        std::string error;
+        if (!queryInts("PRAGMA user_version", {}, rows, error) || rows.empty() || rows[0].empty()) {
+            state = "failing: " + error;
+            return false;
+        }
+        state = "ok: " + describe() + ", schema version " + std::to_string(rows[0][0]);
         return true;
     }
 
     std::string describe() const override { return "SQLite " + path_; }
 
 private:
+    bool step(sqlite3_stmt* s, std::string& error) {
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+
+    // A free reader if there is one, else the next in turn; returned locked.
+    Reader& take() {
+        for (auto& r : readers_)
+            if (r.mutex.try_lock()) return r;
+        Reader& r = readers_[next_++ % kReaders];
+        r.mutex.lock();
+        return r;
+    }
+
+    // BEGIN IMMEDIATE takes the file's write lock, so of two processes opening a store at
+    // once the second waits and then finds it up to date.
+    bool migrate(std::string& error) {
+        if (!exec("BEGIN IMMEDIATE", error)) return false;
+        const auto fail = [&] {
+            std::string ignored;
+            exec("ROLLBACK", ignored);
+            return false;
+        };
+        int version = 0;
+        {
+            Statement s(db_, "PRAGMA user_version", error);
+            if (!s.get() || sqlite3_step(s.get()) != SQLITE_ROW) return fail();
+            version = sqlite3_column_int(s.get(), 0);
+        }
+        if (version > latestSchemaVersion()) {
+            error = "the store has schema version " + std::to_string(version) + ", newer than this server's " +
+                    std::to_string(latestSchemaVersion());
+            return fail();
+        }
+        for (int v = version + 1; v <= latestSchemaVersion(); ++v)
+            for (const std::string& sql : migrationSql(v, false))
+                if (!exec(sql, error)) {
+                    error = "migration to schema version " + std::to_string(v) + ": " + error;
+                    return fail();
+                }
+        if (!exec("PRAGMA user_version = " + std::to_string(latestSchemaVersion()), error)) return fail();
+        return exec("COMMIT", error) || fail();
+    }
+
     bool exec(const std::string& sql, std::string& error) {
         char* message = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -148,6 +257,10 @@ private:
     std::string path_;
     std::mutex mutex_;
     sqlite3_stmt* inserts_[5] = {};
+    sqlite3_stmt* totals_[5] = {};
+    sqlite3_stmt* transaction_[3] = {};  // begin, commit, rollback
+    Reader readers_[kReaders];
+    std::atomic<unsigned> next_{0};
 };
 
 }  // namespace
@@ -170,7 +283,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, OpenMode mode, s
         return nullptr;
     }
     auto store = std::make_unique<SqliteStore>(db, path);
-    if (!store->setUp(mode, error)) {
+    if (!store->setUp(error)) {
         error = path + ": " + error;
         return nullptr;
     }

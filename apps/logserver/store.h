@@ -30,6 +30,11 @@ public:
                            std::string& error) = 0;
     // Every record of one kind, oldest first.
     virtual bool list(RecordKind kind, std::vector<StoredRecord>& out, std::string& error) = 0;
+    // Deletes the records received before the day `beforeDay` (days since 1970-01-01, UTC)
+    // and every total of theirs.
+    virtual bool prune(int64_t beforeDay, std::string& error) = 0;
+    // One line on the store's state; false when it cannot be read.
+    virtual bool check(std::string& state) = 0;
     virtual std::string describe() const = 0;
 };
 
@@ -38,6 +43,8 @@ enum class OpenMode { CreateIfMissing, MustExist };
 // `where` is a file path (SQLite) or a postgresql:// or postgres:// address.
 std::unique_ptr<Store> openStore(const std::string& where, OpenMode mode, std::string& error);
 bool isPostgresAddress(const std::string& where);
+// True when a PostgreSQL address carries a password (as user:password@ or password=).
+bool addressHasPassword(const std::string& address);
 
 std::unique_ptr<Store> openSqliteStore(const std::string& path, OpenMode mode, std::string& error);
 std::unique_ptr<Store> openPostgresStore(const std::string& address, std::string& error);

@@ -5,7 +5,9 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <random>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "apps/logserver/report.h"
@@ -197,6 +199,12 @@ void serverAnswers(Store& store) {
     EXPECT_EQ(running.server.stored(), 5u);
     EXPECT_EQ(running.server.refused(), std::size(malformed) + 1);
 
+    auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body.rfind("ok: ", 0), 0u) << health->body;
+    EXPECT_EQ(health->body.find('\n'), health->body.size() - 1) << health->body;
+
     auto page = client.Get("/report?days=30");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
@@ -247,6 +255,173 @@ LoadOutcome load(Store& store, int rate, int seconds, int connections) {
     out.noAnswer = none;
     out.stored = storedCount(store) - before;
     return out;
+}
+
+namespace {
+
+bool scanPairs(Store& store, const std::string& sql, int64_t p, std::vector<std::pair<int64_t, int64_t>>& out) {
+    IntRows rows;
+    std::string error;
+    EXPECT_TRUE(store.queryInts(sql, {p}, rows, error)) << error;
+    out.clear();
+    for (const auto& r : rows) out.emplace_back(r[0], r[1]);
+    return true;
+}
+
+int64_t scanOne(Store& store, const std::string& sql, int64_t p) {
+    IntRows rows;
+    std::string error;
+    EXPECT_TRUE(store.queryInts(sql, {p}, rows, error)) << error;
+    return rows.empty() ? 0 : rows[0][0];
+}
+
+// The report counted from every record, as the server did before it kept totals.
+Report scanReport(Store& store, int days, int64_t now) {
+    Report r;
+    r.days = days;
+    int64_t since = 0;
+    if (days > 0) {
+        r.firstDay = now / kDay - (days - 1);
+        since = std::max<int64_t>(0, r.firstDay * kDay);
+    }
+    r.devices = scanOne(store, "SELECT COUNT(DISTINCT virtual_device_id) FROM device_records WHERE received_at >= ?", since);
+    scanPairs(store,
+              "SELECT day, COUNT(*) FROM (SELECT MIN(received_at) / 86400 AS day FROM device_records "
+              "GROUP BY virtual_device_id) AS firsts WHERE day >= ? GROUP BY day ORDER BY day",
+              since / kDay, r.newDevicesPerDay);
+    r.sessions = scanOne(store,
+                         "SELECT COUNT(*) FROM (SELECT DISTINCT virtual_device_id, open_time FROM game_time_records "
+                         "WHERE received_at >= ?) AS runs",
+                         since);
+    r.playSeconds = scanOne(store, "SELECT COALESCE(SUM(round_time), 0) FROM die_records WHERE received_at >= ?", since);
+    scanPairs(store,
+              "SELECT die_score, COUNT(*) FROM die_records WHERE received_at >= ? GROUP BY die_score ORDER BY die_score",
+              since, r.scoreCounts);
+    r.scores = summarize(r.scoreCounts);
+    scanPairs(store, "SELECT received_at / 86400, COUNT(*) FROM die_records WHERE received_at >= ? GROUP BY 1 ORDER BY 1",
+              since, r.gamesPerDay);
+    std::map<int64_t, AdDay> ads;
+    for (const char* table : {"ad_show_records", "ad_click_records"}) {
+        IntRows rows;
+        std::string error;
+        EXPECT_TRUE(store.queryInts(std::string("SELECT received_at / 86400, ad_type, COUNT(*) FROM ") + table +
+                                        " WHERE received_at >= ? GROUP BY 1, 2 ORDER BY 1, 2",
+                                    {since}, rows, error))
+            << error;
+        for (const auto& row : rows) {
+            AdDay& d = ads[row[0]];
+            d.day = row[0];
+            (std::string(table) == "ad_show_records" ? d.shows : d.clicks)[static_cast<size_t>(row[1])] += row[2];
+        }
+    }
+    for (auto& [day, d] : ads) r.ads.push_back(d);
+    return r;
+}
+
+void expectSameReport(const Report& a, const Report& b, const std::string& what) {
+    EXPECT_EQ(a.devices, b.devices) << what;
+    EXPECT_EQ(a.newDevicesPerDay, b.newDevicesPerDay) << what;
+    EXPECT_EQ(a.sessions, b.sessions) << what;
+    EXPECT_EQ(a.playSeconds, b.playSeconds) << what;
+    EXPECT_EQ(a.scoreCounts, b.scoreCounts) << what;
+    EXPECT_EQ(a.gamesPerDay, b.gamesPerDay) << what;
+    ASSERT_EQ(a.ads.size(), b.ads.size()) << what;
+    for (size_t i = 0; i < a.ads.size(); ++i) {
+        EXPECT_EQ(a.ads[i].day, b.ads[i].day) << what;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a.ads[i].shows[k], b.ads[i].shows[k]) << what << " day " << a.ads[i].day;
+            EXPECT_EQ(a.ads[i].clicks[k], b.ads[i].clicks[k]) << what << " day " << a.ads[i].day;
+        }
+    }
+}
+
+}  // namespace
+
+void putMixedRecords(Store& store, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&random](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    for (int i = 0; i < count; ++i) {
+        // Forty days, and one in fifty records from a clock twenty years ahead.
+        const int64_t at = (pick(0, 49) == 0 ? (kDay0 + 7300) * kDay : kDay0 * kDay) + pick(0, 40) * kDay + pick(0, 86399);
+        const std::string dev = "dev" + std::to_string(pick(0, 29));
+        put(store, at, RecordKind::Device, device(dev));
+        put(store, at, RecordKind::GameTime, gameTime(dev, 1767225600 + pick(0, 20)));
+        put(store, at, RecordKind::AdShow, ad(dev, pick(1, 2)));
+        put(store, at, RecordKind::AdClick, ad(dev, pick(1, 2)));
+        put(store, at, RecordKind::Die, die(dev, pick(0, 40) * 10, pick(0, 300)));
+    }
+}
+
+void expectTotalsMatchRecords(Store& store) {
+    int64_t last = 0;
+    IntRows rows;
+    std::string error;
+    ASSERT_TRUE(store.queryInts("SELECT COALESCE(MAX(received_at), 0) FROM die_records", {}, rows, error)) << error;
+    last = rows[0][0];
+    for (int64_t now : {last, kDay0 * kDay + 20 * kDay}) {
+        for (int days : {0, 1, 7, 30, 36600}) {
+            Report fromTotals;
+            ASSERT_TRUE(buildReport(store, days, now, fromTotals, error)) << error;
+            expectSameReport(fromTotals, scanReport(store, days, now),
+                             "days=" + std::to_string(days) + " now=" + std::to_string(now));
+        }
+    }
+}
+
+void pruneKeepsTheRest(Store& store) {
+    putMixedRecords(store, 300, 3);
+    const int64_t beforeDay = kDay0 + 20;
+    const int64_t total = storedCount(store);
+    std::string error;
+    ASSERT_TRUE(store.prune(beforeDay, error)) << error;
+    const int64_t kept = storedCount(store);
+    EXPECT_LT(kept, total);
+    EXPECT_GT(kept, 0);
+    for (RecordKind k : kAllKinds) {
+        IntRows rows;
+        ASSERT_TRUE(store.queryInts(std::string("SELECT COUNT(*) FROM ") + formatOf(k).table + " WHERE received_at < ?",
+                                    {beforeDay * kDay}, rows, error))
+            << error;
+        EXPECT_EQ(rows[0][0], 0) << formatOf(k).table;
+    }
+    for (const char* sql : {"SELECT COUNT(*) FROM game_days WHERE day < ?", "SELECT COUNT(*) FROM ad_days WHERE day < ?",
+                            "SELECT COUNT(*) FROM device_days WHERE first_day < ?",
+                            "SELECT COUNT(*) FROM launches WHERE last_day < ?"}) {
+        IntRows rows;
+        ASSERT_TRUE(store.queryInts(sql, {beforeDay}, rows, error)) << error;
+        EXPECT_EQ(rows[0][0], 0) << sql;
+    }
+    expectTotalsMatchRecords(store);
+    // Records keep being counted after a prune.
+    putMixedRecords(store, 20, 4);
+    expectTotalsMatchRecords(store);
+}
+
+void reportsBesideRecords(Store& store, int pollers) {
+    std::atomic<bool> done{false};
+    std::atomic<int> reports{0}, badReports{0};
+    LoadOutcome outcome;
+    {
+        Running running(store);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < pollers; ++i)
+            threads.emplace_back([&] {
+                httplib::Client client("127.0.0.1", running.server.port());
+                client.set_read_timeout(10, 0);
+                while (!done) {
+                    auto res = client.Get("/report");
+                    ++(res && res->status == 200 ? reports : badReports);
+                }
+            });
+        outcome = load(store, 300, 3, 4);
+        done = true;
+        for (auto& t : threads) t.join();
+    }
+    std::printf("%d reports fetched beside the records\n", reports.load());
+    expectNothingLost(outcome, "records beside reports");
+    EXPECT_GT(reports.load(), 0);
+    EXPECT_EQ(badReports.load(), 0);
+    expectTotalsMatchRecords(store);
 }
 
 void expectNothingLost(const LoadOutcome& o, const char* what) {

@@ -24,4 +24,16 @@ void expectNothingLost(const LoadOutcome& outcome, const char* what);
 
 int64_t storedCount(logserver::Store& store);
 
+// `count` records of every kind from a few devices over many days, a few of them while the
+// clock read years ahead; some launches and devices reported more than once.
+void putMixedRecords(logserver::Store& store, int count, unsigned seed);
+// The report from the daily totals equals one counted from every stored record, for
+// several periods.
+void expectTotalsMatchRecords(logserver::Store& store);
+// Records sent over HTTP while `pollers` clients fetch /report over and over: nothing lost,
+// and the totals still match the records.
+// Records before a day are deleted with their totals; the rest stay and still match.
+void pruneKeepsTheRest(logserver::Store& store);
+void reportsBesideRecords(logserver::Store& store, int pollers);
+
 }  // namespace checks

@@ -3,8 +3,12 @@
 // Exits 77 (skipped) with the reason when no server can be started on this machine.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <libpq-fe.h>
 
+#include <cstdio>
+#include <thread>
+
+#include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 #include "tests/logserver/checks.h"
 #include "tests/logserver/pg_cluster.h"
@@ -38,6 +42,25 @@ TEST(PostgresStore, ServerAnswers) {
     checks::serverAnswers(*store);
 }
 
+TEST(PostgresStore, PruneKeepsTheRest) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::pruneKeepsTheRest(*store);
+}
+
+TEST(PostgresStore, TotalsEqualAFullScan) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::putMixedRecords(*store, 400, 1);
+    checks::expectTotalsMatchRecords(*store);
+}
+
+TEST(PostgresStore, ReportsBesideRecords) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::reportsBesideRecords(*store, 4);
+}
+
 TEST(PostgresStore, SchemaIsMadeOnceAndReused) {
     std::string name;
     auto store = freshStore(&name);
@@ -56,6 +79,83 @@ TEST(PostgresStore, SchemaIsMadeOnceAndReused) {
     ASSERT_TRUE(again->list(RecordKind::Die, records, error)) << error;
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].record.values, r.values);
+}
+
+std::string freshDatabase() {
+    static int n = 0;
+    const std::string name = "schema_" + std::to_string(++n);
+    std::string error;
+    EXPECT_TRUE(cluster->createDatabase(name, error)) << error;
+    return name;
+}
+
+// Runs SQL on a database directly, as an older server or an operator would; returns the
+// first value of the answer.
+std::string raw(const std::string& database, const std::string& sql) {
+    PGconn* conn = PQconnectdb(cluster->address(database).c_str());
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PGresult* r = PQexec(conn, sql.c_str());
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+        << sql << ": " << PQresultErrorMessage(r);
+    std::string first = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    PQfinish(conn);
+    return first;
+}
+
+TEST(PostgresStore, ServersStartingOnAFreshDatabaseAtOnceAllSucceed) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string name = freshDatabase();
+        constexpr int kServers = 3;
+        std::vector<std::thread> threads;
+        std::vector<std::string> errors(kServers);
+        std::vector<int> opened(kServers, 0);
+        for (int i = 0; i < kServers; ++i)
+            threads.emplace_back([&, i] {
+                opened[i] = openStore(cluster->address(name), OpenMode::CreateIfMissing, errors[i]) != nullptr;
+            });
+        for (auto& t : threads) t.join();
+        for (int i = 0; i < kServers; ++i) EXPECT_TRUE(opened[i]) << "attempt " << attempt << ": " << errors[i];
+        EXPECT_EQ(raw(name, "SELECT version FROM schema_version"), std::to_string(latestSchemaVersion()));
+        EXPECT_EQ(raw(name, "SELECT COUNT(*) FROM schema_version"), "1");
+    }
+}
+
+// Each migration from the version before it; version 0 is a database an older server made
+// (the record tables, no version table).
+TEST(PostgresStore, EachMigrationFromTheVersionBefore) {
+    for (int from = 0; from < latestSchemaVersion(); ++from) {
+        SCOPED_TRACE("from version " + std::to_string(from));
+        const std::string name = freshDatabase();
+        for (int v = 1; v <= std::max(from, 1); ++v)
+            for (const std::string& sql : migrationSql(v, true)) raw(name, sql);
+        if (from > 0) {
+            raw(name, "CREATE TABLE schema_version (version INTEGER NOT NULL)");
+            raw(name, "INSERT INTO schema_version VALUES (" + std::to_string(from) + ")");
+        }
+        raw(name, "INSERT INTO die_records (received_at, virtual_device_id, app_type, die_score, open_time, version, "
+                  "round_time) VALUES (1767225600, 'old', 22, 340, 1767225000, '1.0', 61)");
+        std::string error;
+        auto store = openStore(cluster->address(name), OpenMode::CreateIfMissing, error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(raw(name, "SELECT version FROM schema_version"), std::to_string(latestSchemaVersion()));
+        std::vector<StoredRecord> records;
+        ASSERT_TRUE(store->list(RecordKind::Die, records, error)) << error;
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].receivedAt, 1767225600);
+        checks::expectTotalsMatchRecords(*store);
+        checks::putMixedRecords(*store, 20, 2);
+        checks::expectTotalsMatchRecords(*store);
+    }
+}
+
+TEST(PostgresStore, ADatabaseFromANewerServerIsRefused) {
+    const std::string name = freshDatabase();
+    raw(name, "CREATE TABLE schema_version (version INTEGER NOT NULL)");
+    raw(name, "INSERT INTO schema_version VALUES (" + std::to_string(latestSchemaVersion() + 1) + ")");
+    std::string error;
+    EXPECT_FALSE(openStore(cluster->address(name), OpenMode::CreateIfMissing, error));
+    EXPECT_NE(error.find("newer than this server"), std::string::npos) << error;
 }
 
 TEST(PostgresStore, AnUnreachableServerIsAClearError) {

@@ -34,6 +34,16 @@ TEST_F(SqliteStoreTest, ReportFigures) { checks::reportFigures(*open()); }
 
 TEST_F(SqliteStoreTest, ServerAnswers) { checks::serverAnswers(*open()); }
 
+TEST_F(SqliteStoreTest, PruneKeepsTheRest) { checks::pruneKeepsTheRest(*open()); }
+
+TEST_F(SqliteStoreTest, TotalsEqualAFullScan) {
+    auto store = open();
+    checks::putMixedRecords(*store, 400, 1);
+    checks::expectTotalsMatchRecords(*store);
+}
+
+TEST_F(SqliteStoreTest, ReportsBesideRecords) { checks::reportsBesideRecords(*open(), 4); }
+
 TEST_F(SqliteStoreTest, RecordsOutliveTheServerAndTheFileIsWal) {
     {
         auto store = open();
