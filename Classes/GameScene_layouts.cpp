@@ -196,6 +196,8 @@ void GameScene::bindPauseButtons() {
         log("btn_head_pause");
         if (gameState != Playing && gameState != Over) return;
         isPaused = true;
+        // The panel covers the board: a block held by the finger goes back, no move.
+        cancelDrag();
         pauseShowing.arm();
         playEffect("res/sound/btn_pause.mp3");
         if (mainTimeline) mainTimeline->playAnimation("pause_in", false);
