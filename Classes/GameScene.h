@@ -341,6 +341,8 @@ private:
     void takeDownHint();
     // What is still pending of an ended game: its timed steps, its popups, its count-up.
     void cancelGameEnd();
+    // This game's result card is in or on its way in (an earlier game's card is not).
+    bool resultCardIsIn() const;
     void storeHighScore();
     void reportAssert(const char* message, const char* function, int line);
 

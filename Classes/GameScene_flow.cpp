@@ -370,8 +370,19 @@ void GameScene::takeDownHint() {
     if (hintTarget) hintTarget->setVisible(false);
 }
 
+// This game's result card is on screen or on its way in: only then does a new game play its
+// exit. A card left by an earlier game has gone already and must not be replayed.
+bool GameScene::resultCardIsIn() const {
+    if (!resultLayer || !resultTimeline || !resultLayer->isVisible()) return false;
+    const int frame = resultTimeline->getCurrentFrame();
+    const int lastOfEntrance = 270;
+    if (resultTimeline->isPlaying()) return resultTimeline->getEndFrame() <= lastOfEntrance;
+    return frame > 0 && frame <= lastOfEntrance;
+}
+
 void GameScene::restart() {
-    const bool resultCameIn = !isScheduled(schedule_key::kResultComesIn);
+    const bool resultStillToCome = isScheduled(schedule_key::kResultComesIn);
+    const bool resultIsIn = resultCardIsIn();
     cancelGameEnd();
     takeDownHint();
     forgetHeldBlock();
@@ -380,6 +391,8 @@ void GameScene::restart() {
     if (mainTimeline) mainTimeline->playAnimation("entrance", false);
     canPlayAlarm = true;
     unschedule(schedule_key::kAlarmRearm);
+    // The danger warning belongs to the board it warned about.
+    if (warningTimeline) warningTimeline->play(0, 0, false);
     map = {};
     while (!blocks.empty()) {
         Ref<Block> first = blocks.front();
@@ -398,15 +411,19 @@ void GameScene::restart() {
     fixedChance = 10;
     flushRoundCount();
     // The end of the game stopped the music; a new game brings it back unless it is off.
-    if (!isMuteMusic) Services::instance().audio().playMusic("res/sound/background.mp3", true);
+    // Music still playing (a restart mid-game, or after the rating request) goes on as it is.
+    AudioService& audio = Services::instance().audio();
+    if (!isMuteMusic && !audio.isMusicPlaying()) audio.playMusic("res/sound/background.mp3", true);
     if (gameState == Over) {
         gameState = Playing;
-        if (resultCameIn) {
-            if (resultTimeline) resultTimeline->playAnimation("exit", false);
-        } else {
+        if (resultStillToCome) {
             // The card never came in: it goes without an exit.
             if (resultTimeline) resultTimeline->play(0, 0, false);
             if (resultLayer) resultLayer->setVisible(false);
+        } else {
+            if (resultTimeline) resultTimeline->playAnimation("exit", false);
+            // A card left by an earlier game has gone already: its exit is not shown again.
+            if (!resultIsIn && resultLayer) resultLayer->setVisible(false);
         }
     }
     resultShowing.disarm();

@@ -157,7 +157,11 @@ void GameScene::showHint(Block* block, Vec2 origin, int side, int distance) {
         hintArrow->setVisible(true);
         hintArrow->setScaleX(side < 0 ? -1.0f : 1.0f);
         const size_t edge = side < 0 ? 0 : block->cellMarkers.size() - 1;
-        if (!block->cellMarkers.empty()) hintArrow->setPosition(markerScenePosition(block, edge));
+        if (!block->cellMarkers.empty()) {
+            const Vec2 at = markerScenePosition(block, edge);
+            Node* parent = hintArrow->getParent();
+            hintArrow->setPosition(parent ? parent->convertToNodeSpace(at) : at);
+        }
         hintArrow->stopAllActions();
         hintArrow->runAction(wiggle->clone());
     }

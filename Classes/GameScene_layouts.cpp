@@ -1,5 +1,6 @@
 // The scene's layouts: the main layout with its head bar and footer, every popup layer, the
 // board overlays, the effect pools, the buttons and the frame events.
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/GameEngine.h"
@@ -10,6 +11,7 @@
 #include "engine/action.h"
 #include "engine/content/button.h"
 #include "engine/content/layout_loader.h"
+#include "engine/content/layout_timeline.h"
 #include "engine/content/panel.h"
 #include "engine/content/particle_system.h"
 #include "engine/content/picture.h"
@@ -24,6 +26,13 @@ using rules::kHalfCell;
 namespace {
 
 constexpr const char* kMain = "res/csb/MainScene.csb";
+// Both continue offers stand over the board and everything on it.
+constexpr int kContinueZ = 1000;
+// Inside the main layout: above its board and masks (z 0), below its pause dimmer (z 2).
+constexpr int kHintArrowZ = 1;
+// The last frames of the main layout's game-end exit and of the result card's exit.
+constexpr int kGameEndLastFrame = 150;
+constexpr int kResultExitLastFrame = 300;
 
 // The layout of a file; a file that cannot be used gives an empty node (the loader has
 // logged why), so the scene still builds and only that layer is missing.
@@ -92,6 +101,38 @@ VisibleArea visibleArea() {
     return {view.getVisibleOrigin(), view.getVisibleSize()};
 }
 
+// A dimmer drawn around a point inside the visible area reaches past every edge of it, whatever
+// its shape, when it is at least twice the area's size each way.
+void coverVisibleArea(Node* dimmer) {
+    if (!dimmer) return;
+    const Size visible = visibleArea().size;
+    const Size own = dimmer->getContentSize();
+    dimmer->setContentSize(Size(std::max(own.width, 2 * visible.width), std::max(own.height, 2 * visible.height)));
+}
+
+// How much more than a centred layer's own box the screen shows above and below it: a tall
+// phone shows more than the design's 1280 units, so motion made to just clear the box stops
+// short of the screen's edge by that much.
+struct Overreach {
+    float top = 0, bottom = 0;
+};
+
+Overreach overreachOf(const Node* layer) {
+    const VisibleArea area = visibleArea();
+    const Vec2 corner = layer->getPosition();
+    const Size box = layer->getContentSize();
+    return {std::max(0.0f, area.origin.y + area.size.height - (corner.y + box.height)), std::max(0.0f, corner.y - area.origin.y)};
+}
+
+// The position keyframe at `frame` of a node that leaves the screen, moved on by the overreach
+// so that it leaves the visible area and not only the design box.
+void leaveTheScreen(Timeline* timeline, const std::string& nodePath, int frame, Vec2 by) {
+    auto* layout = dynamic_cast<LayoutTimeline*>(timeline);
+    if (!layout || (by.x == 0 && by.y == 0)) return;
+    if (!layout->shiftPositionKeyframe(nodePath, frame, by))
+        log("GameScene: no position keyframe of \"%s\" at frame %d to fit to the screen", nodePath.c_str(), frame);
+}
+
 }  // namespace
 
 void GameScene::initUI() {}
@@ -142,6 +183,11 @@ void GameScene::adapt() {
         anchor->setPosition(parent ? parent->convertToNodeSpace(a.corner) : a.corner);
     }
     GameEngine::adaptBg(required(rootNode, "bg", "res/csb/MainScene.csb"));
+    // The pause dimmer and the tutorial's veils cover the screen whatever its shape.
+    coverVisibleArea(findNode(rootNode, "pause_dim"));
+    for (const char* mask : {"mask_2h_1", "mask_3h_2"})
+        if (Node* m = findNode(rootNode, mask))
+            for (const char* veil : {"veil_bottom", "veil_top"}) coverVisibleArea(m->getChildByName(veil));
 }
 
 // The main layout and everything on it, then the layers over it, in the order they stack up.
@@ -165,6 +211,10 @@ void GameScene::buildMainLayer() {
     rootNode->setPosition(area.centredCorner(rootNode->getContentSize()));
     mainTimeline = main.timeline.get();
     if (mainTimeline) {
+        // At the end of a game the head bar and the footer leave the screen, not only the design box.
+        const Overreach beyond = overreachOf(rootNode);
+        leaveTheScreen(mainTimeline, "node_head", kGameEndLastFrame, Vec2(0, beyond.top));
+        leaveTheScreen(mainTimeline, "nod_foot_btn", kGameEndLastFrame, Vec2(0, -beyond.bottom));
         rootNode->runAction(main.timeline);
         mainTimeline->playAnimation("entrance", false);
     }
@@ -197,6 +247,8 @@ void GameScene::bindPauseButtons() {
         log("btn_head_pause");
         if (gameState != Playing && gameState != Over) return;
         isPaused = true;
+        // The panel covers the board: a block held by the finger goes back, no move.
+        cancelDrag();
         pauseShowing.arm();
         playEffect("res/sound/btn_pause.mp3");
         if (mainTimeline) mainTimeline->playAnimation("pause_in", false);
@@ -281,6 +333,8 @@ void GameScene::buildResultLayer() {
     resultLayer = result.root.get();
     GameEngine::adaptBg(required(resultLayer, "black", kResult));
     resultLayer->setPosition(area.centredCorner(resultLayer->getContentSize()));
+    // The card drops out below the screen's bottom edge, wherever that is.
+    leaveTheScreen(result.timeline.get(), "Node_panel", kResultExitLastFrame, Vec2(0, -overreachOf(resultLayer).bottom));
     resultLayer->setVisible(false);
     if (Timeline* replay = runFileTimeline(required(resultLayer, "_rerplay_", kResult), "res/csb/_replay_.csb"))
         replay->play(0, 90, true);
@@ -339,7 +393,7 @@ void GameScene::buildPopupLayers() {
     GameEngine::adaptBg(required(continueLayer, "black", kContinue));
     continueTimeline = cont.timeline.get();
     if (continueTimeline) continueTimeline->setFrameEventCallback([this](const std::string& name) { onContinueFrameEvent(name); });
-    addLayer(this, cont, area.centredCorner(continueLayer->getContentSize()), 1000);
+    addLayer(this, cont, area.centredCorner(continueLayer->getContentSize()), kContinueZ);
     bindButton(continueLayer, "Button_playad", [this] {
         log("===: btn_rewarded");
         if (!continueShowing.take()) return;
@@ -376,6 +430,7 @@ void GameScene::buildPopupLayers() {
             log("%s", name.c_str());
             if (name == "adBreakPlayOver") adBreakPlayOver();
         });
+    GameEngine::adaptBg(required(adBreakLayer, "black", kAd));
     addLayer(this, ad, area.centre(), 1200);
 
     constexpr const char* kRate = "res/csb/fivestars.csb";
@@ -412,8 +467,11 @@ void GameScene::onContinueFrameEvent(const std::string& name) {
 void GameScene::showContinueFirstTime() {
     LoadedLayout popup = loadLayout("res/csb/countinue_first_time.csb");
     Node* node = popup.root.get();
-    node->setContentSize(Director::instance().view().getVisibleSize());
-    addChild(node, 0);
+    // Placed and dimmed as the countdown offer is: centred on the visible area, its dimmer
+    // over all of it, in front of the board, its preview row and the head bar.
+    GameEngine::adaptBg(required(node, "black", "res/csb/countinue_first_time.csb"));
+    node->setPosition(visibleArea().centredCorner(node->getContentSize()));
+    addChild(node, kContinueZ);
     Timeline* timeline = popup.timeline.get();
     if (timeline) {
         node->runAction(popup.timeline);
@@ -470,7 +528,10 @@ void GameScene::buildBoardOverlays() {
 
     auto arrow = Sprite::createWithSpriteFrameName("promp_tarrow.png");
     arrow->setVisible(false);
-    addChild(arrow.get(), 20);
+    // On the main layout over the board and its masks, under the pause dimmer and the head
+    // bar (which the layout puts at z 2): a paused game shows no arrow over its panel.
+    Node* arrowParent = rootNode ? rootNode : static_cast<Node*>(this);
+    arrowParent->addChild(arrow.get(), kHintArrowZ);
     hintArrow = arrow.get();
     auto target = Sprite::createWithSpriteFrameName("promp_tarrow.png");
     target->setVisible(false);

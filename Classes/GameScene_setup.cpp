@@ -83,6 +83,8 @@ bool GameScene::setUpScene() {
     touchListener_->onBegan = [this](Touch& t) { return onTouchBegan(t); };
     touchListener_->onMoved = [this](Touch& t) { onTouchMoved(t); };
     touchListener_->onEnded = [this](Touch& t) { onTouchEnded(t); };
+    // A touch the system takes back (a browser's touchcancel, a lost window) makes no move.
+    touchListener_->onCancelled = [this](Touch&) { cancelDrag(); };
     Director::instance().touchDispatcher().addListener(touchListener_, this);
 
     initEmitterSettingMap();

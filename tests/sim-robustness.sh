@@ -91,5 +91,49 @@ for ctx in play paused first_time countdown result rating; do
         rm -f "$script" "$script.err"
     done
 done
-echo "robustness: $((runs + taps - crashes)) passed, $crashes failed"
+# A first game ends for good and "Play again" starts a second; that game is stacked to the top
+# with rows of one width-2 block, each move pushing the next. During each popup of its end the
+# pause panel's restart is tapped: for the next second no card may show (the first game's card
+# left the screen with its exit and must never come back).
+second_game() {  # $1: hasShowedRewarded, $2: a video ready at the second end, $3: highScoreCount
+    echo "setting tutorialFinished true"
+    echo "setting hasOpen true"
+    echo "setting hasShowedRewarded $1"
+    echo "setting highScoreCount $3"
+    echo "host rewarded_ready 0"
+    echo "$full_board"
+    echo "start"
+    echo "wait 6"
+    echo "tap Button_play"
+    for _ in 1 2 3; do printf 'preview 21 21 0 0 0 0 0 0\nwait 0.2\n'; done
+    echo "host rewarded_ready $2"
+    for _ in 1 2 3 4 5 6 7 8; do printf 'preview 21 21 0 0 0 0 0 0\ndrag 0 0 1\nwait 1\n'; done
+    echo "dump state in_view"
+    echo "tap Button_head_pause"
+    echo "wait 0.0166667"
+    echo "tap Button_15"
+    for _ in 1 2 3 4 5 6; do printf 'wait 0.1\ndump in_view\n'; done
+}
+restarts=0
+for popup in "first_time false 1 0" "countdown true 1 0" "result true 0 0" "rating true 0 1"; do
+    read -r name shown ready count <<<"$popup"
+    script=$(mktemp)
+    second_game "$shown" "$ready" "$count" >"$script"
+    out=$( (cd "$workdir" && retry_lsan_fault "$sim" --seed 11 "$script") 2>"$script.err")
+    status=$?
+    restarts=$((restarts + 1))
+    first=$(head -n 1 <<<"$out")
+    want=$(case $name in first_time) echo continue_first_time ;; countdown) echo '"continue"' ;; result) echo '"head"' ;; rating) echo rating ;; esac)
+    if ((status != 0)) || [[ $first != *'"state":7'* || $first != *$want* ]]; then
+        echo "FAIL: the second game did not reach its $name popup (exit $status): $first"
+        tail -n 5 "$script.err"
+        crashes=$((crashes + 1))
+    elif tail -n +2 <<<"$out" | grep -q '"result"'; then
+        echo "FAIL: a restart during the second game's $name popup showed a result card:"
+        tail -n +2 <<<"$out"
+        crashes=$((crashes + 1))
+    fi
+    rm -f "$script" "$script.err"
+done
+echo "robustness: $((runs + taps + restarts - crashes)) passed, $crashes failed"
 ((crashes == 0))

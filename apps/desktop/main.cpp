@@ -81,14 +81,19 @@ public:
                 if (touch.isTouchDown(kTouchId)) touch.touchEnded(kTouchId, toDesign(e.pixel));
                 else host_.pointerUp(toDesign(e.pixel));
                 break;
+            case WindowEvent::Kind::PointerCancel:
+                // The window lost the pointer mid-drag: the held block goes back, no move.
+                if (touch.isTouchDown(kTouchId)) touch.touchCancelled(kTouchId, lastTouch_);
+                break;
             case WindowEvent::Kind::Key:
                 if (!background_ && host_.card() == DesktopHost::Card::None) key(e.key);
                 break;
             case WindowEvent::Kind::Minimised:
                 if (background_) break;
                 background_ = true;
-                // The game knows only ends, not cancels: a drag cut short lands where it was.
-                if (touch.isTouchDown(kTouchId)) touch.touchEnded(kTouchId, lastTouch_);
+                // Leaving the app cancels a drag (the block goes back to its pick-up cells),
+                // as on the phone and in the browser; it never ends it where the pointer was.
+                if (touch.isTouchDown(kTouchId)) touch.touchCancelled(kTouchId, lastTouch_);
                 GameApp::getInstance()->applicationDidEnterBackground();
                 break;
             case WindowEvent::Kind::Restored:

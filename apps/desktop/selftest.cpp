@@ -24,7 +24,16 @@ void SelfTest::fail(const std::string& why) {
     window_.inject(WindowEvent::Kind::Quit);
 }
 
-bool SelfTest::queueDrag() {
+bool SelfTest::heldBlockWentBack() const {
+    const GameScene* scene = pGameScene;
+    if (!scene || scene->pressingBlock) return false;
+    for (size_t r = 0; r < boardBeforeHold_.size(); ++r)
+        for (size_t c = 0; c < boardBeforeHold_[r].size(); ++c)
+            if (scene->map[r][c] != boardBeforeHold_[r][c]) return false;
+    return !scene->addRowPending;
+}
+
+bool SelfTest::queueDrag(bool release) {
     GameScene* scene = pGameScene;
     // The loading screen comes first; the board takes touches once the play scene shows.
     if (!scene || Director::instance().getRunningScene() != scene || scene->gameState != Playing || scene->gameIsBusy() || scene->blocksIsRunningAction() || scene->blocks.empty())
@@ -51,9 +60,12 @@ bool SelfTest::queueDrag() {
                     dir_ = dir;
                     const Vec2 from = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
                     const float step = rules::kCellSize * static_cast<float>(dir) / 4;
+                    for (size_t rr = 0; rr < boardBeforeHold_.size(); ++rr)
+                        for (size_t cc = 0; cc < boardBeforeHold_[rr].size(); ++cc) boardBeforeHold_[rr][cc] = scene->map[rr][cc];
                     window_.inject(WindowEvent::Kind::PointerDown, designToWindow_(from));
                     for (int k = 1; k <= 4; ++k) window_.inject(WindowEvent::Kind::PointerMove, designToWindow_(from + Vec2(step * static_cast<float>(k), 0)));
-                    window_.inject(WindowEvent::Kind::PointerUp, designToWindow_(from + Vec2(4 * step, 0)));
+                    heldAt_ = designToWindow_(from + Vec2(4 * step, 0));
+                    if (release) window_.inject(WindowEvent::Kind::PointerUp, heldAt_);
                     return true;
                 }
                 c += w;
@@ -99,10 +111,18 @@ void SelfTest::afterEvents() {
                 stage_ = Stage::WaitForResize;
                 return;
             }
+            frames_ = 0;
+            stage_ = Stage::HoldThenMinimise;
+            return;
+        }
+        case Stage::HoldThenMinimise:
+            // A block held one cell over when the window is minimised.
+            if (frames_ > kMaxFramesToSettle) return fail("the board never became ready for a held drag");
+            if (!queueDrag(false)) return;
+            if (stage_ == Stage::Done) return;
             window_.inject(WindowEvent::Kind::Minimised);
             stage_ = Stage::CheckBackground;
             return;
-        }
         case Stage::WaitForResize:
             if (frames_ > kMaxFramesToSettle) return fail("the window did not take its new size");
             if (window_.drawableSize() == drawableBefore_) return;
@@ -111,13 +131,30 @@ void SelfTest::afterEvents() {
             return;
         case Stage::CheckBackground:
             if (!director.isPaused() || !GameApp::getInstance()->inBackground) return fail("minimising did not send the game to the background");
-            std::printf("selftest: minimising paused the game\n");
+            if (!heldBlockWentBack()) return fail("minimising mid-drag made the move instead of putting the block back");
+            std::printf("selftest: minimising paused the game and put the block held mid-drag back\n");
             window_.inject(WindowEvent::Kind::Restored);
+            window_.inject(WindowEvent::Kind::PointerUp, heldAt_);  // the button let go after coming back
             stage_ = Stage::CheckForeground;
             return;
         case Stage::CheckForeground:
             if (director.isPaused() || GameApp::getInstance()->inBackground) return fail("restoring did not bring the game back");
-            std::printf("selftest: restoring resumed the game\n");
+            if (!heldBlockWentBack()) return fail("the release after restoring made a move");
+            std::printf("selftest: restoring resumed the game; the late release moved nothing\n");
+            frames_ = 0;
+            stage_ = Stage::HoldThenLoseFocus;
+            return;
+        case Stage::HoldThenLoseFocus:
+            if (frames_ > kMaxFramesToSettle) return fail("the board never became ready for a held drag");
+            if (!queueDrag(false)) return;
+            if (stage_ == Stage::Done) return;
+            window_.inject(WindowEvent::Kind::PointerCancel);  // the focus taken away
+            window_.inject(WindowEvent::Kind::PointerUp, heldAt_);
+            stage_ = Stage::CheckFocusLoss;
+            return;
+        case Stage::CheckFocusLoss:
+            if (!heldBlockWentBack()) return fail("losing the focus mid-drag made the move instead of putting the block back");
+            std::printf("selftest: losing the focus mid-drag put the block back\n");
             window_.inject(WindowEvent::Kind::Quit);
             stage_ = Stage::Done;
             return;

@@ -1,8 +1,10 @@
 // The desktop app's --selftest: drags a block with synthetic mouse events, widens the window
-// and drags again (through the bars), minimises and restores it, then closes it, checking
-// after each step that the game saw it.
+// and drags again (through the bars), minimises and restores it in the middle of a drag, takes
+// the focus away in the middle of another, then closes it, checking after each step that the
+// game saw it (a drag cut short puts its block back: no move).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -20,9 +22,23 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
-    enum class Stage { WaitForBoard, CheckDrag, WaitForResize, CheckBackground, CheckForeground, Done };
+    enum class Stage {
+        WaitForBoard,
+        CheckDrag,
+        WaitForResize,
+        HoldThenMinimise,
+        CheckBackground,
+        CheckForeground,
+        HoldThenLoseFocus,
+        CheckFocusLoss,
+        Done
+    };
     void fail(const std::string& why);
-    bool queueDrag();
+    // Queues a drag of one cell of the first block that can move, on a board at rest; with
+    // `release` false the button stays down. False while the board is not ready for one.
+    bool queueDrag(bool release = true);
+    // The block held by an interrupted drag is back on its cells and no move was made.
+    bool heldBlockWentBack() const;
 
     engine::DesktopWindow& window_;
     std::function<engine::Vec2(engine::Vec2)> designToWindow_;
@@ -32,5 +48,7 @@ private:
     engine::Size drawableBefore_;
     int row_ = 0, col_ = 0, width_ = 0, dir_ = 1;
     int refusedDrags_ = 0;
+    std::array<std::array<int, 8>, 10> boardBeforeHold_{};
+    engine::Vec2 heldAt_;  // the window point the held button is at
     std::string failure_;
 };

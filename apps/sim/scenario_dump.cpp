@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Classes/GameScene.h"
+#include "apps/common/in_view.h"
 #include "engine/director.h"
 #include "engine/settings_store.h"
 #include "json.h"
@@ -16,7 +17,7 @@ namespace {
 // The fields a dump may be asked for by name.
 constexpr const char* kDumpFields[] = {"state", "score", "highScore", "map", "preview", "blocks", "combo", "level",
                                        "fixed", "tips", "backs", "continues", "paused", "busy", "moving", "labels",
-                                       "settings", "sounds", "music", "host", "http", "alerts", "log"};
+                                       "settings", "sounds", "music", "host", "http", "alerts", "log", "in_view"};
 
 }  // namespace
 
@@ -98,6 +99,8 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
         if (want("paused")) j.key("paused").value(s.isPaused);
         if (want("busy")) j.key("busy").value(s.gameIsBusy());
         if (want("moving")) j.key("moving").value(s.blocksIsRunningAction());
+        // Only when named: a bare dump keeps the fields it always had.
+        if (fields.count("in_view")) j.key("in_view").strings(tools::layersInView(s));
         if (want("labels")) {
             j.key("labels").beginObject();
             j.key("score").value(s.scoreLabel ? s.scoreLabel->getString() : std::string());

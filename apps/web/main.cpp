@@ -14,6 +14,7 @@
 #include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "apps/common/in_view.h"
 #include "apps/common/tap_target.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/web/fetch_http_client.h"
@@ -213,6 +214,20 @@ EMSCRIPTEN_KEEPALIVE float tessary_node_css(const char* name, int axis) {
     if (!node) return -1;
     const Vec2 css = gApp->designToCss(tools::nodeCentre(node));
     return axis == 0 ? css.x : css.y;
+}
+EMSCRIPTEN_KEEPALIVE int tessary_map_cell(int row, int col) {
+    if (!pGameScene || row < 0 || row >= 10 || col < 0 || col >= 8) return -1;
+    return pGameScene->map[static_cast<size_t>(row)][static_cast<size_t>(col)];
+}
+// Whether a block is held by a finger (picked up and not yet let go or put back).
+EMSCRIPTEN_KEEPALIVE int tessary_holding() { return pGameScene && pGameScene->pressingBlock ? 1 : 0; }
+// The cards and bars with something in the visible area, by name, joined by spaces.
+EMSCRIPTEN_KEEPALIVE const char* tessary_layers_in_view() {
+    static std::string names;
+    names.clear();
+    if (pGameScene)
+        for (const std::string& n : tools::layersInView(*pGameScene)) names += (names.empty() ? "" : " ") + n;
+    return names.c_str();
 }
 EMSCRIPTEN_KEEPALIVE float tessary_design_to_css(float x, float y, int axis) {
     if (!gApp) return -1;

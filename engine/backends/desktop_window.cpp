@@ -156,10 +156,11 @@ bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
                     out.kind = WindowEvent::Kind::Resized;
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    // A release the window will never see (focus taken mid-drag) ends the touch.
+                    // Focus taken mid-drag: the release will never be seen, and the player did
+                    // not let go where the pointer was, so the touch is cancelled, not ended.
                     if (!pointerDown_) return false;
                     pointerDown_ = false;
-                    out.kind = WindowEvent::Kind::PointerUp;
+                    out.kind = WindowEvent::Kind::PointerCancel;
                     out.pixel = lastPointer_;
                     return true;
                 default:
@@ -252,6 +253,7 @@ void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
             lastInjected_ = at;
             break;
         }
+        case WindowEvent::Kind::PointerCancel: windowEvent(SDL_WINDOWEVENT_FOCUS_LOST); break;
         case WindowEvent::Kind::Minimised: windowEvent(SDL_WINDOWEVENT_MINIMIZED); break;
         case WindowEvent::Kind::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
         case WindowEvent::Kind::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;

@@ -11,7 +11,9 @@
 namespace engine {
 
 struct WindowEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit, Key };
+    // PointerCancel: the pointer's press was taken away (the window lost the focus mid-drag);
+    // no release of it will follow.
+    enum class Kind { PointerDown, PointerMove, PointerUp, PointerCancel, Minimised, Restored, Resized, Quit, Key };
     // The keys the game answers; others are not reported.
     enum class KeyCode { Escape, P, Backspace, H };
     Kind kind = Kind::Quit;

@@ -60,6 +60,19 @@ void LayoutTimeline::addTrack(Track track) {
     tracks_.push_back(std::move(track));
 }
 
+bool LayoutTimeline::shiftPositionKeyframe(const std::string& nodePath, int frame, Vec2 by) {
+    for (Track& track : tracks_) {
+        if (track.nodePath != nodePath || track.property != TrackProperty::Position) continue;
+        for (Keyframe& k : track.keyframes) {
+            if (k.frame != frame) continue;
+            k.values[0] += by.x;
+            k.values[1] += by.y;
+            return true;
+        }
+    }
+    return false;
+}
+
 void LayoutTimeline::addNamedAnimation(const std::string& name, int start, int end) {
     animations_.push_back({name, start, end});
     addAnimation(name, start, end);

@@ -42,6 +42,9 @@ public:
     // Keyframes are sorted by frame here; a track without keyframes is ignored.
     void addTrack(Track track);
     const std::vector<Track>& getTracks() const { return tracks_; }
+    // Moves the position keyframe at `frame` of the node at `nodePath` by `by` (a layer fitting
+    // its motion to the screen it is shown on); false when there is no such keyframe.
+    bool shiftPositionKeyframe(const std::string& nodePath, int frame, Vec2 by);
 
     // Named ranges and events are kept here too, so a clone carries them.
     void addNamedAnimation(const std::string& name, int start, int end);

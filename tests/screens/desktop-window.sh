@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop window under a virtual X server: it starts, a mouse drag moves a block (also
-# after the window is widened, through its bars), minimise and restore reach the game, closing quits cleanly with the game saved. Without a display it
+# after the window is widened, through its bars), minimise and restore reach the game, a drag
+# cut short by minimising or by a focus loss puts its block back, closing quits cleanly with the game saved. Without a display it
 # must fail with one line. Skipped (exit 77) when xvfb-run is not installed.
 #   desktop-window.sh TESSARY SIM
 set -u
@@ -36,7 +37,8 @@ if ((status != 0)); then
     cat "$work/err"
     exit 1
 fi
-for line in "mouse drag moved" "in the widened window" "minimising paused" "restoring resumed" "quit cleanly"; do
+for line in "mouse drag moved" "in the widened window" "minimising paused" "put the block held mid-drag back" "restoring resumed" \
+    "the late release moved nothing" "losing the focus mid-drag put the block back" "quit cleanly"; do
     grep -q "$line" "$work/out" || { echo "FAIL: the self test did not report '$line'"; exit 1; }
 done
 

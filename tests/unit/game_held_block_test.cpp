@@ -139,3 +139,43 @@ TEST_F(HeldBlockTest, ATutorialMoveReleasedShortBringsTheStepsGuidanceBack) {
     release();
     EXPECT_EQ(scene->gameState, Waiting) << "on to step 2";
 }
+
+// A drag cut short by the pause panel or by the system taking the touch back: the held block
+// goes back to its pick-up cells, the finger's later moves and release do nothing, and the
+// board makes no move.
+TEST_F(HeldBlockTest, AnInterruptedDragPutsTheBlockBack) {
+    const struct {
+        const char* how;
+        std::function<void()> interrupt;
+    } cases[] = {
+        {"the pause button tapped by a second finger", [this] { ASSERT_TRUE(tapOnScreen("Button_head_pause", 2)); }},
+        {"the touch cancelled", [this] { touches().touchCancelled(1, at); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        storeBoard({"22033322", "10000000"});
+        start();
+        stopTurnDriver();
+        frames(70);
+        hold(1, 0, 1.6f);  // released here, it would move two cells
+        ASSERT_NE(scene->pressingBlock, nullptr);
+        c.interrupt();
+        EXPECT_EQ(scene->pressingBlock, nullptr);
+        EXPECT_EQ(row(1), "10000000") << "back on its pick-up cell";
+        EXPECT_FALSE(shows(scene->columnHighlight));
+        EXPECT_FALSE(shows(scene->dragSprite));
+        touches().touchMoved(1, at + Vec2(rules::kCellSize, 0));
+        touches().touchEnded(1, at + Vec2(rules::kCellSize, 0));
+        EXPECT_EQ(row(1), "10000000") << "the later release moves nothing";
+        EXPECT_FALSE(scene->addRowPending) << "no row for a move never made";
+        EXPECT_FALSE(scene->hasLastStep);
+        Block* block = nullptr;
+        for (auto& b : scene->blocks)
+            if (b->row == 1) block = b.get();
+        ASSERT_NE(block, nullptr);
+        EXPECT_NEAR(block->getPositionX(), scene->geometry.cellPos[1][0].x, 0.01f) << "drawn on its cell";
+        scene->removeFromParent();
+        Director::instance().reset();
+        scene.reset();
+    }
+}

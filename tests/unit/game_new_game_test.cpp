@@ -1,6 +1,7 @@
 // A new game started while the old one is still ending, or after a hint: nothing of the old
 // game stays pending or on screen. And the best score across the tutorial.
 #include "Classes/GameApp.h"
+#include "apps/common/in_view.h"
 #include "engine/wall_clock.h"
 #include "game_scene_fixture.h"
 
@@ -139,4 +140,128 @@ TEST_F(NewGameTest, TheStoredBestNeverGoesDownAcrossTheTutorial) {
     scene->highScore = 700;
     scene->saveGame();
     EXPECT_EQ(store->getInt(rules::keys::highScore, 0), 700);
+}
+
+// A game ends for good and "Play again" starts the next; that game's popups are each cut short
+// by the pause panel's restart. The first game's card, parked off screen after its exit, must
+// never come back into view.
+TEST_F(NewGameTest, ARestartNeverShowsAnEarlierGamesCard) {
+    struct Case {
+        const char* popup;
+        bool videoReady;     // the second game is offered a continue
+        bool firstOffer;     // the first-time offer instead of the countdown
+        int framesAfterEnd;  // how long the second game's end has run at the restart
+    };
+    const Case cases[] = {
+        {"the countdown offer", true, false, 30},
+        {"the first-time offer", true, true, 30},
+        {"the result on its way in", false, false, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        store->setBool(rules::keys::hasShowedRewarded, true);
+        start();
+        stopTurnDriver();
+        frames(61);
+        host->rewardedReady = false;
+        scene->gameOver();
+        frames(60 * 5 + 60);  // the card has come in
+        ASSERT_TRUE(tapOnScreen("Button_play"));
+        frames(60);  // and left
+        ASSERT_EQ(tools::quadsInView(scene->resultLayer), 0) << "the first card has left";
+
+        host->rewardedReady = c.videoReady;
+        scene->hasShowedRewarded = !c.firstOffer;
+        scene->gameOver();
+        frames(c.framesAfterEnd);
+        ASSERT_TRUE(tapOnScreen("Button_head_pause"));
+        frames(1);
+        ASSERT_TRUE(tapOnScreen("Button_15"));
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            ASSERT_EQ(tools::quadsInView(scene->resultLayer), 0) << "a card in view " << f + 1 << " frames after the restart";
+        }
+        scene->removeFromParent();
+        Director::instance().reset();
+        scene.reset();
+    }
+}
+
+// "Play again" over this game's own card still plays that card's exit.
+TEST_F(NewGameTest, PlayAgainTakesThisGamesCardAway) {
+    start();
+    stopTurnDriver();
+    frames(61);
+    host->rewardedReady = false;
+    scene->gameOver();
+    frames(60 * 5 + 60);
+    ASSERT_GT(tools::quadsInView(scene->resultLayer), 0) << "the card is in";
+    ASSERT_TRUE(tapOnScreen("Button_play"));
+    frames(2);
+    EXPECT_EQ(scene->resultTimeline->getEndFrame(), 300) << "its exit plays";
+    frames(60);
+    EXPECT_EQ(tools::quadsInView(scene->resultLayer), 0);
+}
+
+// The music is started by a new game only when it is not playing and its switch is on: a
+// playing track is never cut back to its first note.
+TEST_F(NewGameTest, ANewGameStartsTheMusicOnlyWhenItIsNotPlaying) {
+    struct Case {
+        const char* when;
+        bool musicOn;
+        bool endFirst;   // the game ended (which stops the music) before the restart
+        bool rating;     // that end showed the rating request (which keeps the music)
+        bool played;     // the restart starts the track
+    };
+    const Case cases[] = {
+        {"mid-game, music playing", true, false, false, false},
+        {"after a game end", true, true, false, true},
+        {"after the rating request's end", true, true, true, false},
+        {"with the music switched off", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        store->setBool(rules::keys::isMuteMusic, !c.musicOn);
+        store->setInt(rules::keys::highScoreCount, c.rating ? 2 : 0);
+        audio->stopMusic(true);  // as a fresh process has it
+        start();
+        stopTurnDriver();
+        frames(61);
+        ASSERT_EQ(audio->isMusicPlaying(), c.musicOn);
+        if (c.endFirst) {
+            host->rewardedReady = false;
+            scene->score = scene->highScore = c.rating ? 500 : 0;
+            if (!c.rating) scene->highScore = 900;
+            scene->gameOver();
+            frames(10);
+        }
+        audio->takeMusic();
+        scene->restart();
+        const auto music = audio->takeMusic();
+        EXPECT_EQ(std::count(music.begin(), music.end(), "play res/sound/background.mp3"), c.played ? 1 : 0)
+            << ::testing::PrintToString(music);
+        EXPECT_EQ(audio->isMusicPlaying(), c.musicOn);
+        scene->removeFromParent();
+        Director::instance().reset();
+        scene.reset();
+    }
+}
+
+// The danger warning belongs to the board it warned about: a new game stops it at once.
+TEST_F(NewGameTest, ANewGameStopsTheDangerWarning) {
+    start();
+    stopTurnDriver();
+    frames(61);
+    ASSERT_NE(scene->warningTimeline, nullptr);
+    Node* warning = GameScene::findNode(scene->rootNode, "Node_warning");
+    ASSERT_NE(warning, nullptr);
+    scene->warningTimeline->play(0, 240, false);
+    frames(40);
+    ASSERT_GT(tools::quadsInView(warning), 0) << "the warning shows";
+    scene->restart();
+    frames(1);
+    EXPECT_FALSE(scene->warningTimeline->isPlaying());
+    EXPECT_EQ(tools::quadsInView(warning), 0) << "nothing of it over the new board";
+    frames(60 * 4);
+    EXPECT_EQ(tools::quadsInView(warning), 0);
 }

@@ -281,10 +281,13 @@ TEST_F(FlowTest, AGrantedRewardShowsItsNoticeForItsFrames) {
 TEST_F(FlowTest, ANewGameBringsTheMusicBackUnlessItIsOff) {
     start();
     scene->isMuteMusic = false;
+    audio->stopMusic(true);  // as the end of a game stops it
     audio->takeMusic();
     scene->restart();
     EXPECT_EQ(audio->takeMusic(), std::vector<std::string>{"play res/sound/background.mp3"});
     scene->isMuteMusic = true;
+    audio->stopMusic(true);
+    audio->takeMusic();
     scene->restart();
     EXPECT_TRUE(audio->takeMusic().empty());
 }

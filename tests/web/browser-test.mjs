@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
@@ -45,7 +46,10 @@ const quiet = `${origin}/?log=&probe1=&probe2=`;
 
 const faults = [];
 function watch(page, label) {
-  page.on('console', (m) => { if (m.type() === 'error') faults.push(`${label}: console error: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') faults.push(`${label}: console error: ${m.text()}`);
+    else if (/Ignored attempt to cancel/.test(m.text())) faults.push(`${label}: preventDefault on an event that cannot be cancelled: ${m.text()}`);
+  });
   page.on('pageerror', (e) => faults.push(`${label}: page error: ${e.message}`));
   page.on('requestfailed', (r) => faults.push(`${label}: request failed: ${r.url()} (${r.failure()?.errorText})`));
   page.on('response', (r) => { if (r.status() >= 400) faults.push(`${label}: ${r.status()} for ${r.url()}`); });
@@ -56,6 +60,39 @@ function check(ok, what) {
 }
 
 const PLAYING = 6;
+const OVER = 7;
+
+// The pixels of a screenshot (8-bit RGB or RGBA PNG, as Chromium writes them): { width, height, at(x, y) -> [r, g, b] }.
+function readPng(buffer) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (at < buffer.length) {
+    const length = buffer.readUInt32BE(at), type = buffer.toString('ascii', at + 4, at + 8);
+    const body = buffer.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      check(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, `an 8-bit RGB(A) PNG, not depth ${body[8]} type ${body[9]}`);
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data)), stride = width * channels;
+  const px = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? px[y * stride + i - channels] : 0, b = y > 0 ? px[(y - 1) * stride + i] : 0;
+      const c = i >= channels && y > 0 ? px[(y - 1) * stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) { const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c); v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c; }
+      px[y * stride + i] = v & 255;
+    }
+  }
+  return { width, height, at: (x, y) => [0, 1, 2].map((k) => px[y * stride + x * channels + k]) };
+}
 
 // The saved unfinished game in the settings text: the 80 "savedata" cells, row by row.
 const savedBoard = (text) => [...(text || '').matchAll(/^int savedata(\d)(\d) (\d+)$/gm)]
@@ -111,6 +148,108 @@ async function playTutorial(page, drag, label) {
   const saved = await page.evaluate(() => localStorage.getItem('tessary.settings') || '');
   check(/tutorialFinished/.test(saved), `${label}: localStorage lacks tutorialFinished:\n${saved}`);
   console.log(`${label}: the tutorial's three moves played; localStorage holds ${saved.split('\n').filter(Boolean).length} settings`);
+}
+
+// Settings for a returning player: `rows` the saved board (bottom first), `firstOffer` whether
+// the first-time continue offer is still to come.
+function returningPlayer(rows, firstOffer) {
+  const settings = ['# tessary settings 1', 'bool tutorialFinished true', 'bool hasOpen true', `bool hasShowedRewarded ${!firstOffer}`,
+    'int roundCount 4', 'int item_return 3', 'int item_tip 3'];
+  for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) settings.push(`int savedata${r}${c} ${rows[r] ? rows[r][c] : 0}`);
+  return settings.join('\n') + '\n';
+}
+const fullBoard = Array(10).fill('11000000');
+
+async function screensAtSize(width, height) {
+  const size = `${width}x${height}`;
+  let baseline = null;  // the play screen, edges undimmed
+  // Points 2 px in from the canvas's edges: its corners, and every quarter along each side.
+  const edgePoints = [];
+  for (const f of [0, 0.25, 0.5, 0.75, 1]) {
+    const x = Math.round(2 + f * (width - 5)), y = Math.round(2 + f * (height - 5));
+    edgePoints.push([x, 2], [x, height - 3], [2, y], [width - 3, y]);
+  }
+  const bright = (p) => Math.max(...p);
+  async function open(rows, firstOffer, label) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1 });
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      returningPlayer(rows, firstOffer));
+    const page = await context.newPage();
+    watch(page, `${size} ${label}`);
+    await page.goto(quiet);
+    await firstFrame(page, `${size} ${label}`);
+    return { context, page };
+  }
+  const inView = (page) => page.evaluate(() => Module.ccall('tessary_layers_in_view', 'string', [], []).split(' ').filter(Boolean));
+  const tap = async (page, name) => {
+    const at = await page.evaluate((n) => ({ x: Module.ccall('tessary_node_css', 'number', ['string', 'number'], [n, 0]),
+                                            y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], [n, 1]) }), name);
+    check(at.x >= 0, `${size}: ${name} is not on screen`);
+    await page.mouse.click(at.x, at.y);
+  };
+  // Every edge point is darker than in play: the dimmer reaches every edge of the canvas. (The
+  // pause dimmer is a dark blue at 59%, so over the dark blue background it takes off a
+  // quarter; the popups' black at 63% takes off more.)
+  async function expectDimmed(page, what) {
+    const file = path.join(shots, `web-${size}-${what.replace(/[^a-z]+/g, '-')}.png`);
+    const shot = readPng(await page.screenshot({ path: file }));
+    check(shot.width === width && shot.height === height, `${size} ${what}: a ${shot.width}x${shot.height} screenshot`);
+    for (const [x, y] of edgePoints) {
+      const under = bright(shot.at(x, y)), open = bright(baseline.at(x, y));
+      check(under <= open * 0.8 + 1, `${size} ${what}: pixel (${x}, ${y}) is ${shot.at(x, y)} against ${baseline.at(x, y)} in play: not dimmed`);
+    }
+  }
+  async function expectUndimmed(page, what) {
+    const shot = readPng(await page.screenshot({ path: path.join(shots, `web-${size}-${what.replace(/[^a-z]+/g, '-')}.png`) }));
+    for (const [x, y] of edgePoints) {
+      check(bright(shot.at(x, y)) >= bright(baseline.at(x, y)) * 0.9 - 2, `${size} ${what}: pixel (${x}, ${y}) is ${shot.at(x, y)}, dimmed still`);
+    }
+  }
+
+  // Play, then the pause panel.
+  {
+    const { context, page } = await open(['22033322', '10000010'], true, 'play');
+    await waitForState(page, PLAYING, `${size}: not in play`);
+    await page.waitForTimeout(1500);  // the entrance is over
+    baseline = readPng(await page.screenshot({ path: path.join(shots, `web-${size}-play.png`) }));
+    const shown = await inView(page);
+    check(shown.includes('head') && shown.includes('footer') && shown.length === 2, `${size} play: in view: ${shown}`);
+    await tap(page, 'Button_head_pause');
+    await page.waitForTimeout(600);
+    check((await inView(page)).includes('pause'), `${size} pause: no pause panel in view`);
+    await expectDimmed(page, 'pause');
+    await context.close();
+  }
+  // The first-time continue offer, declined: the result, then "Play again".
+  {
+    const { context, page } = await open(fullBoard, true, 'first offer');
+    await page.waitForFunction((s) => Module._tessary_game_state() === s, OVER, { timeout: 20000 });
+    await page.waitForTimeout(1000);
+    check((await inView(page)).includes('continue_first_time'), `${size} first offer: not in view`);
+    await expectDimmed(page, 'first offer');
+    await tap(page, 'Button_close');
+    await page.waitForTimeout(6500);  // the blocks fall away, the bars leave, the card comes in
+    const result = await inView(page);
+    check(result.includes('result') && !result.includes('head') && !result.includes('footer'),
+      `${size} result: in view: ${result} (the head bar and the footer must have left)`);
+    await expectDimmed(page, 'result');
+    await tap(page, 'Button_play');
+    await page.waitForTimeout(1500);
+    const again = await inView(page);
+    check(!again.includes('result') && again.includes('head') && again.includes('footer'), `${size} after Play again: in view: ${again}`);
+    await expectUndimmed(page, 'play again');
+    await context.close();
+  }
+  // The countdown offer.
+  {
+    const { context, page } = await open(fullBoard, false, 'countdown');
+    await page.waitForFunction((s) => Module._tessary_game_state() === s, OVER, { timeout: 20000 });
+    await page.waitForTimeout(1000);
+    check((await inView(page)).includes('continue'), `${size} countdown: not in view`);
+    await expectDimmed(page, 'countdown');
+    await context.close();
+  }
+  console.log(`${size}: play, pause, both continue offers, the result and "Play again": every dimmer covers the canvas, nothing that left stays in view`);
 }
 
 const chromiumPath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
@@ -247,7 +386,41 @@ try {
     check(scrolled[0] === 0 && scrolled[1] === 0 && scrolled[2] === 1, `touch: the page scrolled or zoomed: ${scrolled}`);
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'web-touch-tutorial-done.png') });
+
+    // A touch the browser cancels (a system gesture, an incoming call) puts the held block back.
+    await waitForState(page, PLAYING, 'touch: not in play before the cancelled touch');
+    const board = () => page.evaluate(() => { let s = ''; for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) s += Module._tessary_map_cell(r, c); return s; });
+    const before = await board();
+    const movable = (() => {
+      for (let r = 0; r < 10; ++r) {
+        for (let c = 0; c < 8;) {
+          const w = Number(before[r * 8 + c]);
+          if (w === 0) { ++c; continue; }
+          if (c + w < 8 && before[r * 8 + c + w] === '0') return [r, c];
+          c += w;
+        }
+      }
+      return null;
+    })();
+    check(movable, `touch: no block can move on ${before}`);
+    const from = await cell(page, movable[0], movable[1]), to = await cell(page, movable[0], movable[1] + 1);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from.x, y: from.y, id: 5 }] });
+    for (let i = 1; i <= 8; ++i) {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: from.x + (to.x - from.x) * i / 8, y: from.y, id: 5 }] });
+    }
+    check(await page.evaluate(() => Module._tessary_holding()) === 1, 'touch: the block was not picked up');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+    await page.waitForTimeout(300);
+    check(await page.evaluate(() => Module._tessary_holding()) === 0, 'touch: after a cancelled touch the block still floats');
+    const after = await board();
+    check(after === before, `touch: a cancelled touch changed the board from ${before} to ${after}`);
+    console.log('touch: a touch the browser cancelled put the held block back and made no move');
     await context.close();
+  }
+  // Every screen at three sizes (a tall phone, a tablet, a phone on its side): each dimmer
+  // covers the whole canvas, and nothing of a layer that left stays in view.
+  for (const [width, height] of [[390, 844], [768, 1024], [844, 390]]) {
+    await screensAtSize(width, height);
   }
   // The result layer's promotion slots open their store pages in a new tab (window.open).
   // The player comes back to a full board: the game ends at once and the continue offer is

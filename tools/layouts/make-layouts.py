@@ -142,7 +142,7 @@ def main_scene():
             text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
             button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=36, scale=0.9),
         ], cascadeOpacity=True),
-    ], cascadeOpacity=True)
+    ], cascadeOpacity=True, z=2)
 
     def mask(name, row_from, rows):
         # A dim veil with a window over whole board rows; symmetric in x, so mirroring keeps it.
@@ -178,8 +178,9 @@ def main_scene():
         ], cascadeOpacity=True),
         mask("mask_2h_1", 0, 2),
         mask("mask_3h_2", 3, 3),
-        # Dims the board behind the pause card; clear (and so unseen) outside the pause.
-        panel("pause_dim", (2400, 2400), (CX, CY), bg=[4, 10, 24], bg_opacity=150, anchor=[0.5, 0.5], opacity=0),
+        # Dims the board behind the pause card; clear (and so unseen) outside the pause. It and
+        # the head bar stand over the hint arrow, which the code adds between them and the board.
+        panel("pause_dim", (2400, 2400), (CX, CY), bg=[4, 10, 24], bg_opacity=150, anchor=[0.5, 0.5], opacity=0, z=2),
         head,
     ], size=[W, H])
 
@@ -565,17 +566,26 @@ def bat():
                                              ("three", 20, 30), ("zero", 32, 33)]))
 
 
+NUDGE_REACH = 58  # the buttons stand 60 above the screen's bottom edge: the pulses stay above it
+
+
 def nudge(name, tint):
+    # The largest ring and glow reach NUDGE_REACH from the button's centre, so nothing of them
+    # is cut by the bottom edge of the screen (or by a banner below it).
+    ring_max = round(2 * NUDGE_REACH / 160, 3)  # effect_ring.png is 160 wide
+    glow_max = round(2 * NUDGE_REACH / 128, 3)  # effect_glow.png is 128 wide
+    ring_min, glow_min = round(ring_max * 0.55, 3), round(glow_max * 0.76, 3)
     root = node(name, (0, 0), [
-        sprite("glow", "effect_glow.png", scale=1.3, blend="additive", color=tint, opacity=0),
-        sprite("ring", "effect_ring.png", scale=0.6, blend="additive", color=tint, opacity=0),
+        sprite("glow", "effect_glow.png", scale=glow_min, blend="additive", color=tint, opacity=0),
+        sprite("ring", "effect_ring.png", scale=ring_min, blend="additive", color=tint, opacity=0),
     ])
     tracks = [
         track("glow", "opacity", kf(0, 0, "sineInOut"), kf(30, 170, "sineInOut"), kf(60, 0, "sineInOut"),
               kf(75, 120, "sineInOut"), kf(100, 0)),
-        track("glow", "scale", kf(0, 1.1, "sineInOut"), kf(30, 1.45, "sineInOut"), kf(60, 1.1, "sineInOut"),
-              kf(75, 1.35, "sineInOut"), kf(100, 1.1)),
-        track("ring", "scale", kf(0, 0.6, "cubicOut"), kf(40, 1.25), kf(55, 0.6, "cubicOut"), kf(95, 1.25), kf(96, 0.6)),
+        track("glow", "scale", kf(0, glow_min, "sineInOut"), kf(30, glow_max, "sineInOut"), kf(60, glow_min, "sineInOut"),
+              kf(75, round(glow_max * 0.93, 3), "sineInOut"), kf(100, glow_min)),
+        track("ring", "scale", kf(0, ring_min, "cubicOut"), kf(40, ring_max), kf(55, ring_min, "cubicOut"), kf(95, ring_max),
+              kf(96, ring_min)),
         track("ring", "opacity", kf(0, 0, "quadOut"), kf(6, 230, "quadIn"), kf(40, 0), kf(55, 0, "quadOut"),
               kf(61, 230, "quadIn"), kf(95, 0)),
     ]

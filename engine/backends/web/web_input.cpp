@@ -2,10 +2,25 @@
 // gives it the whole window), so client coordinates are canvas coordinates.
 #include "engine/backends/web/web_input.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 namespace engine {
 namespace {
+
+// The browser's own handling of a touch (scrolling, zooming, the mouse events it copies from
+// touches) is turned off by preventDefault, which is only asked of an event that can be
+// cancelled: a touchcancel never can, nor a touchmove while the page scrolls, and asking
+// makes the browser log an intervention for each.
+EM_JS(void, tessary_guard_touches, (const char* selector, int on), {
+    var canvas = document.querySelector(UTF8ToString(selector));
+    if (!canvas) return;
+    if (!Module.tessaryTouchGuard) Module.tessaryTouchGuard = function(e) { if (e.cancelable) e.preventDefault(); };
+    ['touchstart', 'touchmove', 'touchend'].forEach(function(type) {
+        if (on) canvas.addEventListener(type, Module.tessaryTouchGuard, { passive: false });
+        else canvas.removeEventListener(type, Module.tessaryTouchGuard, { passive: false });
+    });
+});
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* input = static_cast<WebInput*>(user);
@@ -45,7 +60,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
         input->push({kind, 1 + static_cast<int>(t.identifier),
                      Vec2(static_cast<float>(t.clientX), static_cast<float>(t.clientY))});
     }
-    return EM_TRUE;  // no scrolling, zooming or copied mouse events
+    // Never preventDefault through html5.h, which asks it of every event, a touchcancel too:
+    // the guard above asks it of the events that can be cancelled.
+    return EM_FALSE;
 }
 
 }  // namespace
@@ -58,6 +75,7 @@ WebInput::WebInput(const char* canvasSelector) : canvas_(canvasSelector) {
     emscripten_set_touchmove_callback(canvas_, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(canvas_, this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(canvas_, this, EM_TRUE, onTouch);
+    tessary_guard_touches(canvas_, 1);
 }
 
 WebInput::~WebInput() {
@@ -68,6 +86,7 @@ WebInput::~WebInput() {
     emscripten_set_touchmove_callback(canvas_, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(canvas_, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(canvas_, nullptr, EM_TRUE, nullptr);
+    tessary_guard_touches(canvas_, 0);
 }
 
 std::vector<PointerEvent> WebInput::take() {
