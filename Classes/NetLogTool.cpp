@@ -42,6 +42,13 @@ std::string withoutTrailingSlashes(std::string base) {
     return base;
 }
 
+// A probe given as a path ("/") is a page of the logging server, so a player who set nothing
+// asks no one else; with no logging server it is off.
+std::string probeAddress(const std::string& setting, const std::string& logServerBase) {
+    if (setting.empty() || setting[0] != '/') return setting;
+    return logServerBase.empty() ? std::string() : logServerBase + setting;
+}
+
 // The bridge hands out malloc'd copies (or null); this owns and frees them.
 std::string takeHostCopy(char* text) {
     std::string out = text ? text : "";
@@ -80,8 +87,8 @@ NetLogTool::NetLogTool()
       virtualDeviceId(takeHostCopy(getDeviceId())),
       openTime(engine::wallClock().nowSeconds()),
       logServerBase_(withoutTrailingSlashes(settingOr("TESSARY_LOG_SERVER", TESSARY_LOG_SERVER_BASE))),
-      probeUrl1_(settingOr("TESSARY_PROBE_URL1", TESSARY_PROBE_URL1)),
-      probeUrl2_(settingOr("TESSARY_PROBE_URL2", TESSARY_PROBE_URL2)) {
+      probeUrl1_(probeAddress(settingOr("TESSARY_PROBE_URL1", TESSARY_PROBE_URL1), logServerBase_)),
+      probeUrl2_(probeAddress(settingOr("TESSARY_PROBE_URL2", TESSARY_PROBE_URL2), logServerBase_)) {
     if (logServerBase_.empty()) engine::log("NetLogTool: no logging server set: usage records are off for this run");
 }
 

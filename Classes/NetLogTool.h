@@ -34,7 +34,8 @@ public:
     void doGet(const std::string& url, engine::HttpClient::Handler handler);
 
     // The settings in force for this instance: the build's values unless the environment
-    // (TESSARY_LOG_SERVER, TESSARY_PROBE_URL1, TESSARY_PROBE_URL2) set them. Empty is off.
+    // (TESSARY_LOG_SERVER, TESSARY_PROBE_URL1, TESSARY_PROBE_URL2) set them. Empty is off; a
+    // probe set as a path ("/") is that page of the logging server (off without one).
     const std::string& logServerBase() const { return logServerBase_; }
     const std::string& probeUrl1() const { return probeUrl1_; }
     const std::string& probeUrl2() const { return probeUrl2_; }

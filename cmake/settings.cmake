@@ -26,8 +26,18 @@ tessary_text_setting(TESSARY_SIBLING_PAGE_3 "https://play.google.com/store/apps/
 # turns records (or that probe) off. See docs/logging.md.
 tessary_text_setting(TESSARY_LOG_SERVER_BASE "http://127.0.0.1:8080"
                      "Base URL (scheme, host, port) of the logging server; empty sends no usage records")
-tessary_text_setting(TESSARY_PROBE_URL1 "https://www.wikipedia.org/" "First reachability probe, fetched once at launch; empty skips it")
-tessary_text_setting(TESSARY_PROBE_URL2 "https://www.debian.org/" "Second reachability probe, fetched once at launch; empty skips it")
+# A probe given as a path ("/") is that page of the logging server (the site's own origin on
+# the web), and off when there is none: a player who configured nothing asks no other host.
+tessary_text_setting(TESSARY_PROBE_URL1 "/" "First reachability probe, fetched once at launch: a path on the logging server or a full address; empty skips it")
+tessary_text_setting(TESSARY_PROBE_URL2 "/" "Second reachability probe, fetched once at launch: a path on the logging server or a full address; empty skips it")
+
+# A build folder configured before the probes' default changed still holds the old outside
+# sites in its cache; it takes the new default unless someone chose another address.
+foreach(probe TESSARY_PROBE_URL1 TESSARY_PROBE_URL2)
+  if(${probe} STREQUAL "https://www.wikipedia.org/" OR ${probe} STREQUAL "https://www.debian.org/")
+    set_property(CACHE ${probe} PROPERTY VALUE "${${probe}_DEFAULT}")
+  endif()
+endforeach()
 
 # The web build (emscripten) only.
 set(TESSARY_STB_DIR "/usr/include/stb" CACHE PATH "Folder that holds stb_truetype.h, stb_image.h and stb_image_write.h")

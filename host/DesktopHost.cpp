@@ -1,50 +1,18 @@
-// The desktop host: its simulated ad cards, banner, leaderboard, sharing and device id.
+// The desktop host: the shared simulated cards, with the leaderboard and the device id kept
+// in the data folder and sharing to the system clipboard.
 #include "host/DesktopHost.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
-#include "engine/content/panel.h"
-#include "engine/content/text_label.h"
 #include "engine/log.h"
-#include "engine/services.h"
-#include "engine/sprite.h"
 
 using namespace engine;
 
 namespace {
-constexpr const char* kBold = "res/fonts/DejaVuSans-Bold.ttf";
-constexpr const char* kRegular = "res/fonts/DejaVuSans.ttf";
-// The sibling games' promotion art, already loaded with the game-over screen's slots.
-constexpr const char* kArt[] = {"aniad_fenmoor99", "aniad_corvalin_108", "aniad_fenmoor99_cat", "aniad_ostrel_108"};
-constexpr const char* kArtTitle[] = {"Fenmoor 99", "Corvalin", "Fenmoor 99: Cats", "Ostrel"};
-constexpr double kToastSeconds = 2.5;
-constexpr double kArtFrameSeconds = 1.0 / 15;
-
-Ref<TextLabel> text(Node* parent, const std::string& s, const char* font, float size, Color3B colour) {
-    auto label = TextLabel::create(s, font, size);
-    label->setColor(colour);
-    label->setAlignment(TextAlignment::Center);
-    label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    parent->addChild(label.get());
-    return label;
-}
-
-Ref<Panel> box(Node* parent, Color3B colour, uint8_t opacity) {
-    auto panel = Panel::create();
-    panel->setBackgroundColorEnabled(true);
-    panel->setBackgroundColor(colour);
-    panel->setBackgroundOpacity(opacity);
-    panel->setAnchorPoint(Vec2(0, 0));
-    parent->addChild(panel.get());
-    return panel;
-}
-
 // A device id of our own: 32 random hex digits, never anything read from the hardware.
 std::string makeDeviceId() {
     std::random_device device;
@@ -61,27 +29,10 @@ bool plausibleDeviceId(const std::string& id) {
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char out[16];
-    std::strftime(out, sizeof out, "%Y-%m-%d", &t);
-    return out;
-}
-
-bool inside(const Rect& r, Vec2 p) { return p.x >= r.origin.x && p.x <= r.origin.x + r.size.width && p.y >= r.origin.y && p.y <= r.origin.y + r.size.height; }
 }  // namespace
 
-bool parseAdReadiness(const std::string& text, AdReadiness& out) {
-    if (text == "always") out = AdReadiness::Always;
-    else if (text == "never") out = AdReadiness::Never;
-    else if (text == "alternate") out = AdReadiness::Alternate;
-    else return false;
-    return true;
-}
-
-DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
+DesktopHost::DesktopHost(Options options)
+    : SimulatedHost(options, "Best scores on this computer", "DesktopHost"), options_(std::move(options)) {
     // The device id: made once, kept in the data folder; a damaged file is replaced.
     const std::string idPath = options_.dataDir.empty() ? std::string() : options_.dataDir + "/device-id";
     if (!idPath.empty()) {
@@ -105,268 +56,15 @@ DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
         all << in.rdbuf();
         board_ = readLeaderboard(all.str());
     }
-
-    overlay_ = Node::create();
-    cardPanel_ = box(overlay_.get(), Color3B{10, 14, 24}, 250).get();
-    cardTitle_ = text(cardPanel_, "SIMULATED AD", kBold, 40, Color3B{255, 214, 90}).get();
-    cardSubtitle_ = text(cardPanel_, "", kRegular, 24, Color3B{200, 210, 230}).get();
-    auto art = Sprite::create();
-    art->setAnchorPoint(Vec2(0.5f, 0.5f));
-    cardPanel_->addChild(art.get());
-    cardArt_ = art.get();
-    cardHint_ = text(cardPanel_, "", kRegular, 26, Color3B{230, 236, 245}).get();
-    cardCountdown_ = text(cardPanel_, "", kBold, 30, Color3B{255, 255, 255}).get();
-    closeButton_ = box(cardPanel_, Color3B{70, 82, 110}, 255).get();
-    closeLabel_ = text(closeButton_, "Close", kBold, 28, Color3B{255, 255, 255}).get();
-    boardText_ = text(cardPanel_, "", kRegular, 30, Color3B{235, 240, 250}).get();
-    toastPanel_ = box(overlay_.get(), Color3B{20, 24, 34}, 230).get();
-    toastLabel_ = text(toastPanel_, "", kBold, 26, Color3B{255, 255, 255}).get();
-
-    banner_ = Node::create();
-    box(banner_.get(), Color3B{36, 42, 58}, 255)->setContentSize(Size(kBannerWidth, kBannerHeight));
-    text(banner_.get(), "SIMULATED BANNER AD  \xC2\xB7  more games from our studio", kRegular, 20,
-         Color3B{220, 226, 238})
-        ->setPosition(Vec2(kBannerWidth / 2, kBannerHeight / 2));
-    layOut(origin_, visible_);
 }
 
 DesktopHost::~DesktopHost() = default;
-
-bool DesktopHost::answer(AdReadiness mode, bool& turn) {
-    switch (mode) {
-        case AdReadiness::Always: return true;
-        case AdReadiness::Never: return false;
-        case AdReadiness::Alternate: {
-            const bool now = turn;
-            turn = !turn;
-            return now;
-        }
-    }
-    return false;
-}
-
-void DesktopHost::report(const std::string& what) {
-    log("DesktopHost: %s", what.c_str());
-    if (options_.reportObserver) options_.reportObserver(what);
-}
-
-void DesktopHost::loadAllAds() { log("DesktopHost: simulated ads ready to show"); }
-
-void DesktopHost::showBanner() {
-    if (!bannerShown_) log("DesktopHost: banner shown");
-    bannerShown_ = true;
-}
-
-void DesktopHost::logUmengEvent(const std::string& event) { log("analytics: %s", event.c_str()); }
-
-std::string DesktopHost::getText(const std::string& key) {
-    if (key == "rateText") return "Tell others what you think with a rating in the store.";
-    return {};
-}
-
-void DesktopHost::rate() { Services::instance().urlOpener().openUrl(gameStorePage()); }
 
 void DesktopHost::share(int score) {
     const std::string line = "I scored " + std::to_string(score) + " in Tessary";
     const bool copied = options_.copyToClipboard && options_.copyToClipboard(line);
     log("DesktopHost: share \"%s\"%s", line.c_str(), copied ? " (copied to the clipboard)" : " (no clipboard)");
     showToast(copied ? "Copied: " + line : line);
-}
-
-void DesktopHost::submitScoreToLeaderBoard(int score) {
-    if (score <= 0) return;
-    addScore(board_, {score, today()});
-    saveLeaderboard();
-}
-
-void DesktopHost::showLeaderBoard() {
-    if (card_ != Card::None) return;
-    openCard(Card::Leaderboard, "");
-}
-
-void DesktopHost::showInterstitial(const std::string& moment) {
-    // One card at a time, as a phone shows one ad at a time; a second request is dropped.
-    if (card_ != Card::None) return;
-    openCard(Card::Interstitial, "Interstitial (" + moment + ")");
-    report("interstitial shown");
-    interstitialShowed();
-}
-
-void DesktopHost::showRewarded() {
-    if (card_ != Card::None) {
-        report("rewarded closed unearned");
-        rewardedClosed(false);  // the game waits for an answer to every show
-        return;
-    }
-    openCard(Card::Rewarded, "Rewarded video");
-    report("rewarded shown");
-    rewardedShowed();
-}
-
-void DesktopHost::openCard(Card kind, const std::string& subtitle) {
-    card_ = kind;
-    cardSeconds_ = 0;
-    clicked_ = false;
-    pressedOnCard_ = false;
-    if (kind != Card::Leaderboard) artSlot_ = (artSlot_ + 1) % 4;
-    cardSubtitle_->setString(subtitle);
-    refreshCard();
-}
-
-void DesktopHost::closeCard() {
-    const Card was = card_;
-    const bool earned = was == Card::Rewarded && cardSeconds_ >= options_.rewardedSeconds;
-    card_ = Card::None;
-    refreshCard();
-    if (was == Card::Interstitial) {
-        report("interstitial closed");
-        interstitialClosed();
-    }
-    if (was == Card::Rewarded) {
-        report(earned ? "rewarded closed earned" : "rewarded closed unearned");
-        rewardedClosed(earned);
-    }
-}
-
-bool DesktopHost::mayClose() const {
-    switch (card_) {
-        case Card::Interstitial: return cardSeconds_ >= options_.interstitialSeconds;
-        case Card::Rewarded: return cardSeconds_ >= 1.0;  // early, and then without the reward
-        case Card::Leaderboard: return true;
-        case Card::None: return false;
-    }
-    return false;
-}
-
-void DesktopHost::showToast(const std::string& line) {
-    toastText_ = line;
-    toastSeconds_ = kToastSeconds;
-    toastLabel_->setString(line);
-    refreshCard();
-}
-
-void DesktopHost::update(double seconds) {
-    if (card_ != Card::None) {
-        cardSeconds_ += seconds;
-        refreshCard();
-    }
-    if (toastSeconds_ > 0) {
-        toastSeconds_ -= seconds;
-        if (toastSeconds_ <= 0) {
-            toastText_.clear();
-            refreshCard();
-        }
-    }
-}
-
-Rect DesktopHost::closeButtonRect() const {
-    return Rect(origin_.x + visible_.width - 200, origin_.y + visible_.height - 110, 176, 72);
-}
-
-Rect DesktopHost::clickAreaRect() const {
-    const Vec2 centre(origin_.x + visible_.width / 2, origin_.y + visible_.height / 2 + 40);
-    return Rect(centre.x - 300, centre.y - 300, 600, 600);
-}
-
-bool DesktopHost::pointerDown(Vec2 design) {
-    if (card_ == Card::None) return false;
-    pressedOnCard_ = true;
-    (void)design;
-    return true;
-}
-
-bool DesktopHost::pointerUp(Vec2 design) {
-    if (card_ == Card::None) return false;
-    if (!pressedOnCard_) return true;
-    pressedOnCard_ = false;
-    if (card_ == Card::Leaderboard) {
-        closeCard();
-        return true;
-    }
-    if (mayClose() && inside(closeButtonRect(), design)) {
-        closeCard();
-    } else if (inside(clickAreaRect(), design) && !clicked_) {
-        // Reported as an ad network reports a click; nothing is opened from a simulated ad.
-        clicked_ = true;
-        if (card_ == Card::Interstitial) {
-            report("interstitial clicked");
-            interstitialClicked();
-        } else {
-            report("rewarded clicked");
-            rewardedClicked();
-        }
-        log("DesktopHost: simulated ad clicked");
-        refreshCard();
-    }
-    return true;
-}
-
-void DesktopHost::layOut(Vec2 origin, Size visible) {
-    origin_ = origin;
-    visible_ = visible;
-    cardPanel_->setPosition(origin);
-    cardPanel_->setContentSize(visible);
-    const float cx = visible.width / 2;
-    cardTitle_->setPosition(Vec2(cx, visible.height - 70));
-    cardSubtitle_->setPosition(Vec2(cx, visible.height - 180));
-    cardArt_->setPosition(Vec2(cx, visible.height / 2 + 40));
-    cardHint_->setDimensions(Size(visible.width - 80, 0));
-    cardHint_->setPosition(Vec2(cx, visible.height / 2 - 330));
-    cardCountdown_->setPosition(Vec2(cx, 120));
-    const Rect close = closeButtonRect();
-    closeButton_->setPosition(close.origin - origin);
-    closeButton_->setContentSize(close.size);
-    closeLabel_->setPosition(Vec2(close.size.width / 2, close.size.height / 2));
-    boardText_->setDimensions(Size(visible.width - 120, 0));
-    boardText_->setPosition(Vec2(cx, visible.height / 2));
-    toastPanel_->setContentSize(Size(visible.width - 80, 80));
-    toastPanel_->setPosition(origin + Vec2(40, 180));
-    toastLabel_->setPosition(Vec2((visible.width - 80) / 2, 40));
-    refreshCard();
-}
-
-void DesktopHost::refreshCard() {
-    const bool ad = card_ == Card::Interstitial || card_ == Card::Rewarded;
-    cardPanel_->setVisible(card_ != Card::None);
-    cardTitle_->setString(card_ == Card::Leaderboard ? "Best scores on this computer" : "SIMULATED AD");
-    cardSubtitle_->setVisible(ad);
-    cardArt_->setVisible(ad);
-    cardHint_->setVisible(ad);
-    cardCountdown_->setVisible(card_ != Card::None);
-    closeButton_->setVisible(ad && mayClose());
-    boardText_->setVisible(card_ == Card::Leaderboard);
-    toastPanel_->setVisible(!toastText_.empty());
-    if (ad) {
-        // The art plays as an animation of its frames.
-        if (Animation* a = AnimationCache::instance().find(kArt[artSlot_]); a && !a->getFrames().empty()) {
-            const auto& frames = a->getFrames();
-            const size_t index = static_cast<size_t>(cardSeconds_ / kArtFrameSeconds) % frames.size();
-            cardArt_->setSpriteFrame(frames[index]);
-            const Size size = frames[index]->getOriginalSize();
-            if (size.width > 0) cardArt_->setScale(std::min(560.0f / size.width, 560.0f / size.height));
-        }
-        cardHint_->setString(clicked_ ? "Clicked (a real ad would open its store page)"
-                                      : std::string(kArtTitle[artSlot_]) + ", from the makers of Tessary.\nTap the picture to visit.");
-    }
-    if (card_ == Card::Interstitial) {
-        const double left = options_.interstitialSeconds - cardSeconds_;
-        cardCountdown_->setString(left > 0 ? "You can close this in " + std::to_string(static_cast<int>(left) + 1) + " s" : "");
-        closeLabel_->setString("Close");
-    } else if (card_ == Card::Rewarded) {
-        const double left = options_.rewardedSeconds - cardSeconds_;
-        cardCountdown_->setString(left > 0 ? "Reward in " + std::to_string(static_cast<int>(left) + 1) + " s" : "Reward earned");
-        closeLabel_->setString(left > 0 ? "Skip" : "Close");
-    } else if (card_ == Card::Leaderboard) {
-        std::string lines;
-        if (board_.empty()) lines = "No scores yet: finish a game.";
-        for (size_t i = 0; i < board_.size(); ++i) {
-            char line[64];
-            std::snprintf(line, sizeof line, "%2zu.   %7d    %s\n", i + 1, board_[i].score, board_[i].date.c_str());
-            lines += line;
-        }
-        boardText_->setString(lines);
-        cardCountdown_->setString("Tap anywhere to close");
-    }
 }
 
 std::string DesktopHost::leaderboardPath() const { return options_.dataDir + "/leaderboard.txt"; }
@@ -385,31 +83,3 @@ void DesktopHost::saveLeaderboard() {
     if (ec) log("DesktopHost: the leaderboard could not be kept in %s (%s)", leaderboardPath().c_str(), ec.message().c_str());
 }
 
-std::vector<LeaderboardEntry> DesktopHost::readLeaderboard(const std::string& text) {
-    std::vector<LeaderboardEntry> entries;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        LeaderboardEntry e;
-        std::string rest;
-        // A line that is not "SCORE YYYY-MM-DD" (a hand edit, a torn write) is skipped.
-        if (!(words >> e.score >> e.date) || (words >> rest) || e.score <= 0 || e.date.size() != 10) continue;
-        addScore(entries, e);
-    }
-    return entries;
-}
-
-std::string DesktopHost::writeLeaderboard(const std::vector<LeaderboardEntry>& entries) {
-    std::string out;
-    for (const auto& e : entries) out += std::to_string(e.score) + " " + e.date + "\n";
-    return out;
-}
-
-void DesktopHost::addScore(std::vector<LeaderboardEntry>& entries, LeaderboardEntry entry) {
-    for (const auto& e : entries)
-        if (e.score == entry.score) return;
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const LeaderboardEntry& e) { return e.score < entry.score; });
-    entries.insert(at, std::move(entry));
-    if (entries.size() > kLeaderboardSize) entries.resize(kLeaderboardSize);
-}

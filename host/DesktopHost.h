@@ -1,143 +1,28 @@
-// The desktop's host: simulated ads drawn over the game (a full-screen card plainly titled as
-// a simulated ad, with the sibling games' promotion art, a countdown, a close button and a
-// click area), a banner strip, a local leaderboard, sharing to the clipboard, analytics to
-// the log, and a random device id kept in the data folder.
+// The desktop's host: the simulated ads, banner, leaderboard list and toast both hosts show
+// (host/SimulatedHost), with the leaderboard and a random device id kept in the data folder,
+// and sharing to the clipboard.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "Classes/HostBridge.h"
-#include "engine/math.h"
-#include "engine/node.h"
-#include "engine/ref.h"
+#include "host/SimulatedHost.h"
 
-namespace engine {
-class TextLabel;
-class Sprite;
-class Panel;
-}  // namespace engine
-
-// When an ad kind says it is ready: always, never, or yes and no in turn (one answer per
-// question, starting with yes).
-enum class AdReadiness { Always, Never, Alternate };
-bool parseAdReadiness(const std::string& text, AdReadiness& out);
-
-struct LeaderboardEntry {
-    int score = 0;
-    std::string date;  // YYYY-MM-DD, local time
-    bool operator==(const LeaderboardEntry&) const = default;
-};
-
-class DesktopHost : public Host {
+class DesktopHost : public SimulatedHost {
 public:
-    struct Options {
+    struct Options : SimulatedHost::Options {
         std::string dataDir;  // holds "device-id" and "leaderboard.txt"
-        std::string version;
-        AdReadiness interstitials = AdReadiness::Always;
-        AdReadiness rewarded = AdReadiness::Always;
         // Where shared text goes (the system clipboard in the window).
         std::function<bool(const std::string&)> copyToClipboard;
-        double interstitialSeconds = 3;  // before an interstitial may be closed
-        double rewardedSeconds = 5;      // before a rewarded video has earned its reward
-        // Sees each report made to the game, as an ad network makes it: "interstitial shown",
-        // "interstitial clicked", "interstitial closed", "rewarded shown", "rewarded clicked",
-        // "rewarded closed earned", "rewarded closed unearned".
-        std::function<void(const std::string&)> reportObserver;
     };
     explicit DesktopHost(Options options);
     ~DesktopHost() override;
 
-    // --- Host ---------------------------------------------------------------------------
-    std::string getDeviceID() override { return deviceId_; }
-    std::string getIdfa() override { return {}; }  // there is no advertising id here
-    std::string getAppVersionName() override { return options_.version; }
     void share(int score) override;
-    void submitScoreToLeaderBoard(int score) override;
-    void showLeaderBoard() override;
-    bool isInterstitialReady() override { return answer(options_.interstitials, interstitialTurn_); }
-    bool isRewardedReady() override { return answer(options_.rewarded, rewardedTurn_); }
-    void loadAllAds() override;
-    void showBanner() override;
-    void showLoadingAd() override { showInterstitial("loading"); }
-    void showGameOverAd() override { showInterstitial("game over"); }
-    void showBackgroundAd() override { showInterstitial("background"); }
-    void showRewarded() override;
-    void logUmengEvent(const std::string& event) override;
-    std::string getText(const std::string& key) override;
-    void rate() override;
-
-    // --- the platform side ----------------------------------------------------------------
-    // The window calls these: time for the countdowns and the toast, and the pointer, in
-    // design coordinates; true when the overlay took the pointer (the game then sees none).
-    void update(double seconds);
-    bool pointerDown(engine::Vec2 design);
-    bool pointerUp(engine::Vec2 design);
-    // Drawn over the game, in design coordinates of the visible area.
-    engine::Node* overlay() { return overlay_.get(); }
-    // Lays the overlay out for the visible area (at start and when it changes).
-    void layOut(engine::Vec2 origin, engine::Size visible);
-    bool isBannerShown() const { return bannerShown_; }
-    // The banner strip's own little scene, drawn in the strip below the game.
-    engine::Node* banner() { return banner_.get(); }
-    static constexpr float kBannerWidth = 720, kBannerHeight = 90;
-
-    enum class Card { None, Interstitial, Rewarded, Leaderboard };
-    Card card() const { return card_; }
-    bool mayClose() const;
-    // The open ad was clicked; a rewarded video has run long enough for its reward.
-    bool wasClicked() const { return clicked_; }
-    bool hasEarned() const { return card_ == Card::Rewarded && cardSeconds_ >= options_.rewardedSeconds; }
-    const std::vector<LeaderboardEntry>& leaderboard() const { return board_; }
-    const std::string& toast() const { return toastText_; }
-    // Where the close button and the click area are (design coordinates), for tests.
-    engine::Rect closeButtonRect() const;
-    engine::Rect clickAreaRect() const;
-
-    static std::vector<LeaderboardEntry> readLeaderboard(const std::string& text);
-    static std::string writeLeaderboard(const std::vector<LeaderboardEntry>& entries);
-    // Adds a score, keeps the ten best (the newer first among equals), no score twice.
-    static void addScore(std::vector<LeaderboardEntry>& entries, LeaderboardEntry entry);
-    static constexpr size_t kLeaderboardSize = 10;
 
 private:
-    static bool answer(AdReadiness mode, bool& turn);
-    void report(const std::string& what);
-    void showInterstitial(const std::string& moment);
-    void openCard(Card kind, const std::string& subtitle);
-    void closeCard();
-    void showToast(const std::string& text);
-    void refreshCard();
-    void saveLeaderboard();
+    void saveLeaderboard() override;
     std::string leaderboardPath() const;
 
     Options options_;
-    std::string deviceId_;
-    bool interstitialTurn_ = true, rewardedTurn_ = true;
-    bool bannerShown_ = false;
-    Card card_ = Card::None;
-    double cardSeconds_ = 0;
-    bool clicked_ = false;
-    bool pressedOnCard_ = false;
-    int artSlot_ = 0;
-    std::vector<LeaderboardEntry> board_;
-    std::string toastText_;
-    double toastSeconds_ = 0;
-    engine::Vec2 origin_;
-    engine::Size visible_{720, 1280};
-
-    engine::Ref<engine::Node> overlay_;
-    engine::Ref<engine::Node> banner_;
-    engine::Panel* cardPanel_ = nullptr;
-    engine::TextLabel* cardTitle_ = nullptr;
-    engine::TextLabel* cardSubtitle_ = nullptr;
-    engine::TextLabel* cardCountdown_ = nullptr;
-    engine::TextLabel* cardHint_ = nullptr;
-    engine::Sprite* cardArt_ = nullptr;
-    engine::Panel* closeButton_ = nullptr;
-    engine::TextLabel* closeLabel_ = nullptr;
-    engine::TextLabel* boardText_ = nullptr;
-    engine::Panel* toastPanel_ = nullptr;
-    engine::TextLabel* toastLabel_ = nullptr;
 };

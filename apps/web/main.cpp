@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "Classes/GameApp.h"
 #include "Classes/GameIdentity.h"
@@ -40,12 +41,19 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataFolder = "/data";
 
 // The logging server and the probes come from the page's address (?log=…&probe1=…&probe2=…);
-// an empty value turns one off. No records by default: 127.0.0.1 on a phone is the phone.
+// an empty value turns one off. No records by default: 127.0.0.1 on a phone is the phone. A
+// probe the build gives as a path ("/") is that page of the site itself, so a page opened
+// with nothing in its address asks no host but its own.
 void takeAddressesFromPage() {
     const std::optional<std::string> logServer = pageQueryValue("log");
     setenv("TESSARY_LOG_SERVER", logServer ? logServer->c_str() : "", 1);
-    if (const auto probe = pageQueryValue("probe1")) setenv("TESSARY_PROBE_URL1", probe->c_str(), 1);
-    if (const auto probe = pageQueryValue("probe2")) setenv("TESSARY_PROBE_URL2", probe->c_str(), 1);
+    const std::pair<const char*, const char*> probes[] = {{"probe1", TESSARY_PROBE_URL1}, {"probe2", TESSARY_PROBE_URL2}};
+    const char* variables[] = {"TESSARY_PROBE_URL1", "TESSARY_PROBE_URL2"};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string built = probes[i].second;
+        if (const auto probe = pageQueryValue(probes[i].first)) setenv(variables[i], probe->c_str(), 1);
+        else if (!built.empty() && built[0] == '/') setenv(variables[i], (pageOrigin() + built).c_str(), 1);
+    }
 }
 
 std::set<std::string> probeAddresses() {

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/director.h"
+#include "engine/draw_list.h"
+#include "engine/sprite.h"
 #include "host/DesktopHost.h"
 #include "gtest/gtest.h"
 #include "log_capture.h"
@@ -165,4 +167,89 @@ TEST_F(DesktopHostTest, SharingCopiesTheLineAndShowsIt) {
     EXPECT_NE(host.toast().find("I scored 1234 in Tessary"), std::string::npos);
     host.update(3);
     EXPECT_EQ(host.toast(), "");
+}
+
+// The game reports its best at every game over, and a continued game ends twice: one game is
+// one entry, the best it reached by its end.
+TEST_F(DesktopHostTest, TheLeaderboardKeepsOneEntryPerFinishedGame) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> calls;  // "SCORE" reports a best, "end" finishes the game
+        std::vector<int> board;
+    };
+    const Case cases[] = {
+        {"a continued game with a new best at each end", {"300", "450", "end"}, {450}},
+        {"two games, each a new best", {"300", "end", "450", "end"}, {450, 300}},
+        {"a game without a new best keeps the old game's entry", {"300", "end", "300", "end", "500", "end"}, {500, 300}},
+        {"a continued game whose first end was no new best", {"300", "end", "300", "420", "end"}, {420, 300}},
+        {"a game closed before its end, then a new one", {"300", "end", "350", "400"}, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder + "/leaderboard.txt");
+        DesktopHost host(options());
+        for (const std::string& call : c.calls) {
+            if (call == "end") host.logUmengEvent(SimulatedHost::kGameFinishedEvent);
+            else host.submitScoreToLeaderBoard(std::stoi(call));
+        }
+        std::vector<int> scores;
+        for (const LeaderboardEntry& e : host.leaderboard()) scores.push_back(e.score);
+        EXPECT_EQ(scores, c.board);
+        EXPECT_EQ(DesktopHost(options()).leaderboard(), host.leaderboard()) << "kept as shown";
+    }
+}
+
+// The promotion art's frames are small: drawn bigger, they blur.
+TEST_F(DesktopHostTest, TheAdArtIsNeverScaledUp) {
+    struct Case {
+        float side;
+        float scale;
+    };
+    const Case cases[] = {{110, 1.0f}, {360, 0.5f}};
+    const char* names[] = {"aniad_fenmoor99", "aniad_corvalin_108", "aniad_fenmoor99_cat", "aniad_ostrel_108"};
+    std::vector<Ref<Animation>> kept;  // the game's own, for the tests that follow
+    for (const char* name : names) kept.emplace_back(AnimationCache::instance().find(name));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        for (const char* name : names) {
+            auto animation = make<Animation>();
+            animation->addFrame(make<SpriteFrame>(std::string(name) + "_000.png", nullptr, Rect(0, 0, c.side, c.side)));
+            AnimationCache::instance().add(name, animation);
+        }
+        DesktopHost host(options());
+        host.showRewarded();
+        host.update(0.1);
+        EXPECT_FLOAT_EQ(host.artScale(), c.scale);
+        const Rect area = host.clickAreaRect();
+        EXPECT_GE(area.size.width, c.side * c.scale) << "the click area holds the art";
+    }
+    for (size_t i = 0; i < kept.size(); ++i) AnimationCache::instance().add(names[i], kept[i]);
+}
+
+// A card hides the game whole: the result card must not show through the leaderboard.
+TEST_F(DesktopHostTest, EveryCardIsOpaque) {
+    struct Case {
+        const char* what;
+        void (*open)(DesktopHost&);
+    };
+    const Case cases[] = {
+        {"leaderboard", [](DesktopHost& h) { h.showLeaderBoard(); }},
+        {"interstitial", [](DesktopHost& h) { h.showLoadingAd(); }},
+        {"rewarded video", [](DesktopHost& h) { h.showRewarded(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesktopHost host(options());
+        host.layOut(Vec2(0, 0), Size(720, 1280));
+        c.open(host);
+        DrawList list;
+        buildDrawList(host.overlay(), list);
+        ASSERT_FALSE(list.quads().empty());
+        const Quad& back = list.quads().front();  // the card's background, under everything on it
+        EXPECT_EQ(back.texture, nullptr);
+        EXPECT_FLOAT_EQ(back.corners[0].x, 0);
+        EXPECT_FLOAT_EQ(back.corners[3].x, 720);
+        EXPECT_FLOAT_EQ(back.corners[3].y, 1280);
+        for (const Vertex& v : back.corners) EXPECT_EQ(v.a, 255);
+    }
 }

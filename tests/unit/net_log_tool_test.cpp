@@ -373,6 +373,48 @@ TEST_F(NetLogToolTest, EmptySettingsTurnRecordsOrProbesOff) {
     }
 }
 
+TEST_F(NetLogToolTest, AProbeGivenAsAPathIsThatPageOfTheLoggingServer) {
+    struct Case {
+        std::string server, probe, expected;
+    };
+    const Case cases[] = {
+        {"http://log.test:81", "/", "http://log.test:81/"},
+        {"http://log.test:81/", "/ping", "http://log.test:81/ping"},  // the base loses its slash first
+        {"", "/", ""},                                                // no logging server: off
+        {"http://log.test:81", "https://probe.test/", "https://probe.test/"},
+        {"http://log.test:81", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server + " " + c.probe);
+        setSettings(c.server, c.probe, c.probe);
+        NetLogTool* tool = freshTool();
+        EXPECT_EQ(tool->probeUrl1(), c.expected);
+        EXPECT_EQ(tool->probeUrl2(), c.expected);
+    }
+}
+
+// A player who configured nothing must reach no host but the build's logging server, which
+// by default listens on the loopback: no third-party probe.
+TEST_F(NetLogToolTest, ALaunchWithNothingConfiguredAsksOnlyTheLoggingServer) {
+    EXPECT_EQ(std::string(DEFAULT_LOG_SERVER_BASE).rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(std::string(DEFAULT_PROBE_URL1), "/");
+    EXPECT_EQ(std::string(DEFAULT_PROBE_URL2), "/");
+    clearSettings();
+    auto recording = std::make_shared<engine::RecordingHttp>();
+    useHttp(recording);
+    NetLogTool* tool = freshTool();
+    tool->init();
+    tool->interstitialShowed();
+    tool->rewardedClicked();
+    tool->logDie(10, 20);
+    ASSERT_TRUE(settle(*http->counts));
+    const std::string base = std::string(BUILT_LOG_SERVER_BASE) + "/";
+    ASSERT_EQ(recording->urls.size(), 7u);
+    EXPECT_EQ(recording->urls[0], base);  // both probes, then the records, in their order
+    EXPECT_EQ(recording->urls[1], base);
+    for (const std::string& url : recording->urls) EXPECT_EQ(url.rfind(base, 0), 0u) << url;
+}
+
 TEST_F(NetLogToolTest, NetworkDownLeavesBothProbeFlagsFalse) {
     LocalPort closed(false);
     struct Case {

@@ -23,6 +23,14 @@ EM_JS(char*, engineQueryValue, (const char* name), {
     return out;
 });
 
+EM_JS(char*, enginePageOrigin, (), {
+    var value = window.location.origin;
+    var size = lengthBytesUTF8(value) + 1;
+    var out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
 EM_JS(void, engineConsoleLog, (const char* line), { console.log(UTF8ToString(line)); });
 
 EM_JS(void, engineWatchVisibility, (), {
@@ -52,6 +60,13 @@ std::optional<std::string> pageQueryValue(const std::string& name) {
     char* value = engineQueryValue(name.c_str());
     if (value == nullptr) return std::nullopt;
     std::string out(value);
+    std::free(value);
+    return out;
+}
+
+std::string pageOrigin() {
+    char* value = enginePageOrigin();
+    std::string out(value ? value : "");
     std::free(value);
     return out;
 }

@@ -15,6 +15,9 @@ namespace engine {
 // empty value can be told apart and turn a feature off.
 std::optional<std::string> pageQueryValue(const std::string& name);
 
+// The page's origin (scheme, host and port), as "https://example.org".
+std::string pageOrigin();
+
 // Log lines to console.log: the browser shows console.error as a fault, and normal play has none.
 void logToConsole();
 
