@@ -145,7 +145,14 @@ bool Game::gravityPass(Events& out) {
     orderByRow(blocks, &GameBlock::row);
     bool moved = false;
     for (GameBlock& b : blocks) {
-        if (!onBoard(b)) continue;
+        if (!onBoard(b) || b.row == 0) continue;
+        // Most blocks stand on something: a covered cell right under one is no fall, which is
+        // what fallDistance would find, without building its cells.
+        const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
+        const int end = std::min(b.col + b.width, kCols);
+        int c = std::max(b.col, 0);
+        while (c < end && under[static_cast<size_t>(c)] == 0) ++c;
+        if (c < end) continue;
         const BlockCells cells = spanCells(b.row, b.col, b.width);
         const int d = fallDistance(grid, cells, b.row);
         if (d < 1) continue;
@@ -194,11 +201,14 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
 
 int Game::clearWave(RandomSource& random, Events& out) {
     BreakersLit lit;
+    bool anyFull = false;
     for (int r = 0; r < kRows; ++r) {
         if (!rowIsFull(grid, r)) continue;
+        anyFull = true;
         for (const GameBlock& b : blocks)
             if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
     }
+    if (!anyFull) return 0;
     const bool explosive = !lit.blocks.empty();
     if (explosive) out.push_back(std::move(lit));
 
@@ -328,13 +338,16 @@ void Game::pushRow(RandomSource& random, Events& out) {
     RowPushed pushed;
     // Each new block goes to the front of the list, so they stand there right to left.
     const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
+    std::array<GameBlock, kCols> entering;
+    size_t count = 0;
     for (const BlockSpan& span : decodeRow(grid[0])) {
         const int v = preview[static_cast<size_t>(span.col)];
-        const GameBlock b{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
-                          random.draw(-kDriftRange, kDriftRange)};
-        blocks.insert(blocks.begin(), b);
-        pushed.entered.push_back(b.id);
+        entering[count++] = GameBlock{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
+                                      random.draw(-kDriftRange, kDriftRange)};
+        pushed.entered.push_back(entering[count - 1].id);
     }
+    std::reverse(entering.begin(), entering.begin() + static_cast<long>(count));
+    blocks.insert(blocks.begin(), entering.begin(), entering.begin() + static_cast<long>(count));
     for (GameBlock& b : blocks) b.row += 1;
     pushed.danger = emptyRowCount(grid) == 1;
     out.push_back(std::move(pushed));
