@@ -8,6 +8,7 @@ namespace {
 struct Shared {
     std::mt19937 engine;
     bool seeded = false;
+    std::function<void(int, int, int)> observer;
 };
 Shared& shared() {
     static Shared s;
@@ -30,8 +31,10 @@ uint32_t randomU32() {
     return static_cast<uint32_t>(s.engine());
 }
 
-int randomInt(int a, int b) {
-    if (a > b) std::swap(a, b);
+void observeRandomDraws(std::function<void(int lo, int hi, int value)> observer) { shared().observer = std::move(observer); }
+
+namespace {
+int drawInt(int a, int b) {
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a) + 1;  // 1 .. 2^32
     if (span == (uint64_t{1} << 32)) return static_cast<int>(static_cast<int64_t>(a) + randomU32());
     // Largest multiple of span that fits in 2^32: outputs above it would favour small values.
@@ -41,6 +44,14 @@ int randomInt(int a, int b) {
         x = randomU32();
     } while (x >= limit);
     return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(x % span));
+}
+}  // namespace
+
+int randomInt(int a, int b) {
+    if (a > b) std::swap(a, b);
+    const int value = drawInt(a, b);
+    if (shared().observer) shared().observer(a, b, value);
+    return value;
 }
 
 }  // namespace engine

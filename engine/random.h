@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -13,5 +14,8 @@ uint32_t randomU32();
 // For tests and tools only: the game never seeds. Without a call, the first draw seeds
 // from the system's random device.
 void seedRandom(uint32_t seed);
+// For tests and tools only: `observer` sees every randomInt draw as it is made (its range,
+// low end first, and the value drawn); an empty one stops the watching.
+void observeRandomDraws(std::function<void(int lo, int hi, int value)> observer);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -20,16 +21,51 @@ void orderByRow(std::vector<T>& v, RowOf rowOf) {
     const auto byRow = [&](const T& a, const T& b) { return std::invoke(rowOf, a) < std::invoke(rowOf, b); };
     if (std::is_sorted(v.begin(), v.end(), byRow)) return;
     const int n = static_cast<int>(v.size());
-    std::vector<int> rows(v.size());
-    for (int i = 0; i < n; ++i) rows[i] = std::invoke(rowOf, v[i]);
+    // The passes run on (row, place) pairs, without branches on the rows, and the elements
+    // move once at the end. A board holds at most 80 blocks: the pairs fit on the stack.
+    std::array<int, 128> smallRows, smallFrom;
+    std::vector<int> largeRows, largeFrom;
+    int* rows = smallRows.data();
+    int* from = smallFrom.data();  // from[p]: the element's place before ordering
+    if (v.size() > smallRows.size()) {
+        largeRows.resize(v.size());
+        largeFrom.resize(v.size());
+        rows = largeRows.data();
+        from = largeFrom.data();
+    }
+    for (int i = 0; i < n; ++i) {
+        rows[i] = std::invoke(rowOf, v[i]);
+        from[i] = i;
+    }
     for (int last = n - 1; last >= 0; --last) {
-        for (int i = 0; i <= last; ++i) {
-            if (rows[i] > rows[last]) {
-                using std::swap;
-                swap(v[i], v[last]);
-                swap(rows[i], rows[last]);
-            }
+        // Once the places up to `last` are in order, no later pass swaps anything.
+        if (std::is_sorted(rows, rows + last + 1)) break;
+        // What the pass leaves at `last` as it goes: each swap takes the larger row there.
+        int lastRow = rows[last], lastFrom = from[last];
+        for (int i = 0; i < last; ++i) {
+            const int r = rows[i], f = from[i];
+            const bool swaps = r > lastRow;
+            rows[i] = swaps ? lastRow : r;
+            from[i] = swaps ? lastFrom : f;
+            lastRow = swaps ? r : lastRow;
+            lastFrom = swaps ? f : lastFrom;
         }
+        rows[last] = lastRow;
+        from[last] = lastFrom;
+    }
+    // The elements into their places, one cycle of the permutation at a time.
+    for (int start = 0; start < n; ++start) {
+        if (from[start] < 0 || from[start] == start) continue;
+        T held = std::move(v[start]);
+        int p = start;
+        while (from[p] != start) {
+            const int next = from[p];
+            v[p] = std::move(v[next]);
+            from[p] = -1;
+            p = next;
+        }
+        v[p] = std::move(held);
+        from[p] = -1;
     }
 }
 

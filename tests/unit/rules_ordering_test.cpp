@@ -62,4 +62,28 @@ TEST(RulesOrdering, SortsAnyListByRow) {
     }
 }
 
+// The procedure exactly as its comment writes it, swap by swap.
+void writtenProcedure(std::vector<Item>& v) {
+    for (int last = static_cast<int>(v.size()) - 1; last >= 0; --last)
+        for (int i = 0; i <= last; ++i)
+            if (v[static_cast<size_t>(i)].row > v[static_cast<size_t>(last)].row) std::swap(v[static_cast<size_t>(i)], v[static_cast<size_t>(last)]);
+}
+
+TEST(RulesOrdering, LeavesEveryListInTheWrittenProceduresOrder) {
+    // Nearly ordered lists (a few blocks out of place, as after a fall or a push) and random
+    // ones, short and longer than the pass keeps on the stack.
+    std::mt19937 rng(11);
+    for (int n : {2, 3, 8, 25, 80, 128, 129, 200}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<Item> v;
+            for (int i = 0; i < n; ++i) v.push_back({static_cast<char>('!' + i % 90), trial % 2 ? i * 10 / n : static_cast<int>(rng() % 10)});
+            for (int moved = 0; moved < 3; ++moved) v[rng() % v.size()].row = static_cast<int>(rng() % 10);
+            std::vector<Item> expected = v;
+            writtenProcedure(expected);
+            rules::orderByRow(v, &Item::row);
+            ASSERT_EQ(names(v), names(expected)) << n << " items, trial " << trial;
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,416 @@
+// The turn's steps in the order the play scene has always run them, on plain state.
+#include "Classes/rules/game.h"
+
+#include <algorithm>
+
+#include "Classes/rules/explosion.h"
+#include "Classes/rules/fixed_rows.h"
+#include "Classes/rules/moves.h"
+#include "Classes/rules/ordering.h"
+#include "Classes/rules/pattern_library.h"
+#include "Classes/rules/preview_cell.h"
+#include "Classes/rules/row_pattern.h"
+#include "Classes/rules/scoring.h"
+#include "Classes/rules/stack_rule.h"
+#include "Classes/rules/stored_counts.h"
+#include "Classes/rules/tutorial_data.h"
+
+namespace rules {
+
+namespace {
+// A settle that never ends would be a fault in the rules; this many steps is far past any turn.
+constexpr int kMaxStepsPerSettle = 10000;
+// The first continue clears 4 rows, the second 3, the third 2.
+constexpr int continueRows(int continuesBefore) { return continuesBefore == 1 ? 3 : continuesBefore == 2 ? 2 : 4; }
+// Library choice: games after this many may turn hard by chance, with this chance in 100.
+constexpr int kFirstRoundsOfEasyRows = 3;
+constexpr int kRoundsBeforeHardByChance = 30;
+constexpr int kHardByChancePercent = 30;
+// Reaching the best: a normal library is chosen again with this chance in 100.
+constexpr int kRechooseOnBestPercent = 49;
+// The hard library is chosen once the best is at least this and the score this part of it.
+constexpr int kHardBestFloor = 1000;
+constexpr double kHardScoreShare = 0.7;
+// A preview row's draw below this (of 0..1000) lowers the level its library row is drawn for.
+constexpr int kLowerLevelDraw = 99;
+// A cell's draw (of 0..100) at or below this makes it a break block.
+constexpr int kBreakDraw = 3;
+constexpr int kComboForFixedChange = 5;
+constexpr int kMaxSoundLevel = 6;
+// A combo of this many waves asks for a row when the stack is at most this high.
+constexpr int kComboForRow = 2;
+constexpr int kComboRowHeight = 6;
+constexpr int kTutorialComboRowHeight = 3;
+
+bool onBoard(const GameBlock& b) { return b.row >= 0 && b.row < kRows; }
+}  // namespace
+
+int Game::level() const { return levelForScore(score); }
+
+int Game::indexOf(int blockId) const {
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (blocks[i].id == blockId) return static_cast<int>(i);
+    return -1;
+}
+
+bool Game::canDrop(int index, int column) const {
+    if (phase == Phase::Over || index < 0 || index >= static_cast<int>(blocks.size())) return false;
+    const GameBlock& b = blocks[static_cast<size_t>(index)];
+    if (!onBoard(b) || column < 0 || column + b.width > kCols || column == b.col) return false;
+    // The drag stops at the first covered cell on either side.
+    const RowPattern& row = grid[static_cast<size_t>(b.row)];
+    const int from = std::min(column, b.col), to = std::max(column, b.col) + b.width;
+    for (int c = from; c < to; ++c)
+        if ((c < b.col || c >= b.col + b.width) && row[static_cast<size_t>(c)] != 0) return false;
+    return true;
+}
+
+bool Game::drop(int index, int column, Events& out) {
+    if (!canDrop(index, column)) return false;
+    undoGrid = grid;
+    undoBlocks = blocks;
+    hasLastStep = true;
+    lastStepUsed = false;
+    rowPending = true;
+    // The pick-up starts a new chain.
+    combo = 0;
+    soundLevel = 0;
+    GameBlock& b = blocks[static_cast<size_t>(index)];
+    lift(grid, spanCells(b.row, b.col, b.width));
+    place(grid, spanCells(b.row, column, b.width), b.width);
+    out.push_back(Moved{b.id, b.row, b.col, column});
+    b.col = column;
+    // One tutorial step per move; each leaves the turn flags cleared.
+    if (phase == Phase::TutorialStep3) enterPhase(Phase::Playing);
+    else if (phase == Phase::TutorialStep2) enterPhase(Phase::TutorialStep3);
+    else if (phase == Phase::TutorialStep1) enterPhase(Phase::TutorialStep2);
+    return true;
+}
+
+void Game::enterPhase(Phase next) {
+    phase = next;
+    rowPending = false;
+    twoRowsPending = false;
+    if (next == Phase::TutorialStep2) pendingRows = kTutorialPendingRowsStep2;
+    if (next == Phase::TutorialStep3) pendingRows = kTutorialPendingRowsStep3;
+    if (next == Phase::Playing) tutorialFinished = true;
+}
+
+bool Game::step(RandomSource& random, Events& out) {
+    if (phase == Phase::Over) return false;
+    if (gravityPass(out)) return true;
+    if (clearWave(random, out) > 0) return true;
+    if (emptyRowCount(grid) == 0) {
+        phase = Phase::Over;
+        out.push_back(GameOver{continueCount < kMaxContinues});
+        return true;
+    }
+    bool changed = false;
+    if (twoRowsPending) {
+        twoRowsPending = false;
+        rowPending = false;
+        pushRow(random, out);
+        pushRow(random, out);  // the second comes a moment later, before the next tick
+        return true;
+    }
+    bool rowAfterLoneRow = false;
+    if (rowPending) {
+        rowPending = false;
+        pushRow(random, out);
+        rowAfterLoneRow = maxRow(grid) <= 1;
+        changed = true;
+    }
+    if (phase == Phase::Playing && maxRow(grid) <= 2) {
+        pushRow(random, out);
+        changed = true;
+    } else if (pendingRows >= 1) {
+        --pendingRows;
+        pushRow(random, out);
+        changed = true;
+    }
+    if (stackRuleWantsRow(roundCount, score, maxRow(grid)) && !rowPending) {
+        rowPending = true;
+        changed = true;
+    }
+    if (rowAfterLoneRow) pushRow(random, out);  // a moment after this tick, before the next
+    return changed;
+}
+
+void Game::settle(RandomSource& random, Events& out) {
+    for (int i = 0; i < kMaxStepsPerSettle && step(random, out); ++i) {
+    }
+}
+
+bool Game::gravityPass(Events& out) {
+    orderByRow(blocks, &GameBlock::row);
+    bool moved = false;
+    for (GameBlock& b : blocks) {
+        if (!onBoard(b) || b.row == 0) continue;
+        // Most blocks stand on something: a covered cell right under one is no fall, which is
+        // what fallDistance would find, without building its cells.
+        const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
+        const int end = std::min(b.col + b.width, kCols);
+        int c = std::max(b.col, 0);
+        while (c < end && under[static_cast<size_t>(c)] == 0) ++c;
+        if (c < end) continue;
+        const BlockCells cells = spanCells(b.row, b.col, b.width);
+        const int d = fallDistance(grid, cells, b.row);
+        if (d < 1) continue;
+        fall(grid, cells, b.width, d);
+        out.push_back(BlockFell{b.id, b.row, b.row - d});
+        b.row -= d;
+        moved = true;
+    }
+    return moved;
+}
+
+void Game::removeBlocksOfRow(int row, std::vector<int>* removed) {
+    const auto going = [row](const GameBlock& b) { return b.row == row; };
+    if (removed)
+        for (const GameBlock& b : blocks)
+            if (going(b)) removed->push_back(b.id);
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), going), blocks.end());
+}
+
+int Game::explodeBreakers(int row, int& bonus, Events& out) {
+    const auto breaksHere = [row](const GameBlock& b) { return b.row == row && b.breakMark; };
+    if (std::none_of(blocks.begin(), blocks.end(), breaksHere)) return 0;
+    // Nothing moves while it explodes: every block's cells are read once.
+    std::vector<BlockCells> cells;
+    cells.reserve(blocks.size());
+    for (const GameBlock& b : blocks) cells.push_back(spanCells(b.row, b.col, b.width));
+    std::vector<bool> taken(blocks.size(), false);
+    int takenCount = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (!breaksHere(blocks[i])) continue;
+        Exploded blast{blocks[i].id, row, {}};
+        for (const size_t t : blastTargets(cells, i)) {
+            lift(grid, cells[t]);
+            if (taken[t]) continue;
+            taken[t] = true;
+            ++takenCount;
+            bonus += blocks[t].width;
+            blast.targets.push_back(blocks[t].id);
+        }
+        out.push_back(std::move(blast));
+    }
+    size_t k = 0;
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [&](const GameBlock&) { return taken[k++]; }), blocks.end());
+    return takenCount;
+}
+
+int Game::clearWave(RandomSource& random, Events& out) {
+    BreakersLit lit;
+    bool anyFull = false;
+    for (int r = 0; r < kRows; ++r) {
+        if (!rowIsFull(grid, r)) continue;
+        anyFull = true;
+        for (const GameBlock& b : blocks)
+            if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
+    }
+    if (!anyFull) return 0;
+    const bool explosive = !lit.blocks.empty();
+    if (explosive) out.push_back(std::move(lit));
+
+    RowsCleared wave;
+    wave.explosive = explosive;
+    for (int j = 0; j < kRows; ++j) {
+        // An explosion in a lower row may have opened cells of this one.
+        if (!rowIsFull(grid, j)) continue;
+        grid[static_cast<size_t>(j)].fill(0);
+        explodeBreakers(j, wave.bonus, out);
+        wave.rows.push_back(j);
+        removeBlocksOfRow(j, &wave.blocks);
+    }
+    const int n = static_cast<int>(wave.rows.size());
+    if (n == 0) return 0;
+
+    soundLevel = std::min(soundLevel + n, kMaxSoundLevel);
+    const int wavesBefore = combo;
+    combo = wavesBefore + 1;
+    wave.points = wavePoints(n, wavesBefore, level(), wave.bonus);
+    wave.combo = combo;
+    wave.soundLevel = soundLevel;
+    const int points = wave.points;
+    out.push_back(std::move(wave));
+    addScore(points, random, out);
+    if (phase == Phase::Playing && combo >= kComboForFixedChange) fixedChance = fixedChance > 3 ? 0 : kFixedChanceNewGame;
+    if (combo >= kComboForRow) {
+        const int height = maxRow(grid);
+        if (tutorialFinished) {
+            if (height <= kComboRowHeight) rowPending = true;
+        } else if (height <= kTutorialComboRowHeight && !twoRowsPending) {
+            twoRowsPending = true;
+        }
+    }
+    return n;
+}
+
+void Game::addScore(int points, RandomSource& random, Events& out) {
+    if (phase != Phase::Playing && phase != Phase::Over) return;  // the tutorial scores nothing
+    const int total = saturatingAdd(score, points);
+    if (score < best && total >= best) {
+        chooseLibrary(random, out);
+        out.push_back(BestReached{total});
+        if (!hardMode && random.draw(1, 100) <= kRechooseOnBestPercent) chooseLibrary(random, out);
+    }
+    score = total;
+    best = std::max(best, score);
+}
+
+void Game::chooseLibrary(RandomSource& random, Events& out) {
+    hardMode = best >= kHardBestFloor && static_cast<double>(score) >= kHardScoreShare * static_cast<double>(best);
+    if (roundCount <= kFirstRoundsOfEasyRows) {
+        hardMode = false;
+        fixedChance = kFixedChanceFirstRounds;
+    } else if (roundCount >= kRoundsBeforeHardByChance && random.draw(0, 100) < kHardByChancePercent) {
+        hardMode = true;
+    }
+    out.push_back(LibraryChosen{hardMode});
+}
+
+void Game::enterFixedRun(RandomSource& random, Events& out) {
+    fixedMode = true;
+    fixedCount = kFixedRunEnd;
+    fixedIndex = 0;
+    fixedGroup = random.draw(1, kFixedGroupCount);
+    out.push_back(FixedRunStarted{fixedGroup});
+}
+
+void Game::dealPreview(RandomSource& random, Events& out) {
+    int L = level();
+    const int r = random.draw(0, 1000);
+
+    bool serveFixed = false;
+    if (tutorialFinished) {
+        if (fixedMode) {
+            serveFixed = true;
+        } else if (phase == Phase::Playing && !hardMode) {
+            if (random.draw(0, 100) < fixedChance) enterFixedRun(random, out);
+            serveFixed = fixedMode;
+        }
+    }
+
+    bool needRandom = true;
+    if (serveFixed) {
+        // The group's rows in order; the one at kFixedRunEnd - 1 is drawn over at once.
+        preview = fixedRows[static_cast<size_t>(fixedGroupFirstRow(fixedGroup) + fixedIndex)];
+        ++fixedIndex;
+        if (fixedIndex < fixedCount) {
+            needRandom = false;
+        } else {
+            fixedMode = false;
+            fixedCount = kFixedRunEnd;
+            fixedIndex = 0;
+        }
+    }
+
+    if (needRandom) {
+        const std::array<RowPattern, kLibraryRows>& library = hardMode ? hardPatterns : normalPatterns;
+        int i = 0;
+        do {
+            if (r <= kLowerLevelDraw && L >= 2) L = random.draw(1, L - 1);
+            const Band band = normalBandForLevel(L);
+            i = random.draw(band.lo, band.hi);
+            if (hardMode) i = random.draw(0, kHardPatternLast);
+        } while (library[static_cast<size_t>(i)] == library[static_cast<size_t>(lastPatternIndex)]);
+        lastPatternIndex = i;
+        preview = library[static_cast<size_t>(i)];
+        if (!tutorialFinished && tutorialRowIndex < kTutorialServedRows) {
+            preview = tutorialRows[static_cast<size_t>(tutorialRowIndex)];
+            ++tutorialRowIndex;
+        }
+    }
+
+    for (int& cell : preview) {
+        if (cell == 0) continue;
+        const int a = random.draw(0, 100);
+        const int b = random.draw(1, 5);
+        cell = encodePreviewCell(cell, b, a <= kBreakDraw);
+    }
+    out.push_back(PreviewDealt{preview, serveFixed && !needRandom});
+}
+
+void Game::pushRow(RandomSource& random, Events& out) {
+    for (int row = kRows - 1; row >= 1; --row) grid[static_cast<size_t>(row)] = grid[static_cast<size_t>(row - 1)];
+    grid[0] = previewWidthRow(preview);
+
+    RowPushed pushed;
+    // Each new block goes to the front of the list, so they stand there right to left.
+    const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
+    std::array<GameBlock, kCols> entering;
+    size_t count = 0;
+    for (const BlockSpan& span : decodeRow(grid[0])) {
+        const int v = preview[static_cast<size_t>(span.col)];
+        entering[count++] = GameBlock{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
+                                      random.draw(-kDriftRange, kDriftRange)};
+        pushed.entered.push_back(entering[count - 1].id);
+    }
+    std::reverse(entering.begin(), entering.begin() + static_cast<long>(count));
+    blocks.insert(blocks.begin(), entering.begin(), entering.begin() + static_cast<long>(count));
+    for (GameBlock& b : blocks) b.row += 1;
+    pushed.danger = emptyRowCount(grid) == 1;
+    out.push_back(std::move(pushed));
+    dealPreview(random, out);
+}
+
+void Game::blocksFromGrid(RandomSource& random) {
+    blocks.clear();
+    for (int r = 0; r < kRows; ++r) {
+        int covered = 0;  // cells of the current block still to pass
+        for (int c = 0; c < kCols; ++c) {
+            const int colour = random.draw(1, 5);
+            const int w = grid[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            if (w == 0) continue;
+            if (covered > 0) {
+                --covered;
+                continue;
+            }
+            blocks.push_back(GameBlock{nextBlockId++, r, c, w, colour, false, random.draw(-kDriftRange, kDriftRange)});
+            covered = w - 1;
+        }
+    }
+}
+
+bool Game::continueGame(Events& out) {
+    if (phase != Phase::Over || continueCount >= kMaxContinues) return false;
+    const int before = continueCount;
+    continueCount = before + 1;
+    phase = Phase::Playing;
+    Continued c;
+    c.rows = continueRows(before);
+    for (int r = 0; r < c.rows; ++r) {
+        grid[static_cast<size_t>(r)].fill(0);
+        removeBlocksOfRow(r, &c.removed);
+    }
+    out.push_back(std::move(c));
+    return true;
+}
+
+bool Game::undo(RandomSource& random, Events& out) {
+    if (phase != Phase::Playing || !hasLastStep || lastStepUsed) return false;
+    lastStepUsed = true;
+    grid = undoGrid;
+    blocks = undoBlocks;
+    std::sort(blocks.begin(), blocks.end(), [](const GameBlock& a, const GameBlock& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+    for (GameBlock& b : blocks) b.drift = random.draw(-kDriftRange, kDriftRange);
+    out.push_back(Undone{});
+    return true;
+}
+
+void Game::newGame(int round, RandomSource& random, Events& out) {
+    grid = {};
+    blocks.clear();
+    score = 0;
+    combo = 0;
+    soundLevel = 0;
+    hasLastStep = false;
+    continueCount = 0;
+    fixedChance = kFixedChanceNewGame;
+    roundCount = round;
+    out.push_back(NewGameStarted{round});
+    chooseLibrary(random, out);
+    if (phase == Phase::Over) phase = Phase::Playing;
+}
+
+}  // namespace rules

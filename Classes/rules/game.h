@@ -1,0 +1,154 @@
+// The game's state and rules as one value: the grid and its blocks, the preview row, the
+// scores, the turn flags and the row generator. Operations change it and append events saying
+// what happened; they take no time: the view decides how long each event plays. A copy is a
+// snapshot, and two games compare equal when every part of their state does.
+//
+// A turn is a release (drop) and then steps until one changes nothing (settle). Each step is
+// what the play scene's turn driver does at one of its ticks while the board is at rest:
+// a gravity pass, else a clearing wave, else the end of the game, else the incoming rows and
+// the stack rule. Random numbers come from the caller's source, drawn in the order and with
+// the ranges the game has always drawn them.
+#pragma once
+
+#include <vector>
+
+#include "Classes/rules/game_events.h"
+#include "Classes/rules/grid.h"
+
+namespace rules {
+
+// Uniform integers, as engine::randomInt draws them: the closed range [lo, hi].
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual int draw(int lo, int hi) = 0;
+};
+
+struct GameBlock {
+    int id = 0;
+    int row = 0;  // may stand past the top row only if a push ever carried it there
+    int col = 0;  // leftmost column
+    int width = 1;
+    int colour = 1;  // 1..5
+    bool breakMark = false;
+    // The sideways speed of its fall at the end of the game. Drawn when the block is made,
+    // as the game has always drawn it, so every later number of the stream stays where it was.
+    int drift = 0;
+    bool operator==(const GameBlock&) const = default;
+};
+
+// The range of that draw.
+constexpr int kDriftRange = 600;
+
+// The scene's states as the rules see them (its Waiting is view timing between tutorial steps).
+enum class Phase { TutorialStep1, TutorialStep2, TutorialStep3, Playing, Over };
+
+// The continue's cleared rows, the fixed runs' length and the fixed-entry chances.
+constexpr int kMaxContinues = 3;
+constexpr int kFixedRunEnd = 5;  // a run ends when this many of its rows have been taken (the last is replaced)
+constexpr int kFixedChanceNewGame = 10;
+constexpr int kFixedChanceFirstRounds = 30;
+constexpr int kTutorialPendingRowsStep2 = 5;
+constexpr int kTutorialPendingRowsStep3 = 1;
+
+class Game {
+public:
+    // --- board -----------------------------------------------------------------------------
+    Grid grid{};
+    // In the scene's list order: gravity sorts it by row, new rows come in at its front, and
+    // the tutorial and the hint pick blocks by their place in it.
+    std::vector<GameBlock> blocks;
+    int nextBlockId = 1;
+    // The row waiting below the board, each cell encoded as in preview_cell.h.
+    RowPattern preview{};
+
+    // --- scores ----------------------------------------------------------------------------
+    int score = 0;
+    int best = 0;
+    int combo = 0;       // waves since the last move
+    int soundLevel = 0;  // rows cleared since the last move, at most 6
+
+    // --- flow and turn flags ---------------------------------------------------------------
+    Phase phase = Phase::Playing;
+    bool tutorialFinished = true;
+    bool rowPending = false;      // a row comes in at the next step (a move, a combo, the stack rule)
+    bool twoRowsPending = false;  // the tutorial's combo: two rows at once
+    int pendingRows = 0;          // the tutorial's rows still to come
+    int continueCount = 0;
+
+    // --- undo ------------------------------------------------------------------------------
+    bool hasLastStep = false;
+    bool lastStepUsed = false;
+    Grid undoGrid{};
+    std::vector<GameBlock> undoBlocks;
+
+    // --- row generator ---------------------------------------------------------------------
+    int roundCount = 1;
+    bool hardMode = false;  // also which library rows are drawn from
+    int lastPatternIndex = 0;
+    int tutorialRowIndex = 0;
+    bool fixedMode = false;
+    int fixedGroup = 1;  // 1..kFixedGroupCount
+    int fixedIndex = 0;
+    int fixedCount = kFixedRunEnd;
+    int fixedChance = kFixedChanceNewGame;
+
+    bool operator==(const Game&) const = default;
+
+    // --- queries ---------------------------------------------------------------------------
+    int level() const;
+    int stackHeight() const { return maxRow(grid); }
+    // The index in `blocks` of the block with that id, -1 for none.
+    int indexOf(int blockId) const;
+    // Whether a release of blocks[index] at `column` is a move the rules take: the game is
+    // not over, the block is on the board, and every cell it slides over is empty.
+    bool canDrop(int index, int column) const;
+
+    // --- operations ------------------------------------------------------------------------
+    // A release of blocks[index] with its leftmost cell at `column`. A refused one (see
+    // canDrop, or the block's own column) changes nothing and returns false.
+    bool drop(int index, int column, Events& out);
+    // One tick of the turn driver; false when it changed nothing (the board is at rest).
+    bool step(RandomSource& random, Events& out);
+    // Steps until the board is at rest.
+    void settle(RandomSource& random, Events& out);
+    // Play on after the end: the bottom rows go (4, 3, then 2 for the first, second and third
+    // continue). Refused (false, no change) unless the game is over with a continue left.
+    bool continueGame(Events& out);
+    // The board (blocks with their colours and break marks) before the last move, once per
+    // move; scores, preview and generator go on as they are. The blocks come back bottom row
+    // first, left to right, each made anew (a new drift drawn). False, with no change, when
+    // there is no move to take back or it was taken back already.
+    bool undo(RandomSource& random, Events& out);
+    // A new game on an empty board (the preview row stays), `roundCount` being the stored
+    // count of games begun, this one included.
+    void newGame(int round, RandomSource& random, Events& out);
+
+    // --- the row generator's parts (the scene's setup calls them too) ------------------------
+    // Which library the rows come from, by the round count and how near the score is to the best.
+    void chooseLibrary(RandomSource& random, Events& out);
+    // The next preview row: a fixed run's row, a library row or a tutorial row, then each
+    // cell's colour and break mark.
+    void dealPreview(RandomSource& random, Events& out);
+    // The preview row into row 0, everything one row up; then a new preview row.
+    void pushRow(RandomSource& random, Events& out);
+    // Blocks for every block of the grid, bottom row first, left to right, as a saved or
+    // tutorial board is built: one colour drawn per cell, empty or not, a block taking the
+    // draw of its first cell. The blocks there were are replaced.
+    void blocksFromGrid(RandomSource& random);
+
+    // The turn's first two steps on their own: one gravity pass (blocks by row, each as far
+    // as it falls; false when none fell), and one clearing wave (every full row bottom first,
+    // with its explosions; the rows it cleared, 0 when none was full).
+    bool gravityPass(Events& out);
+    int clearWave(RandomSource& random, Events& out);
+
+private:
+    int explodeBreakers(int row, int& bonus, Events& out);
+    void addScore(int points, RandomSource& random, Events& out);
+    void enterFixedRun(RandomSource& random, Events& out);
+    void removeBlocksOfRow(int row, std::vector<int>* removed);
+    void enterPhase(Phase next);
+};
+
+}  // namespace rules
