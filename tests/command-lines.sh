@@ -14,12 +14,13 @@ printf 'setting tutorialFinished true\nstart\ndump preview\n' >"$work/script.txt
 script=$work/script.txt
 
 # NAME | ARGS with --opt=value | the same with --opt value | ARGS that must print otherwise,
-# so the value is seen to be taken | an option that takes a value ("" where there is none)
+# so the value is seen to be taken | an option that takes a value ("" where there is none) |
+# a value refused | the line that refuses it
 table=(
-    "tessary-sim|--seed=5 $script|--seed 5 $script|--seed=6 $script|--seed"
-    "tessary-bot|--games=1 --seed=2|--games 1 --seed 2|--games=1 --seed=3|--games"
-    "tessary|--ad-seconds=0.1|--ad-seconds 0.1|--ad-seconds=0.2|--ad-seconds"
-    "tessary-demo||||"
+    "tessary-sim|--seed=5 $script|--seed 5 $script|--seed=6 $script|--seed|--seed=4294967296|--seed takes a whole number from 0 to 4294967295, not '4294967296'"
+    "tessary-bot|--games=1 --seed=2|--games 1 --seed 2|--games=1 --seed=3|--games|--seed=4294967296|--seed takes a whole number from 0 to 4294967295, not '4294967296'"
+    "tessary|--ad-seconds=0.1|--ad-seconds 0.1|--ad-seconds=0.2|--ad-seconds|--rewarded-ads=often|--rewarded-ads must be always, never or alternate, not 'often'"
+    "tessary-demo||||||"
 )
 
 failed=0 passed=0
@@ -40,7 +41,7 @@ for program in "$@"; do
     row=
     for r in "${table[@]}"; do [[ ${r%%|*} == "$name" ]] && row=$r; done
     [[ -n $row ]] || { echo "FAIL: no row for $name"; failed=$((failed + 1)); continue; }
-    IFS='|' read -r _ with_equals with_space otherwise value_option <<<"$row"
+    IFS='|' read -r _ with_equals with_space otherwise value_option refused refusal <<<"$row"
 
     run "${command[@]}" --version
     [ $status -eq 0 ] && [ "$(cat "$work/out")" = "$name $version" ] && [ ! -s "$work/err" ]
@@ -67,6 +68,11 @@ for program in "$@"; do
             sed -n 2p "$work/err" | grep -q "^usage: $name"
         ok=$?
         check "$name $value_option without a value: status $status, $(head -n 1 "$work/err")" $ok
+
+        run "${command[@]}" "$refused"
+        [ $status -eq 2 ] && [ "$(head -n 1 "$work/err")" = "$name: $refusal" ] && sed -n 2p "$work/err" | grep -q "^usage: $name"
+        ok=$?
+        check "$name $refused: status $status, $(head -n 1 "$work/err")" $ok
 
         # shellcheck disable=SC2086
         run "${command[@]}" $with_equals

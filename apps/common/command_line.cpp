@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstring>
 #include <iostream>
 
@@ -134,7 +133,7 @@ bool wholeNumberOption(const char* name, const char* text, unsigned long long le
         return true;
     }
     why = std::string("--") + name + " takes a whole number from " + std::to_string(least) +
-          (most == ULONG_MAX ? std::string(" up") : " to " + std::to_string(most)) + ", not '" + text + "'";
+          (most == kNoUpperBound ? std::string(" up") : " to " + std::to_string(most)) + ", not '" + text + "'";
     return false;
 }
 

@@ -44,7 +44,9 @@ void printUsage(const CommandLine& line, std::ostream& out);
 std::optional<int> parseCommandLine(const CommandLine& line, int argc, char** argv, std::vector<std::string>& operands);
 
 // Option values that several programs read. Each fails with "--NAME takes ..., not 'TEXT'".
-// A decimal whole number from `least` to `most`, nothing else (no sign, no spaces, no hex).
+// A decimal whole number from `least` to `most`, nothing else (no sign, no spaces, no hex);
+// a `most` of kNoUpperBound is said as "from LEAST up".
+constexpr unsigned long long kNoUpperBound = ~0ull;
 bool wholeNumberOption(const char* name, const char* text, unsigned long long least, unsigned long long most,
                        unsigned long long& out, std::string& why);
 
