@@ -43,15 +43,21 @@ constexpr float kBlockRadius = 20;
 
 // A rounded, lit shape: a soft contact shadow, a darker lower edge, a face lighter at the
 // top, a soft highlight band and a thin light rim along the top.
-void litBody(Image& im, float x0, float y0, float x1, float y1, float r, Col base, float edge = 8) {
+// How much light a body takes: the lift of its face towards white at the top, and the gloss
+// band over the top part of it. Buttons with a white title take less, above the title.
+struct Sheen {
+    float lift = 0.20f, gloss = 0.26f, glossDepth = 0.46f;
+};
+
+void litBody(Image& im, float x0, float y0, float x1, float y1, float r, Col base, float edge = 8, Sheen sheen = {}) {
     const Col dark = mix(scaled(base, 0.62f), kNavyInk, 0.15f);
     fill(im, [=](V2 p) { return sdRoundRect(p, x0 + 1, y0 + 3, x1 - 1, y1 + 1.5f, r); }, withAlpha(hex(0x050A14), 0.30f), 2.5f);
     fill(im, [=](V2 p) { return sdRoundRect(p, x0, y0, x1, y1, r); }, vgrad(y0, scaled(base, 0.80f), y1, dark));
     const float fy1 = y1 - edge;
-    fill(im, [=](V2 p) { return sdRoundRect(p, x0, y0, x1, fy1, r); }, vgrad(y0, mix(base, kWhite, 0.20f), fy1, base));
-    const float hy0 = y0 + 4, hy1 = y0 + (fy1 - y0) * 0.46f;
+    fill(im, [=](V2 p) { return sdRoundRect(p, x0, y0, x1, fy1, r); }, vgrad(y0, mix(base, kWhite, sheen.lift), fy1, base));
+    const float hy0 = y0 + 4, hy1 = y0 + (fy1 - y0) * sheen.glossDepth;
     fill(im, [=](V2 p) { return sdRoundRect(p, x0 + 6, hy0, x1 - 6, hy1, std::max(4.0f, r - 6)); },
-         [=](V2 q) { return withAlpha(kWhite, 0.26f * (1 - clamp01((q.y - hy0) / (hy1 - hy0)))); });
+         [=](V2 q) { return withAlpha(kWhite, sheen.gloss * (1 - clamp01((q.y - hy0) / (hy1 - hy0)))); });
     fill(im, [=](V2 p) { return std::fabs(sdRoundRect(p, x0 + 1, y0 + 1, x1 - 1, fy1, r - 1)) - 0.7f; },
          [=](V2 q) { return withAlpha(kWhite, 0.50f * (1 - clamp01((q.y - y0) / (r * 1.1f)))); });
 }
@@ -375,8 +381,9 @@ Image8 badge() {
     Image im(56, 56);
     fill(im, [](V2 p) { return sdCircle(p, {28, 29.5f}, 25); }, withAlpha(kNavyInk, 0.35f), 2);
     fill(im, [](V2 p) { return sdCircle(p, {28, 28}, 25); }, kWhite);
-    fill(im, [](V2 p) { return sdCircle(p, {28, 28}, 21.5f); }, vgrad(7, hex(0xFF6A76), 49, hex(0xE23446)));
-    fill(im, [](V2 p) { return sdEllipse(p, {28, 17}, 13, 6.5f); }, [](V2 q) { return withAlpha(kWhite, 0.30f * (1 - clamp01((q.y - 11) / 12))); });
+    // A red deep enough for the white count on it (4.5:1), its shine kept above the digit.
+    fill(im, [](V2 p) { return sdCircle(p, {28, 28}, 21.5f); }, vgrad(7, hex(0xC82436), 49, hex(0xAA1A2C)));
+    fill(im, [](V2 p) { return sdEllipse(p, {28, 11.5f}, 11, 3.5f); }, [](V2 q) { return withAlpha(kWhite, 0.26f * (1 - clamp01((q.y - 8) / 7))); });
     return toImage8(im);
 }
 
@@ -576,9 +583,11 @@ Image8 popupPanel() {
          [](V2 q) { return withAlpha(hex(0x98A9C2), 0.55f - 0.4f * clamp01((q.y - 120) / 440)); });
     return toImage8(im);
 }
+// The wide buttons carry white titles (drawn by the layouts) across their middle: a darker
+// face and a gloss that stays above the title keep them at 4.5:1 or more.
 Image8 wideButton(Col c) {
     Image im(300, 110);
-    litBody(im, 5, 4, 295, 104, 38, c, 10);
+    litBody(im, 5, 4, 295, 104, 38, c, 10, Sheen{0.08f, 0.20f, 0.30f});
     return toImage8(im);
 }
 Image8 closeButton() {
@@ -1291,8 +1300,8 @@ int main(int argc, char** argv) {
     ok &= writeAtlas("res/image", "gray1", {{"gray_smoke.png", smoke(96, grey)}, {"gray_shard.png", shard(28, grey)}, {"gray_star.png", sparkle(72, hex(0xE6EAF0), grey)}});
 
     ok &= writeAtlas("res/csb", "popup",
-                     {{"popup_panel.png", popupPanel()}, {"btn_wide_green.png", wideButton(hex(0x35C27A))},
-                      {"btn_wide_blue.png", wideButton(hex(0x3A7FE0))}, {"btn_close.png", closeButton()}});
+                     {{"popup_panel.png", popupPanel()}, {"btn_wide_green.png", wideButton(hex(0x187A40))},
+                      {"btn_wide_blue.png", wideButton(hex(0x2A5FC4))}, {"btn_close.png", closeButton()}});
     ok &= writeAtlas("res/csb", "res",
                      {{"star_on.png", starPicture(true)}, {"star_off.png", starPicture(false)}, {"combo_bg.png", comboBanner()}, {"new_best.png", newBestRibbon()}});
 

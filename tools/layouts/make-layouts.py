@@ -22,6 +22,9 @@ SOFT = [176, 198, 226]      # captions on the dark head bar
 GOLD = [255, 214, 102]
 MINT = [120, 230, 200]
 RIBBON_INK = [112, 16, 40]  # outline of the lettering on the red new-best ribbon
+# On the light cards every text reads at 4.5:1 or more (tests/unit/game_text_contrast_test.cpp):
+HELPER = [78, 90, 114]      # grey helper texts and captions
+AMBER = [146, 80, 0]        # the best score on the result card, a dark orange
 
 
 # ---------------------------------------------------------------- node helpers
@@ -139,7 +142,7 @@ def main_scene():
         node("pan_voice_r", (CX, CY - head_y), [
             sprite("card", "popup_panel.png", scale=[0.8, 0.6]),
             text("title", "Paused", 44, (0, 172), INK, bold=True),
-            text("hint", "Tap the board to resume", 24, (0, 52), [96, 110, 140]),
+            text("hint", "Tap the board to resume", 24, (0, 52), HELPER),
             button("Button_15", "btn_wide_green.png", (0, -80), title="Restart", title_size=36, scale=0.9),
         ], cascadeOpacity=True),
     ], cascadeOpacity=True, z=2)
@@ -235,11 +238,11 @@ def result_an():
     kids = [
         sprite("card", "popup_panel.png"),
         text("title", "Game over", 44, (0, 280), INK, bold=True),
-        node("Node_score", (0, 150), [text("caption", "SCORE", 24, (0, 40), [110, 124, 150]),
+        node("Node_score", (0, 150), [text("caption", "SCORE", 24, (0, 40), HELPER),
                                       text("text_score", "0", 72, (0, -10), INK, bold=True, fitWidth=460)],
              cascadeOpacity=True),
-        node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), [110, 124, 150]),
-                                    text("text_best", "0", 38, (0, -16), [214, 150, 30], bold=True, fitWidth=460)],
+        node("Node_best", (0, 60), [text("caption", "BEST", 22, (0, 20), HELPER),
+                                    text("text_best", "0", 38, (0, -16), AMBER, bold=True, fitWidth=460)],
              cascadeOpacity=True),
         ribbon("record", (0, 372), scale=0.72),
         nested("_rerplay_", "res/csb/_replay_.csb", (0, -90)),
@@ -298,7 +301,7 @@ def card_parts(cy, title, body):
     return [
         sprite("card", "popup_panel.png", (CX, cy), scale=[1.0, 0.86]),
         text("title", title, 44, (CX, cy + 250), INK, bold=True),
-        text("body", body, 26, (CX, cy + 140), [96, 110, 140], box=[480, 0]),
+        text("body", body, 26, (CX, cy + 140), HELPER, box=[480, 0]),
     ]
 
 
@@ -372,7 +375,8 @@ def countinue_first_time():
     parts = card_parts(cy, "Out of room!", "Watch a short video to clear the bottom rows and keep your score.")
     root = node("countinue_first_time", (0, 0), [black()] + parts + [
         sprite("icon", "effect_glow.png", (CX, cy - 20), scale=1.6, color=[120, 220, 160]),
-        text("icon_text", "\u25b6", 72, (CX, cy - 20), WHITE),
+        # A dark green sign in the light glow (white on it read at barely 1.2:1).
+        text("icon_text", "\u25b6", 72, (CX, cy - 20), [14, 84, 44]),
         button("Button_playad", "btn_wide_green.png", (CX, cy - 200), title="\u25b6  Continue", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 262), scale=0.8),
     ], size=[W, H])
@@ -417,7 +421,7 @@ def fivestars():
         text("title", "Enjoying Tessary?", 40, (CX, cy + 232), INK, bold=True),
         stars,
         # Store rules: ask for a rating, never for a particular one.
-        text("Text_1", "Tell others what you think with a rating in the store.", 26, (CX, cy - 90), [96, 110, 140], box=[480, 0]),
+        text("Text_1", "Tell others what you think with a rating in the store.", 26, (CX, cy - 90), HELPER, box=[480, 0]),
         button("Button_support", "btn_wide_green.png", (CX, cy - 200), title="Rate now", title_size=34),
         button("Button_close", "btn_close.png", (CX + 262, cy + 242), scale=0.8),
     ], size=[W, H])
