@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "engine/content/panel.h"
 #include "engine/content/text_label.h"
+#include "engine/file_replace.h"
 #include "engine/log.h"
 #include "engine/services.h"
 #include "engine/sprite.h"
@@ -70,6 +72,15 @@ std::string today() {
     return out;
 }
 
+// Written as the settings are (synced temporary, then rename): a full disk or a kill leaves
+// the old file whole. A failure is logged and the file keeps what it had.
+void keepFile(const std::string& path, const std::string& text, const char* what) {
+    const FileReplaceResult written = replaceFile(path, text);
+    if (!written)
+        log("DesktopHost: %s could not be kept in %s (%s failed: %s); the file keeps what it had", what, path.c_str(),
+            written.step, std::strerror(written.error));
+}
+
 bool inside(const Rect& r, Vec2 p) { return p.x >= r.origin.x && p.x <= r.origin.x + r.size.width && p.y >= r.origin.y && p.y <= r.origin.y + r.size.height; }
 }  // namespace
 
@@ -90,14 +101,7 @@ DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
     }
     if (!plausibleDeviceId(deviceId_)) {
         deviceId_ = makeDeviceId();
-        if (!idPath.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(options_.dataDir, ec);
-            const std::string temporary = idPath + ".tmp";
-            std::ofstream(temporary) << deviceId_ << "\n";
-            std::filesystem::rename(temporary, idPath, ec);
-            if (ec) log("DesktopHost: the device id could not be kept in %s (%s)", idPath.c_str(), ec.message().c_str());
-        }
+        if (!idPath.empty()) keepFile(idPath, deviceId_ + "\n", "the device id");
     }
     if (!options_.dataDir.empty()) {
         std::ifstream in(leaderboardPath());
@@ -373,16 +377,7 @@ std::string DesktopHost::leaderboardPath() const { return options_.dataDir + "/l
 
 void DesktopHost::saveLeaderboard() {
     if (options_.dataDir.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
-    const std::string temporary = leaderboardPath() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << writeLeaderboard(board_);
-        if (!out) log("DesktopHost: the leaderboard could not be written to %s", temporary.c_str());
-    }
-    std::filesystem::rename(temporary, leaderboardPath(), ec);
-    if (ec) log("DesktopHost: the leaderboard could not be kept in %s (%s)", leaderboardPath().c_str(), ec.message().c_str());
+    keepFile(leaderboardPath(), writeLeaderboard(board_), "the leaderboard");
 }
 
 std::vector<LeaderboardEntry> DesktopHost::readLeaderboard(const std::string& text) {
