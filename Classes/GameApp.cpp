@@ -41,6 +41,7 @@ bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     view.setDesignResolution(choice.designSize, choice.policy);
     director.setContentScaleFactor(1.0f);
     FileUtils::instance().addSearchPath("res/csb");
+    Services::instance().settings().setFailureListener([this](const std::string& detail) { saveFailed(detail); });
     NetLogTool::getInstance()->init();
     loadAllAds();
     Ref<LoadingScene> loading = LoadingScene::create();
@@ -65,6 +66,29 @@ void GameApp::reset() {
     backgroundTime = 0;
     inBackground = false;
     launchError_.clear();
+    saveNoticeShown_ = false;
+    pendingSaveFailure_.clear();
+}
+
+std::string GameApp::saveFailureNotice(const std::string& detail) { return "Progress can't be saved: " + detail; }
+
+void GameApp::saveFailed(const std::string& detail) {
+    if (saveNoticeShown_) return;
+    // Before the play scene is on screen (the first launch's writes) the notice waits for it.
+    if (!pGameScene || !pGameScene->isRunning()) {
+        if (pendingSaveFailure_.empty()) pendingSaveFailure_ = detail;
+        return;
+    }
+    saveNoticeShown_ = true;
+    pendingSaveFailure_.clear();
+    pGameScene->showAlertText(saveFailureNotice(detail));
+}
+
+void GameApp::showPendingSaveNotice() {
+    if (pendingSaveFailure_.empty()) return;
+    const std::string detail = pendingSaveFailure_;
+    pendingSaveFailure_.clear();
+    saveFailed(detail);
 }
 
 void GameApp::applicationDidEnterBackground() {

@@ -25,6 +25,8 @@ int readCount(const char* key) {
 void GameScene::onEnter() {
     Scene::onEnter();
     GameApp* app = GameApp::getInstance();
+    // A save that failed before the scene was on screen is told in its first frame.
+    if (app->hasPendingSaveNotice()) scheduleOnce([app](float) { app->showPendingSaveNotice(); }, 0, "save_notice");
     if (app->firstPlayTime < 0) app->firstPlayTime = wallClock().nowSeconds();
     if (tutorialFinished) {
         showBanner();

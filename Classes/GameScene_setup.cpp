@@ -95,6 +95,7 @@ bool GameScene::setUpScene() {
         changeGameState(Playing);
         showBanner();
         initBlock();
+        restoreSavedLook();
     } else {
         changeGameState(TutorialStep1);
     }
