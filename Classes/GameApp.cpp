@@ -64,6 +64,8 @@ void GameApp::reset() {
     loadingAdDone = false;
     firstPlayTime = -1;
     backgroundTime = 0;
+    firstPlayMonotonic = 0;
+    backgroundMonotonic = 0;
     inBackground = false;
     launchError_.clear();
     saveNoticeShown_ = false;
@@ -95,6 +97,7 @@ void GameApp::applicationDidEnterBackground() {
     Director::instance().pause();
     inBackground = true;
     backgroundTime = wallClock().nowSeconds();
+    backgroundMonotonic = wallClock().monotonicSeconds();
     // Leaving the app ends every touch: a block held half a cell over goes back, no move.
     Director::instance().touchDispatcher().cancelAll();
     if (pGameScene) pGameScene->cancelDrag();
@@ -104,6 +107,7 @@ void GameApp::applicationDidEnterBackground() {
 
 void GameApp::applicationWillEnterForeground() {
     Director::instance().resume();
-    if (inBackground && wallClock().nowSeconds() - backgroundTime >= 11 && pGameScene) pGameScene->showBackgroundAd();
+    const int64_t away = secondsBetween(backgroundMonotonic, wallClock().monotonicSeconds());
+    if (inBackground && away >= 11 && pGameScene) pGameScene->showBackgroundAd();
     inBackground = false;
 }

@@ -42,6 +42,9 @@ public:
     bool loadingAdDone = false;
     int64_t firstPlayTime = -1;
     int64_t backgroundTime = 0;
+    // The same two moments on the monotonic clock, which the 11-second rules measure with.
+    int64_t firstPlayMonotonic = 0;
+    int64_t backgroundMonotonic = 0;
     bool inBackground = false;
 
     // Design resolution, portrait.

@@ -157,6 +157,8 @@ public:
     // The same, when a turn has come to rest and the game differs from the one last saved:
     // a crash then costs at most the move being played.
     void saveGameAtRest();
+    // The game ended for good: stored empty, so the next start begins a new one.
+    void saveEndedGame();
     // A resumed game takes back each block's colour and break mark and the preview row,
     // where the saved game holds them (a file from before they were kept has none).
     void restoreSavedLook();
@@ -262,6 +264,9 @@ public:
     AdKind adKind = AdKind::None;
     int64_t gameStartTime = 0;
     int64_t gameEndTime = 0;
+    // The game's start on the monotonic clock: its length never goes negative when the
+    // system clock is set back.
+    int64_t gameStartMonotonic = 0;
     float overRollTime = 0;
     unsigned overRollSoundId = 0;
 

@@ -1,6 +1,7 @@
 // Game flow: the state machine with the tutorial steps, the best score, the end of a game
 // with its continue offer, the host's answers to rewarded videos, and a new game.
 #include <algorithm>
+#include <climits>
 
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
@@ -202,8 +203,9 @@ void GameScene::realOver(bool allowInterstitial) {
     storeInt(rules::keys::gameoverCount, finished);
     // Stored as ended at once: a kill on the result screen must not end this game again at
     // the next start (a second count, a second record).
-    saveGame();
-    NetLogTool::getInstance()->logDie(score, static_cast<int>(gameEndTime - gameStartTime));
+    saveEndedGame();
+    const int64_t played = secondsBetween(gameStartMonotonic, wallClock().monotonicSeconds());
+    NetLogTool::getInstance()->logDie(score, static_cast<int>(std::min<int64_t>(played, INT32_MAX)));
     logUmengEvent("inner_ad_show");
 
     if (resultLayer) {
@@ -358,6 +360,7 @@ void GameScene::restart() {
     forgetHeldBlock();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
+    gameStartMonotonic = wallClock().monotonicSeconds();
     if (mainTimeline) mainTimeline->playAnimation("entrance", false);
     canPlayAlarm = true;
     unschedule(schedule_key::kAlarmRearm);

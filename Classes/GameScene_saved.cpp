@@ -65,6 +65,12 @@ void GameScene::saveGame() {
     writeSavedGame(savedGameImage());
 }
 
+void GameScene::saveEndedGame() {
+    SavedGameImage ended;
+    ended.highScore = highScore;
+    writeSavedGame(ended);
+}
+
 void GameScene::saveGameAtRest() {
     if (gameState != Playing) return;
     const SavedGameImage image = savedGameImage();
