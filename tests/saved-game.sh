@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saved game across runs of the runner on one data folder. The runner ends without
 # going to the background, as a crash or a kill would: what the next start finds is what
-# the game saved by itself (each turn at rest, a final game end).
+# the game saved by itself (each turn at rest, a final game end). And one runner at a time
+# on a folder.
 set -u
 source "$(dirname "$0")/lsan-retry.sh"
 sim=$(readlink -f "$1")
@@ -120,6 +121,26 @@ notices=$(grep -o "Progress can't be saved: [A-Za-z ]*" <<<"$failing")
 check "one notice in the run: '$notices'" $?
 [[ $(grep -o 'could not save' <<<"$failing" | wc -l) -eq 1 ]]
 check "the failure is logged once: $(grep -o 'settings: could not save[^"]*' <<<"$failing")" $?
+
+# --- one process per data folder ----------------------------------------------------------
+# A runner holds the folder while it runs (here waiting for its script on a FIFO); a second
+# one on the same folder says so in one line and exits 1, and once the first has gone the
+# folder is free again.
+mkdir held
+mkfifo held.in
+"$sim" --data-dir held held.in >/dev/null 2>&1 &
+holder=$!
+exec 3>held.in
+printf 'start\n' >&3
+for _ in $(seq 100); do [[ -e held/settings.lock && -s held/settings.txt ]] && break; sleep 0.1; done
+"$sim" --data-dir held - </dev/null >/dev/null 2>second.err
+status=$?
+[[ $status -eq 1 && $(wc -l <second.err) -eq 1 ]] && grep -q "already running with the data folder held" second.err
+check "a second runner on a held folder exits 1 with one line (status $status): $(cat second.err)" $?
+exec 3>&-
+wait $holder
+printf 'start\n' | "$sim" --data-dir held - >/dev/null 2>&1
+check "the folder is free once its runner has ended" $?
 
 echo "saved-game: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
         }
     }
     ScenarioRunner runner(dataDir, std::cout, std::cerr);
+    if (!runner.ready()) {
+        std::cerr << "tessary-sim: " << runner.error() << "\n";
+        return 1;
+    }
     runner.setPretty(pretty);
     return runner.run(*script);
 }

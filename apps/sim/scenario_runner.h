@@ -49,6 +49,10 @@ public:
     // Dumps as a picture of the board for people, instead of JSON.
     void setPretty(bool on) { pretty_ = on; }
     ~ScenarioRunner();
+    // False when the runner cannot run at all (its data folder belongs to a running game);
+    // error() says why.
+    bool ready() const { return harness_.ready(); }
+    const std::string& error() const { return harness_.error(); }
     Status run(std::istream& input);
 
 private:
