@@ -158,7 +158,11 @@ try {
     check(effects > 0, 'mouse: no sound effect was decoded');
     console.log(`mouse: hiding the tab saved the game; the music switch fetched, decoded and played the music; ${effects} effects decoded`);
 
-    // Reload: the tutorial stays finished and the game goes on.
+    // Reload: the tutorial stays finished and the game goes on. The game saves each turn at
+    // rest as well, so the one to resume is the one saved last: hidden at rest, just before.
+    await waitForState(page, PLAYING, 'mouse: not at rest before the reload');
+    await hide(true);
+    const left = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     await page.reload();
     await firstFrame(page, 'mouse, reloaded');
     await waitForState(page, PLAYING, 'mouse, reloaded: not back in play');
@@ -173,8 +177,8 @@ try {
     await hide(true);
     const after = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     await hide(false);
-    check(savedBoard(after) === savedBoard(board) && savedBoard(board).length === 80,
-      `mouse, reloaded: the board saved before the reload (${savedBoard(board)}) is not the one resumed (${savedBoard(after)})`);
+    check(savedBoard(after) === savedBoard(left) && savedBoard(left).length === 80,
+      `mouse, reloaded: the board saved before the reload (${savedBoard(left)}) is not the one resumed (${savedBoard(after)})`);
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, 'web-mouse-reloaded.png') });
     check(records.length > 0, 'no usage record reached the log address given in the page address');
@@ -327,7 +331,11 @@ try {
     await first.waitForTimeout(300);
     const at = await musicSwitch(first);
     check(at.x > 0, 'tab 1: no music switch on screen');
-    await first.mouse.click(at.x, at.y);
+    // The loading ad's break may hold the screen for a moment at first: click until a click counts.
+    for (let tries = 0; tries < 20 && await first.evaluate(() => window.storeWrites) === 0; ++tries) {
+      await first.mouse.click(at.x, at.y);
+      await first.waitForTimeout(500);
+    }
     check(await first.evaluate(() => window.storeWrites) > 0, 'tab 1: the music switch wrote no store');
     const left = await first.evaluate(() => localStorage.getItem('tessary.settings'));
     check(/bool isMute_music false/.test(left), `tab 1: the music switch was not stored:\n${left}`);
