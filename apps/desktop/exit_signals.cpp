@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -40,14 +41,15 @@ void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGHUP, SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGHUP, SIGTERM}) sigaction(signal, &action, nullptr);
 }
 
 int pending() { return pendingSignal; }
 
-void endBy(int signal) {
+void endBy(int signal, int status) {
     std::fprintf(stderr, "tessary: %s: the game was saved\n", strsignal(signal));
     std::fflush(stderr);
+    if (signal != SIGHUP) std::exit(status);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     _exit(128 + signal);

@@ -5,15 +5,16 @@
 
 namespace exit_signals {
 
-// SIGHUP, SIGTERM and SIGINT no longer end the process at once: they are noted, and the
-// main loop, seeing pending(), quits through its saving path. Install after the window
-// exists (SDL puts handlers of its own on SIGINT and SIGTERM when it starts).
+// SIGHUP and SIGTERM no longer end the process at once: they are noted, and the main loop,
+// seeing pending(), quits through its saving path. Install after the window exists (SDL
+// puts a handler of its own on SIGTERM when it starts; SIGINT stays SDL's, a window close).
 void installSignalHandlers();
 // The signal that asked to quit, or 0.
 int pending();
-// After the save: ends the process by that signal, as it would have ended without us (a
-// parent sees "killed by SIGHUP").
-[[noreturn]] void endBy(int signal);
+// After the save, says so in one line and ends the process as that signal always has: a
+// hangup by the signal itself (a parent sees "killed by SIGHUP"), SIGTERM as a clean quit
+// with `status`, as when SDL turned it into a window close.
+[[noreturn]] void endBy(int signal, int status);
 
 // A broken connection to the X server (the server killed, a remote display gone) ends the
 // process inside Xlib; `save` runs first, then the process exits with status 1. Does nothing

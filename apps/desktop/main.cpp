@@ -430,6 +430,6 @@ int main(int argc, char** argv) {
     setHost(nullptr);
     services.reset();
     window.reset();
-    if (const int signal = exit_signals::pending()) exit_signals::endBy(signal);
+    if (const int signal = exit_signals::pending()) exit_signals::endBy(signal, status);
     return status;
 }

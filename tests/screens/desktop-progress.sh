@@ -69,7 +69,7 @@ for how in HUP TERM display; do
     status=$?
     case $how in
         HUP) expected=129 line="Hangup: the game was saved" ;;
-        TERM) expected=143 line="Terminated: the game was saved" ;;
+        TERM) expected=0 line="Terminated: the game was saved" ;;
         display) expected=1 line="connection to the display was lost; saving the game" ;;
     esac
     [[ $status -eq $expected ]] && grep -q "$line" "$dir.err"
