@@ -83,6 +83,7 @@ void GameApp::saveFailed(const std::string& detail) {
     }
     saveNoticeShown_ = true;
     pendingSaveFailure_.clear();
+    log("GameApp: told the player \"%s\" (once a run)", saveFailureNotice(detail).c_str());
     pGameScene->showAlertText(saveFailureNotice(detail));
 }
 

@@ -116,8 +116,8 @@ background 1
 dump alerts log
 EOF
 failing=$(run 1 --data-dir blocker/data fail.txt 2>/dev/null)
-notices=$(grep -o "Progress can't be saved: [A-Za-z ]*" <<<"$failing")
-[[ $notices == "Progress can't be saved: Not a directory" ]]
+notices=$(while read -r line; do field alerts <<<"$line"; done <<<"$failing")
+[[ $notices == $'["Progress can\'t be saved: Not a directory"]\n[]' ]]
 check "one notice in the run: '$notices'" $?
 [[ $(grep -o 'could not save' <<<"$failing" | wc -l) -eq 1 ]]
 check "the failure is logged once: $(grep -o 'settings: could not save[^"]*' <<<"$failing")" $?

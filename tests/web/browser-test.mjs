@@ -372,6 +372,35 @@ try {
     console.log('tabs: a second tab waited, took the game over with "Play here", and the first never wrote the store again');
     await context.close();
   }
+  // localStorage full: each save fails as on a full disk. The game plays on, says so once
+  // ("Progress can't be saved: …") and logs the failure once, however many saves meet it.
+  {
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    const settings = ['# tessary settings 1', 'bool tutorialFinished true', 'bool hasOpen true', 'int roundCount 4'];
+    await context.addInitScript((text) => {
+      localStorage.setItem('tessary.settings', text);
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === 'tessary.settings') throw new DOMException('the quota is full', 'QuotaExceededError');
+        return set.call(this, key, value);
+      };
+    }, settings.join('\n') + '\n');
+    const page = await context.newPage();
+    watch(page, 'full');
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(quiet);
+    await firstFrame(page, 'full');
+    await waitForState(page, PLAYING, 'full: not in play');  // rows dealt and at rest: saves tried
+    await page.waitForTimeout(1000);
+    const told = lines.filter((l) => l.includes("Progress can't be saved: No space left on device"));
+    const logged = lines.filter((l) => l.includes('settings: could not save'));
+    check(told.length === 1, `full: the player was told ${told.length} times:\n${told.join('\n')}`);
+    check(logged.length === 1, `full: the failure was logged ${logged.length} times:\n${logged.join('\n')}`);
+    await page.screenshot({ path: path.join(shots, 'web-storage-full.png') });
+    console.log(`full: a full localStorage is told once and logged once; the game plays on`);
+    await context.close();
+  }
   // A browser without WebGL: the page says why the game cannot run.
   {
     const bare = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ['--disable-3d-apis'] });
