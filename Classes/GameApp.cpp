@@ -41,6 +41,7 @@ bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     view.setDesignResolution(choice.designSize, choice.policy);
     director.setContentScaleFactor(1.0f);
     FileUtils::instance().addSearchPath("res/csb");
+    Services::instance().settings().setFailureListener([this](const std::string& detail) { saveFailed(detail); });
     NetLogTool::getInstance()->init();
     loadAllAds();
     Ref<LoadingScene> loading = LoadingScene::create();
@@ -63,14 +64,41 @@ void GameApp::reset() {
     loadingAdDone = false;
     firstPlayTime = -1;
     backgroundTime = 0;
+    firstPlayMonotonic = 0;
+    backgroundMonotonic = 0;
     inBackground = false;
     launchError_.clear();
+    saveNoticeShown_ = false;
+    pendingSaveFailure_.clear();
+}
+
+std::string GameApp::saveFailureNotice(const std::string& detail) { return "Progress can't be saved: " + detail; }
+
+void GameApp::saveFailed(const std::string& detail) {
+    if (saveNoticeShown_) return;
+    // Before the play scene is on screen (the first launch's writes) the notice waits for it.
+    if (!pGameScene || !pGameScene->isRunning()) {
+        if (pendingSaveFailure_.empty()) pendingSaveFailure_ = detail;
+        return;
+    }
+    saveNoticeShown_ = true;
+    pendingSaveFailure_.clear();
+    log("GameApp: told the player \"%s\" (once a run)", saveFailureNotice(detail).c_str());
+    pGameScene->showAlertText(saveFailureNotice(detail));
+}
+
+void GameApp::showPendingSaveNotice() {
+    if (pendingSaveFailure_.empty()) return;
+    const std::string detail = pendingSaveFailure_;
+    pendingSaveFailure_.clear();
+    saveFailed(detail);
 }
 
 void GameApp::applicationDidEnterBackground() {
     Director::instance().pause();
     inBackground = true;
     backgroundTime = wallClock().nowSeconds();
+    backgroundMonotonic = wallClock().monotonicSeconds();
     // Leaving the app ends every touch: a block held half a cell over goes back, no move.
     Director::instance().touchDispatcher().cancelAll();
     if (pGameScene) pGameScene->cancelDrag();
@@ -80,6 +108,7 @@ void GameApp::applicationDidEnterBackground() {
 
 void GameApp::applicationWillEnterForeground() {
     Director::instance().resume();
-    if (inBackground && wallClock().nowSeconds() - backgroundTime >= 11 && pGameScene) pGameScene->showBackgroundAd();
+    const int64_t away = secondsBetween(backgroundMonotonic, wallClock().monotonicSeconds());
+    if (inBackground && away >= 11 && pGameScene) pGameScene->showBackgroundAd();
     inBackground = false;
 }

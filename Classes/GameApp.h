@@ -31,9 +31,20 @@ public:
     // The process starts over (tests and tools that launch more than once).
     void reset();
 
+    // A save failed: the player is told once per run ("Progress can't be saved: DETAIL"),
+    // on the play scene, as soon as it is there.
+    void saveFailed(const std::string& detail);
+    // A notice waits for the play scene; showPendingSaveNotice shows it.
+    bool hasPendingSaveNotice() const { return !pendingSaveFailure_.empty(); }
+    void showPendingSaveNotice();
+    static std::string saveFailureNotice(const std::string& detail);
+
     bool loadingAdDone = false;
     int64_t firstPlayTime = -1;
     int64_t backgroundTime = 0;
+    // The same two moments on the monotonic clock, which the 11-second rules measure with.
+    int64_t firstPlayMonotonic = 0;
+    int64_t backgroundMonotonic = 0;
     bool inBackground = false;
 
     // Design resolution, portrait.
@@ -43,4 +54,6 @@ public:
 private:
     GameApp() = default;
     std::string launchError_;
+    bool saveNoticeShown_ = false;
+    std::string pendingSaveFailure_;
 };

@@ -151,8 +151,17 @@ public:
     void setBackNum(int count);
 
     // --- saved game -----------------------------------------------------------------------
-    // The unfinished game, written when the app goes to the background.
+    // The unfinished game (an ended one as empty), written when the app goes to the
+    // background and at the final end of a game.
     void saveGame();
+    // The same, when a turn has come to rest and the game differs from the one last saved:
+    // a crash then costs at most the move being played.
+    void saveGameAtRest();
+    // The game ended for good: stored empty, so the next start begins a new one.
+    void saveEndedGame();
+    // A resumed game takes back each block's colour and break mark and the preview row,
+    // where the saved game holds them (a file from before they were kept has none).
+    void restoreSavedLook();
     int getGameOverCount() const;
 
     // --- game over, continue, restart -------------------------------------------------------
@@ -255,6 +264,9 @@ public:
     AdKind adKind = AdKind::None;
     int64_t gameStartTime = 0;
     int64_t gameEndTime = 0;
+    // The game's start on the monotonic clock: its length never goes negative when the
+    // system clock is set back.
+    int64_t gameStartMonotonic = 0;
     float overRollTime = 0;
     unsigned overRollSoundId = 0;
 
@@ -344,6 +356,18 @@ private:
     // This game's result card is in or on its way in (an earlier game's card is not).
     bool resultCardIsIn() const;
     void storeHighScore();
+    // Everything a save writes, to compare with what was written last.
+    struct SavedGameImage {
+        rules::Grid board{};
+        rules::Grid looks{};
+        rules::RowPattern preview{};
+        int score = 0;
+        int highScore = 0;
+        bool operator==(const SavedGameImage&) const = default;
+    };
+    SavedGameImage savedGameImage() const;
+    void writeSavedGame(const SavedGameImage& image);
+    std::optional<SavedGameImage> lastSaved_;
     void reportAssert(const char* message, const char* function, int line);
 
     engine::Ref<engine::TouchListener> touchListener_;

@@ -25,7 +25,12 @@ int readCount(const char* key) {
 void GameScene::onEnter() {
     Scene::onEnter();
     GameApp* app = GameApp::getInstance();
-    if (app->firstPlayTime < 0) app->firstPlayTime = wallClock().nowSeconds();
+    // A save that failed before the scene was on screen is told in its first frame.
+    if (app->hasPendingSaveNotice()) scheduleOnce([app](float) { app->showPendingSaveNotice(); }, 0, "save_notice");
+    if (app->firstPlayTime < 0) {
+        app->firstPlayTime = wallClock().nowSeconds();
+        app->firstPlayMonotonic = wallClock().monotonicSeconds();
+    }
     if (tutorialFinished) {
         showBanner();
         schedule([this](float) { showLoadingAd(); }, 0.2f, schedule_key::kLoadingAdCheck);
@@ -41,7 +46,7 @@ void GameScene::showLoadingAd() {
         unschedule(schedule_key::kLoadingAdCheck);
         return;
     }
-    if (wallClock().nowSeconds() - app->firstPlayTime >= 11) {
+    if (secondsBetween(app->firstPlayMonotonic, wallClock().monotonicSeconds()) >= 11) {
         unschedule(schedule_key::kLoadingAdCheck);
         app->loadingAdDone = true;
         showBackgroundAd2();

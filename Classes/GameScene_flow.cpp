@@ -1,6 +1,7 @@
-// Game flow: the state machine with the tutorial steps, the saved game, the end of a game
+// Game flow: the state machine with the tutorial steps, the best score, the end of a game
 // with its continue offer, the host's answers to rewarded videos, and a new game.
 #include <algorithm>
+#include <climits>
 
 #include "Classes/GameApp.h"
 #include "Classes/GameScene.h"
@@ -142,29 +143,7 @@ void GameScene::tutorialStep3() {
     tipUser();
 }
 
-// --- saved game ------------------------------------------------------------------------------
-
-void GameScene::saveGame() {
-    if (gameState != Playing && gameState != Over) return;  // the tutorial writes nothing
-    // One batch, one write of the file: a kill during the save leaves the game as it was
-    // before it or after it, never a board that was never played.
-    SettingsStore::Batch batch(settings());
-    rules::Grid board{};
-    int savedScore = 0;
-    if (gameState == Playing) {
-        // A block held by the finger is out of the grid; it is saved where it was picked up,
-        // so going to the background mid-drag loses no block.
-        board = map;
-        if (pressingBlock && pickRow >= 0 && pickCol >= 0)
-            for (int i = 0; i < pressingBlock->width && pickCol + i < rules::kCols; ++i)
-                board[static_cast<size_t>(pickRow)][static_cast<size_t>(pickCol + i)] = pressingBlock->width;
-        savedScore = score;
-    }
-    for (int r = 0; r < rules::kRows; ++r)
-        for (int c = 0; c < rules::kCols; ++c) storeInt(rules::savedataKey(r, c).c_str(), board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-    storeInt(rules::keys::savedScore, savedScore);
-    storeHighScore();
-}
+// --- the best score ---------------------------------------------------------------------------
 
 // The tutorial plays with a best of 0 in memory; what is stored is never written lower.
 int GameScene::storedHighScore() const { return std::max(readCount(rules::keys::highScore), highScore); }
@@ -219,10 +198,14 @@ void GameScene::reLife() {
 
 void GameScene::realOver(bool allowInterstitial) {
     gameEndTime = wallClock().nowSeconds();
-    SettingsStore::Batch batch(settings());  // both counts of this end, or neither
+    SettingsStore::Batch batch(settings());  // both counts of this end and the ended game, or none
     const int finished = rules::saturatingAdd(readCount(rules::keys::gameoverCount), 1);
     storeInt(rules::keys::gameoverCount, finished);
-    NetLogTool::getInstance()->logDie(score, static_cast<int>(gameEndTime - gameStartTime));
+    // Stored as ended at once: a kill on the result screen must not end this game again at
+    // the next start (a second count, a second record).
+    saveEndedGame();
+    const int64_t played = secondsBetween(gameStartMonotonic, wallClock().monotonicSeconds());
+    NetLogTool::getInstance()->logDie(score, static_cast<int>(std::min<int64_t>(played, INT32_MAX)));
     logUmengEvent("inner_ad_show");
 
     if (resultLayer) {
@@ -388,6 +371,7 @@ void GameScene::restart() {
     forgetHeldBlock();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
+    gameStartMonotonic = wallClock().monotonicSeconds();
     if (mainTimeline) mainTimeline->playAnimation("entrance", false);
     canPlayAlarm = true;
     unschedule(schedule_key::kAlarmRearm);

@@ -51,6 +51,7 @@ bool GameScene::setUpScene() {
     hintShown = false;
     pGameScene = this;
     gameStartTime = wallClock().nowSeconds();
+    gameStartMonotonic = wallClock().monotonicSeconds();
     const CalendarDate today = wallClock().localDate();
 
     SettingsStore& store = Services::instance().settings();
@@ -97,6 +98,7 @@ bool GameScene::setUpScene() {
         changeGameState(Playing);
         showBanner();
         initBlock();
+        restoreSavedLook();
     } else {
         changeGameState(TutorialStep1);
     }

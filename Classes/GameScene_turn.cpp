@@ -16,6 +16,11 @@ void GameScene::stepTurn(float) {
         gameOver();
         return;
     }
+    bool pushed = false;
+    auto push = [this, &pushed] {
+        pushed = true;
+        addPreDataToBoard();
+    };
     auto delayedPush = [this](const char* key) {
         addingRow = true;
         scheduleOnce(
@@ -29,20 +34,22 @@ void GameScene::stepTurn(float) {
         addTwoRowsPending = false;
         addRowPending = false;
         delayedPush(schedule_key::kSecondOfTwoRows);
-        addPreDataToBoard();
+        push();
         return;
     }
     if (addRowPending) {
         addRowPending = false;
-        addPreDataToBoard();
+        push();
         if (getMaxRow() <= 1) delayedPush(schedule_key::kRowAfterLoneRow);
     }
     if (gameState == Playing && getMaxRow() <= 2) {
-        addPreDataToBoard();
+        push();
     } else if (pendingRows >= 1) {
         --pendingRows;
-        addPreDataToBoard();
+        push();
     }
     if (rules::stackRuleWantsRow(roundCount, score, getMaxRow())) addRowPending = true;
+    // Nothing left to happen until the player moves: the turn is at rest.
+    if (!pushed && !addingRow && !addRowPending && !addTwoRowsPending) saveGameAtRest();
 }
 

@@ -2,6 +2,7 @@
 // set-aside, and a file that cannot be read left alone.
 #include "engine/settings_store.h"
 
+#include "engine/file_replace.h"
 #include "engine/log.h"
 
 #include <cerrno>
@@ -23,7 +24,6 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "settings.txt";
-constexpr const char* kTempMarker = ".tmp-";
 constexpr const char* kCorruptMarker = ".corrupt-";
 // Pauses between reads of a file that failed to read: a full descriptor table or a busy
 // network file system often clears within a moment, and a start waits at most this long.
@@ -35,25 +35,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     if (base.empty()) return name;
     if (base == "/") return base + name;
     return base + "/" + name;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// mkdir -p; returns 0 or the errno of the component that could not be made.
-int makeFolders(const std::string& folder) {
-    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-        const std::string partial = folder.substr(0, end);
-        // EEXIST can hide behind EACCES/EROFS on existing parents, so judge by what is there.
-        if (!partial.empty() && ::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
-            const int err = errno;
-            if (!isDirectory(partial)) return err;
-        }
-        if (end == std::string::npos) break;
-    }
-    return isDirectory(folder) ? 0 : ENOTDIR;
 }
 
 // Bytes that could be confused with the line structure, or are not plain text, become %XX.
@@ -187,17 +168,6 @@ std::string serialize(const std::string& header, const std::map<std::string, Set
         text += '\n';
     }
     return text;
-}
-
-int writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
 }
 
 // rename() that fails with EEXIST instead of replacing, so no earlier set-aside file is lost.
@@ -379,7 +349,7 @@ void SettingsStore::setAside(const std::string& reason) {
 void SettingsStore::removeStaleTemporaries() const {
     DIR* dir = ::opendir(folder_.c_str());
     if (dir == nullptr) return;
-    const std::string prefix = std::string(kFileName) + kTempMarker;
+    const std::string prefix = temporaryPrefixFor(kFileName);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -432,42 +402,21 @@ bool SettingsStore::save() {
     const std::string text = serialize(header_, values_);
     // A file the reader would refuse is never written: the old one stays readable.
     if (text.size() > kMaxFileBytes) {
-        log("settings: not saving %s: its %zu bytes would pass the limit of %zu; the file stays "
-            "as it was and the values are kept in memory",
-            path_.c_str(), text.size(), kMaxFileBytes);
+        if (loggedFailures_.insert("limit").second)
+            log("settings: not saving %s: its %zu bytes would pass the limit of %zu; the file "
+                "stays as it was and the values are kept in memory",
+                path_.c_str(), text.size(), kMaxFileBytes);
+        reportFailure("the settings would pass their size limit");
         return false;
     }
-    // Named per process (looked up now, so a store used across fork() stays apart).
-    const std::string tempPath = path_ + kTempMarker + std::to_string(::getpid());
-    const char* step = "create";
-    int err = 0;
-    // O_NONBLOCK: a FIFO left under the temporary's name must not stall the write.
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) {
-        err = errno;
-    } else {
-        step = "write";
-        err = writeAll(fd, text);
-        // The content must be on disk before the rename publishes it, or a power cut could
-        // leave a settings file of the right name and no content.
-        if (err == 0) {
-            step = "fsync";
-            if (::fsync(fd) != 0) err = errno;
+    const FileReplaceResult written = replaceFile(path_, text);
+    if (!written) {
+        const std::string failure = std::string(written.step) + ": " + std::strerror(written.error);
+        if (loggedFailures_.insert(failure).second) {
+            log("settings: could not save %s (%s of %s failed): %s; keeping the values in memory",
+                path_.c_str(), written.step, written.temporaryPath.c_str(), std::strerror(written.error));
         }
-        // close() can be where a full disk first shows (network file systems).
-        if (::close(fd) != 0 && err == 0) {
-            step = "close";
-            err = errno;
-        }
-        if (err == 0) {
-            step = "rename";
-            if (::rename(tempPath.c_str(), path_.c_str()) != 0) err = errno;
-        }
-        if (err != 0) ::unlink(tempPath.c_str());
-    }
-    if (err != 0) {
-        log("settings: could not save %s (%s of %s failed): %s; keeping the values in memory",
-            path_.c_str(), step, tempPath.c_str(), std::strerror(err));
+        reportFailure(std::strerror(written.error));
         return false;
     }
     unsaved_ = false;
@@ -487,6 +436,12 @@ void SettingsStore::flush() {
         return;
     }
     unsynced_ = false;
+}
+
+void SettingsStore::setFailureListener(FailureListener listener) { failureListener_ = std::move(listener); }
+
+void SettingsStore::reportFailure(const std::string& detail) {
+    if (failureListener_) failureListener_(detail);
 }
 
 bool SettingsStore::isPersistent() const { return persistent_; }

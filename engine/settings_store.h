@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -90,6 +91,12 @@ public:
     // the last flush, and inside a batch writes nothing the batch has not finished.
     void flush();
 
+    // Called after every write that failed (the folder, the disk, the size limit), with what
+    // went wrong in a few words; the log names each distinct failure once per store, however
+    // often it repeats. The app tells the player from here.
+    using FailureListener = std::function<void(const std::string& detail)>;
+    void setFailureListener(FailureListener listener);
+
     // False when the file could not be read at start (or was in the way and could not be
     // moved aside): the values then live in memory only, and the file is never written.
     bool isPersistent() const;
@@ -104,6 +111,7 @@ private:
     void load(const FileReader& reader);
     void setAside(const std::string& reason);
     void removeStaleTemporaries() const;
+    void reportFailure(const std::string& detail);
 
     std::string folder_;
     std::string path_;
@@ -113,6 +121,8 @@ private:
     bool persistent_ = true;
     bool unsaved_ = false;   // memory holds values the file lacks (a write failed or a batch is open)
     bool unsynced_ = false;  // the file was replaced since the last folder sync
+    std::set<std::string> loggedFailures_;  // each failed step with its error, logged once
+    FailureListener failureListener_;
 };
 
 // How an app's data folder is found: its folder name under the per-user data home, and the

@@ -1,7 +1,8 @@
-// System and manual wall clocks, and the process-wide choice between them.
+// System and manual clocks (wall and monotonic), and the process-wide choice between them.
 #include "engine/wall_clock.h"
 
 #include <ctime>
+#include <time.h>
 
 namespace engine {
 namespace {
@@ -14,6 +15,15 @@ std::shared_ptr<WallClock>& current() {
 }  // namespace
 
 int64_t SystemWallClock::nowSeconds() const { return static_cast<int64_t>(std::time(nullptr)); }
+
+int64_t SystemWallClock::monotonicSeconds() const {
+    timespec now{};
+#ifdef CLOCK_BOOTTIME
+    if (clock_gettime(CLOCK_BOOTTIME, &now) == 0) return static_cast<int64_t>(now.tv_sec);
+#endif
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec);
+}
 
 CalendarDate SystemWallClock::localDate() const {
     const std::time_t now = std::time(nullptr);

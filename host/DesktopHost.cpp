@@ -3,11 +3,13 @@
 #include "host/DesktopHost.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "engine/file_replace.h"
 #include "engine/log.h"
 
 using namespace engine;
@@ -29,6 +31,14 @@ bool plausibleDeviceId(const std::string& id) {
     return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+// Written as the settings are (synced temporary, then rename): a full disk or a kill leaves
+// the old file whole. A failure is logged and the file keeps what it had.
+void keepFile(const std::string& path, const std::string& text, const char* what) {
+    const FileReplaceResult written = replaceFile(path, text);
+    if (!written)
+        log("DesktopHost: %s could not be kept in %s (%s failed: %s); the file keeps what it had", what, path.c_str(),
+            written.step, std::strerror(written.error));
+}
 }  // namespace
 
 DesktopHost::DesktopHost(Options options)
@@ -41,14 +51,7 @@ DesktopHost::DesktopHost(Options options)
     }
     if (!plausibleDeviceId(deviceId_)) {
         deviceId_ = makeDeviceId();
-        if (!idPath.empty()) {
-            std::error_code ec;
-            std::filesystem::create_directories(options_.dataDir, ec);
-            const std::string temporary = idPath + ".tmp";
-            std::ofstream(temporary) << deviceId_ << "\n";
-            std::filesystem::rename(temporary, idPath, ec);
-            if (ec) log("DesktopHost: the device id could not be kept in %s (%s)", idPath.c_str(), ec.message().c_str());
-        }
+        if (!idPath.empty()) keepFile(idPath, deviceId_ + "\n", "the device id");
     }
     if (!options_.dataDir.empty()) {
         std::ifstream in(leaderboardPath());
@@ -71,15 +74,6 @@ std::string DesktopHost::leaderboardPath() const { return options_.dataDir + "/l
 
 void DesktopHost::saveLeaderboard() {
     if (options_.dataDir.empty()) return;
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
-    const std::string temporary = leaderboardPath() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << writeLeaderboard(board_);
-        if (!out) log("DesktopHost: the leaderboard could not be written to %s", temporary.c_str());
-    }
-    std::filesystem::rename(temporary, leaderboardPath(), ec);
-    if (ec) log("DesktopHost: the leaderboard could not be kept in %s (%s)", leaderboardPath().c_str(), ec.message().c_str());
+    keepFile(leaderboardPath(), writeLeaderboard(board_), "the leaderboard");
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Kills tessary-sim (SIGKILL, injected by strace) at every rename of the settings file that a
-# background save makes, and at every one of a first start, then starts it again on the same
+# move's saves make (its turn at rest, then the background), and at every one of a first start, then starts it again on the same
 # data folder. The saved game must be exactly the one before the move or the one after it,
 # never a mix and never set aside; a first start leaves all of its defaults or none.
 # Skipped (77) where strace is missing or may not trace.
@@ -70,15 +70,20 @@ cp -r base clean && before=$(run --data-dir clean check.txt)
 rm -rf clean && cp -r base clean && run --data-dir clean save.txt >/dev/null && after=$(run --data-dir clean check.txt)
 [[ $before != "$after" ]] || { echo "FAIL: the move changed nothing that is saved: $before"; exit 1; }
 
-trace_renames base move.txt
+# The game saves when the move's turn comes to rest and again when it goes to the
+# background: every rename after the start is a kill point.
+printf 'start\n' >start.txt
+trace_renames base start.txt
 first=$(($(wc -l <renames.txt) + 1))
+trace_renames base move.txt
+moved=$(wc -l <renames.txt)
 trace_renames base save.txt
 last=$(wc -l <renames.txt)
 # Injections are counted per syscall: the store has to use one.
 syscall=$(sort -u renames.txt)
 [[ $(wc -w <<<"$syscall") -eq 1 ]] || { echo "FAIL: renames through '$syscall', expected one syscall"; exit 1; }
-((last >= first)) || { echo "FAIL: the background save renamed nothing"; exit 1; }
-echo "save-kill: a background save makes $((last - first + 1)) rename(s) ($syscall $first..$last)"
+((moved >= first)) || { echo "FAIL: the turn at rest saved nothing"; exit 1; }
+echo "save-kill: the move and the background save make $((last - first + 1)) rename(s) ($syscall $first..$last)"
 
 for ((n = first; n <= last; n++)); do
     rm -rf killed && cp -r base killed

@@ -410,7 +410,7 @@ int main(int argc, char** argv) {
     options.logSink = [&current](const std::string& line) { countWave(current, line); };
     tools::HeadlessHarness harness(std::move(options));
     if (!harness.ready()) {
-        std::cerr << "tessary-bot: no temporary folder: " << harness.error() << "\n";
+        std::cerr << "tessary-bot: " << harness.error() << "\n";
         return 1;
     }
     ParticleSystem::setSimulated(false);  // nothing draws them, and they touch no game state

@@ -16,10 +16,17 @@ namespace tools {
 HeadlessHarness::HeadlessHarness(Options options) : dataDir_(std::move(options.dataDir)) {
     if (dataDir_.empty()) {
         if (!temporary_.make(options.temporaryName)) {
-            error_ = std::strerror(errno);
+            error_ = std::string("no temporary folder: ") + std::strerror(errno);
             return;
         }
         dataDir_ = temporary_.path();
+    }
+    // One process per data folder, as the apps keep it: a runner on the folder of a running
+    // game would put its own values back over the game's.
+    lock_.emplace(dataDir_);
+    if (lock_->state() == engine::DataFolderLock::State::Busy) {
+        error_ = engine::DataFolderLock::busyLine(dataDir_);
+        return;
     }
     engine::FileUtils::instance().setRoot(contentRoot());
     // Nothing headless draws but a screenshot, which decodes what it draws.

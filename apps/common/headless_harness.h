@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/common/temporary_folder.h"
 #include "engine/log.h"
+#include "engine/data_folder_lock.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
 #include "engine/wall_clock.h"
@@ -38,8 +40,8 @@ public:
     // the sinks write to must outlive the harness: ending the scene may still log.
     ~HeadlessHarness();
 
-    // False when the temporary folder could not be made; error() says why. Nothing else is
-    // set up then.
+    // False when the temporary folder could not be made, or another process runs the game
+    // with the given folder (its lock is taken); error() says why. Nothing else is set up then.
     bool ready() const { return settings_ != nullptr; }
     const std::string& error() const { return error_; }
 
@@ -52,6 +54,7 @@ public:
 
 private:
     TemporaryFolder temporary_;
+    std::optional<engine::DataFolderLock> lock_;
     std::string error_;
     std::string dataDir_;
     std::shared_ptr<engine::SettingsStore> settings_;

@@ -27,6 +27,7 @@
 #include "engine/render/stand_in_look.h"
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
+#include "engine/data_folder_lock.h"
 #include "engine/settings_store.h"
 #include "apps/common/command_line.h"
 #include "apps/common/content_root.h"
@@ -34,6 +35,7 @@
 #include "Classes/GameScene.h"
 #include "engine/render/image.h"
 #include "host/DesktopHost.h"
+#include "exit_signals.h"
 #include "host_selftest.h"
 #include "process_clock.h"
 #include "selftest.h"
@@ -319,6 +321,13 @@ int main(int argc, char** argv) {
     }
     const bool anySelfTest = selfTest || hostSelfTest;
 
+    // One window per data folder: a second one would later put its own game over the first's.
+    const DataFolderLock folderLock(GameIdentity::dataDir(dataDir));
+    if (folderLock.state() == DataFolderLock::State::Busy) {
+        std::cerr << "tessary: " << DataFolderLock::busyLine(GameIdentity::dataDir(dataDir)) << "\n";
+        return 1;
+    }
+
     std::string error;
     GameApp::getInstance()->initGLContextAttrs();
     std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight),
@@ -327,6 +336,8 @@ int main(int argc, char** argv) {
         std::cerr << "tessary: " << error << "\n";
         return 1;
     }
+    // A closed terminal or a kill quits through the same saving path as closing the window.
+    exit_signals::installSignalHandlers();
     std::unique_ptr<Gles2Renderer> renderer = Gles2Renderer::create(error);
     if (!renderer) {
         std::cerr << "tessary: " << error << "\n";
@@ -364,6 +375,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         DesktopApp app(*window, *renderer, *host);
+        exit_signals::onLostDisplay([&app] { app.shutDown(); });
         if (reportFirstFrame) app.reportFirstFrame();
         // A launch that cannot go on shows its error screen (set up by the game) for a while.
         const bool launched = app.launch();
@@ -375,7 +387,7 @@ int main(int argc, char** argv) {
                              [&app](const std::string& path) { app.shootNextFrame(path); });
         double last = window->seconds();
         double errorShownAt = -1;
-        while (!app.quitting()) {
+        while (!app.quitting() && !exit_signals::pending()) {
             WindowEvent e;
             // Minimised, nothing is drawn or stepped: wait for the window's events instead.
             while (window->pollEvent(e, app.inBackground() && !test ? 0.1 : 0)) {
@@ -428,11 +440,13 @@ int main(int argc, char** argv) {
             }
         }
     }
+    exit_signals::onLostDisplay(nullptr);
     // Scenes first (their sprites hold textures the renderer may still hold), then GL, then SDL.
     Director::instance().reset();
     renderer.reset();
     setHost(nullptr);
     services.reset();
     window.reset();
+    if (const int signal = exit_signals::pending()) exit_signals::endBy(signal, status);
     return status;
 }

@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
         dataDir = temporary.path();
     }
     ScenarioRunner runner(dataDir, std::cout, std::cerr);
+    if (!runner.ready()) {
+        std::cerr << "tessary-sim: " << runner.error() << "\n";
+        return 1;
+    }
     runner.setPretty(pretty);
     // A read that fails mid-script is a failure, never the script's end: a file stream
     // throws it, standard input marks it on its stream. Caught here, so the temporary

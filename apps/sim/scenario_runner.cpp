@@ -54,6 +54,10 @@ int64_t FrameWallClock::nowSeconds() const {
     return ManualWallClock::nowSeconds() + Director::instance().getFrameCount() / 60;
 }
 
+int64_t FrameWallClock::monotonicSeconds() const {
+    return ManualWallClock::monotonicSeconds() + Director::instance().getFrameCount() / 60;
+}
+
 CalendarDate FrameWallClock::localDate() const {
     ManualWallClock at(nowSeconds());
     return at.localDate();

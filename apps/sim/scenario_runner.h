@@ -16,12 +16,14 @@
 
 class GameScene;
 
-// The runner's wall clock follows virtual time: every frame run moves it 1/60 s, and
-// advance() (the background command) moves it more.
+// The runner's clocks follow virtual time: every frame run moves them 1/60 s, and advance()
+// (the background command) moves them more; the monotonic one the same way, so durations
+// are as exact as the wall-clock times.
 class FrameWallClock : public engine::ManualWallClock {
 public:
     using ManualWallClock::ManualWallClock;
     int64_t nowSeconds() const override;
+    int64_t monotonicSeconds() const override;
     engine::CalendarDate localDate() const override;
 };
 
@@ -47,6 +49,10 @@ public:
     // Dumps as a picture of the board for people, instead of JSON.
     void setPretty(bool on) { pretty_ = on; }
     ~ScenarioRunner();
+    // False when the runner cannot run at all (its data folder belongs to a running game);
+    // error() says why.
+    bool ready() const { return harness_.ready(); }
+    const std::string& error() const { return harness_.error(); }
     Status run(std::istream& input);
 
 private:

@@ -1,5 +1,5 @@
 // A saved game: a well-formed settings file whose values come from the input (counters,
-// flags, scores and the 80 board cells), then the play scene started on it and a few moves
+// flags, scores, the 80 board cells, and the blocks' looks and the preview row), then the play scene started on it and a few moves
 // made from the rest of the input, with frames in between.
 #include <filesystem>
 
@@ -8,6 +8,8 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "Classes/rules/preview_cell.h"
+#include "Classes/rules/saved_look.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
@@ -46,18 +48,43 @@ void boardRow(fuzz::Bytes& in, int out[rules::kCols]) {
     }
 }
 
-std::string settingsFile(fuzz::Bytes& in) {
+// The looks and the preview row are read off the whole input without consuming it, so the
+// corpus made before they were stored still plays the same moves. Mostly values that fit,
+// sometimes anything.
+int lookValue(const uint8_t* data, size_t size, size_t index, int width) {
+    const uint8_t b = size == 0 ? 0 : data[(index * 131 + 7) % size];
+    if (b < 0xc0) return rules::encodePreviewCell(width, 1 + b % 5, (b & 0x20) != 0);
+    return static_cast<int>(b) * 37 - 4000;
+}
+
+std::string lookKeys(const uint8_t* data, size_t size, const std::string& board) {
+    std::string text;
+    for (int r = 0; r < rules::kRows; ++r)
+        for (int c = 0; c < rules::kCols; ++c) {
+            const size_t i = static_cast<size_t>(r * rules::kCols + c);
+            text += "int " + rules::savedlookKey(r, c) + " " + std::to_string(lookValue(data, size, i, board[i] - '0')) + "\n";
+        }
+    for (int c = 0; c < rules::kCols; ++c)
+        text += "int " + rules::savedpreviewKey(c) + " " + std::to_string(lookValue(data, size, 80 + static_cast<size_t>(c), 1 + c % 4)) + "\n";
+    return text;
+}
+
+std::string settingsFile(fuzz::Bytes& in, const uint8_t* data, size_t size) {
     std::string text = "# tessary settings 1\n";
     for (const rules::SettingKey& key : rules::kSettingKeys) {
         if (key.kind == rules::SettingKind::Flag) text += std::string("bool ") + key.name + (in.byte() & 1 ? " true\n" : " false\n");
         else text += std::string("int ") + key.name + " " + std::to_string(number(in)) + "\n";
     }
+    std::string board;  // the width digits, for looks that fit
     for (int r = 0; r < rules::kRows; ++r) {
         int row[rules::kCols];
         boardRow(in, row);
-        for (int c = 0; c < rules::kCols; ++c) text += "int " + rules::savedataKey(r, c) + " " + std::to_string(row[c]) + "\n";
+        for (int c = 0; c < rules::kCols; ++c) {
+            text += "int " + rules::savedataKey(r, c) + " " + std::to_string(row[c]) + "\n";
+            board += static_cast<char>('0' + (row[c] >= 1 && row[c] <= 4 ? row[c] : 0));
+        }
     }
-    return text;
+    return text + lookKeys(data, size, board);
 }
 
 void frames(int n) {
@@ -80,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     std::filesystem::create_directories(folder);
-    fuzz::writeFile(folder + "/settings.txt", settingsFile(in));
+    fuzz::writeFile(folder + "/settings.txt", settingsFile(in, data, size));
 
     seedRandom(1);
     Director::instance().reset();

@@ -54,3 +54,24 @@ TEST_F(AlertsTest, RatingOpensTheStorePageOnThePhoneAndAsksTheHostElsewhere) {
     EXPECT_TRUE(called("rate"));
     EXPECT_EQ(urls->urls.size(), 2u) << "the desktop host opens the same page";
 }
+
+// An alert longer than the screen (a failed save names its cause) shrinks to fit inside it;
+// a short one keeps its size.
+TEST_F(AlertsTest, ALongAlertFitsTheVisibleWidth) {
+    start();
+    const float visible = Director::instance().view().getVisibleSize().width;
+    struct Case {
+        std::string text;
+        bool shrinks;
+    };
+    const Case cases[] = {{"No move history", false}, {"Progress can't be saved: No space left on device", true}};
+    for (const Case& c : cases) {
+        scene->showAlertText(c.text);
+        TextLabel* shown = nullptr;
+        for (auto& child : scene->getChildren())
+            if (auto* l = dynamic_cast<TextLabel*>(child.get()); l && child->getLocalZOrder() == 1000) shown = l;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_LE(shown->getContentSize().width, visible - 2 * 24 + 0.5f) << c.text;
+        EXPECT_EQ(shown->getContentSize().width < shown->getFitWidth() - 1, !c.shrinks) << c.text;
+    }
+}

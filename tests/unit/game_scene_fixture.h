@@ -54,10 +54,13 @@ protected:
         harness.reset();
     }
     // Stored board rows, bottom first, before start().
+    // The stored board is exactly these rows, bottom first: the rows above are stored empty
+    // (the game saves at every rest, so an earlier start in the same test may have left some).
     void storeBoard(const std::vector<std::string>& rows) {
         engine::SettingsStore::Batch batch(*store);
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < 8; ++c) store->setInt(rules::savedataKey(static_cast<int>(r), c), rows[r][static_cast<size_t>(c)] - '0');
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 8; ++c)
+                store->setInt(rules::savedataKey(r, c), static_cast<size_t>(r) < rows.size() ? rows[static_cast<size_t>(r)][static_cast<size_t>(c)] - '0' : 0);
     }
     void start() {
         scene = GameScene::create();

@@ -2,6 +2,7 @@
 // the final end of a game, rewarded-video answers and a new game.
 #include "Classes/GameApp.h"
 #include "Classes/GameIdentity.h"
+#include "Classes/NetLogTool.h"
 #include "engine/content/button.h"
 #include "engine/wall_clock.h"
 #include "game_scene_fixture.h"
@@ -290,4 +291,47 @@ TEST_F(FlowTest, ANewGameBringsTheMusicBackUnlessItIsOff) {
     audio->takeMusic();
     scene->restart();
     EXPECT_TRUE(audio->takeMusic().empty());
+}
+
+// Durations come from the monotonic clock: the system clock set back or forward while the
+// game runs changes no length, and a record's wall-clock times stay wall-clock.
+TEST_F(FlowTest, ClockJumpsChangeNoDuration) {
+    struct Case {
+        const char* name;
+        int64_t jump;  // the wall clock set by this much, on top of the time that passes
+    };
+    const Case cases[] = {{"set back an hour", -3600}, {"set forward an hour", 3600}, {"left alone", 0}};
+    setenv("TESSARY_LOG_SERVER", "http://127.0.0.1:9", 1);  // the harness's HTTP records, sends nothing
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetLogTool::resetInstance();
+        GameApp::getInstance()->reset();
+        storeBoard({"22033322"});
+        store->setInt(rules::keys::gameoverCount, 5);  // past the first games, which get no background ad
+        start();
+        stopTurnDriver();
+        clock->advance(60);
+        clock->set(clock->nowSeconds() + c.jump);
+        clock->advance(65);
+        scene->realOver(true);
+        const std::vector<std::string>& urls = harness->http()->urls;
+        ASSERT_FALSE(urls.empty());
+        EXPECT_NE(urls.back().find("/DieLog.php?"), std::string::npos) << urls.back();
+        EXPECT_NE(urls.back().find("&round_time=125"), std::string::npos) << urls.back();
+        EXPECT_EQ(store->getInt(rules::savedataKey(0, 0), -1), 0) << "the ended game is stored as ended";
+        EXPECT_EQ(store->getInt(rules::keys::savedScore, -1), 0);
+
+        // Five seconds in the background, whatever the wall clock says, bring no ad.
+        hostCalls.clear();
+        GameApp::getInstance()->applicationDidEnterBackground();
+        clock->advance(5);
+        clock->set(clock->nowSeconds() + c.jump);
+        GameApp::getInstance()->applicationWillEnterForeground();
+        EXPECT_EQ(std::count(hostCalls.begin(), hostCalls.end(), "isBackgroundAdReady"), 0);
+        scene->removeFromParent();
+        Director::instance().reset();
+        scene.reset();
+    }
+    unsetenv("TESSARY_LOG_SERVER");
+    NetLogTool::resetInstance();
 }

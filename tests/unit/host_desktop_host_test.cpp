@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/director.h"
 #include "engine/draw_list.h"
@@ -152,6 +159,56 @@ TEST_F(DesktopHostTest, TheDeviceIdIsRandomKeptAndRemadeWhenDamaged) {
     std::filesystem::create_directories(folder + "/other");
     elsewhere.dataDir = folder + "/other";
     EXPECT_NE(DesktopHost(elsewhere).getDeviceID(), remade) << "made at random, not from the machine";
+}
+
+namespace {
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+}  // namespace
+
+// A full disk mid-write (here a file-size limit, which fails write() the same way): the
+// file keeps its old content whole, and a line says what could not be kept.
+TEST_F(DesktopHostTest, AFailedWriteLeavesTheOldFileAndLogsALine) {
+    const std::string board = "300 2026-01-01\n200 2026-01-02\n100 2026-01-03\n";
+    struct Case {
+        const char* file;
+        const char* oldText;
+        const char* logged;
+        std::function<void(DesktopHost::Options)> act;  // run with writes past the old size failing
+    };
+    const Case cases[] = {
+        {"leaderboard.txt", board.c_str(), "the leaderboard could not be kept",
+         [](DesktopHost::Options o) { DesktopHost(std::move(o)).submitScoreToLeaderBoard(999); }},
+        {"device-id", "damaged\n", "the device id could not be kept",
+         [](DesktopHost::Options o) { DesktopHost host(std::move(o)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(folder + "/leaderboard.txt") << board;
+        std::ofstream(folder + "/" + c.file) << c.oldText;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // EFBIG from write() instead of the signal, as ENOSPC would come.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{8, 8};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            quiet.lines.clear();
+            c.act(options());
+            _exit(quiet.count({c.logged, c.file}) == 1 ? 0 : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no single log line naming the file";
+        EXPECT_EQ(fileText(folder + "/" + c.file), c.oldText);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(DesktopHostTest, SharingCopiesTheLineAndShowsIt) {

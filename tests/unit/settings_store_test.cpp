@@ -950,3 +950,58 @@ TEST(SettingsLimit, AWriteThatWouldPassTheLimitIsRefusedAndTheFileStaysAsItWas) 
 }
 
 }  // namespace
+
+namespace {
+
+// A write that keeps failing: the log names each distinct failure once, however many saves
+// hit it, and the app hears of every failure (it decides what to tell the player).
+TEST(SettingsWriteFailure, EachDistinctFailureIsLoggedOnceAndEveryOneReported) {
+    TempDir dir;
+    writeFile(dir / "blocker", "a file, not a folder");
+    const std::string folder = dir / "blocker/sub";
+    LogCapture logs;
+    SettingsStore store(folder, kAppName);
+    std::vector<std::string> reported;
+    store.setFailureListener([&](const std::string& detail) { reported.push_back(detail); });
+    logs.lines.clear();  // opening already complains about the folder
+
+    for (int i = 0; i < 5; ++i) store.setInt("score", i);
+    store.flush();
+    EXPECT_EQ(logs.count({"could not save", store.filePath()}), 1) << logs.text();
+    ASSERT_EQ(reported.size(), 6u) << "five writes and one flush";
+    for (const std::string& detail : reported) EXPECT_EQ(detail, std::strerror(ENOTDIR));
+
+    // Mended, the next write saves everything and says nothing more.
+    fs::remove(dir / "blocker");
+    fs::create_directories(folder);
+    store.setInt("score", 7);
+    EXPECT_EQ(logs.count({"could not save"}), 1) << logs.text();
+    EXPECT_EQ(reported.size(), 6u);
+    EXPECT_EQ(SettingsStore(folder, kAppName).getInt("score", -1), 7);
+}
+
+// The data folder removed while the app runs (a cleaner, a player tidying up): the next
+// save makes it again instead of failing every later save.
+TEST(SettingsWriteFailure, ASaveMakesARemovedFolderAgain) {
+    for (const char* removed : {"data", "parent/data"}) {
+        SCOPED_TRACE(removed);
+        TempDir dir;
+        const std::string folder = dir / "parent/data";
+        SettingsStore store(folder, kAppName);
+        store.setInt("a", 1);
+        fs::remove_all(dir / (std::string(removed) == "data" ? "parent/data" : "parent"));
+        ASSERT_FALSE(fs::exists(folder));
+        LogCapture logs;
+        std::vector<std::string> reported;
+        store.setFailureListener([&](const std::string& detail) { reported.push_back(detail); });
+        store.setInt("b", 2);
+        store.flush();
+        EXPECT_TRUE(logs.lines.empty()) << logs.text();
+        EXPECT_TRUE(reported.empty());
+        SettingsStore reopened(folder, kAppName);
+        EXPECT_EQ(reopened.getInt("a", -1), 1);
+        EXPECT_EQ(reopened.getInt("b", -1), 2);
+    }
+}
+
+}  // namespace

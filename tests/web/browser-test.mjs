@@ -1,7 +1,7 @@
 // The web build in a real browser (Debian's chromium under playwright-core): loads the page,
 // plays the tutorial's three moves with the mouse and again with fingers, reloads and finds the
 // tutorial finished and the game resumed, loads and plays with the network cut after a first
-// visit, and takes screenshots. Any console error, page error or failed request fails it.
+// visit, keeps two tabs from playing at once, and takes screenshots. Any console error, page error or failed request fails it.
 //   node browser-test.mjs SITE_DIR SHOT_DIR   (NODE_PATH holds playwright-core)
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
@@ -297,7 +297,11 @@ try {
     check(effects > 0, 'mouse: no sound effect was decoded');
     console.log(`mouse: hiding the tab saved the game; the music switch fetched, decoded and played the music; ${effects} effects decoded`);
 
-    // Reload: the tutorial stays finished and the game goes on.
+    // Reload: the tutorial stays finished and the game goes on. The game saves each turn at
+    // rest as well, so the one to resume is the one saved last: hidden at rest, just before.
+    await waitForState(page, PLAYING, 'mouse: not at rest before the reload');
+    await hide(true);
+    const left = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     await page.reload();
     await firstFrame(page, 'mouse, reloaded');
     await waitForState(page, PLAYING, 'mouse, reloaded: not back in play');
@@ -312,8 +316,8 @@ try {
     await hide(true);
     const after = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     await hide(false);
-    check(savedBoard(after) === savedBoard(board) && savedBoard(board).length === 80,
-      `mouse, reloaded: the board saved before the reload (${savedBoard(board)}) is not the one resumed (${savedBoard(after)})`);
+    check(savedBoard(after) === savedBoard(left) && savedBoard(left).length === 80,
+      `mouse, reloaded: the board saved before the reload (${savedBoard(left)}) is not the one resumed (${savedBoard(after)})`);
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, 'web-mouse-reloaded.png') });
     check(records.length > 0, 'no usage record reached the log address given in the page address');
@@ -457,6 +461,117 @@ try {
     check(/^https:\/\/play\.google\.com\/store\/apps\/details\?id=/.test(store.url()), `store: the slot opened ${store.url()}`);
     await page.screenshot({ path: path.join(shots, 'web-result.png') });
     console.log(`store: a promotion slot opened ${store.url()} in a new tab`);
+    await context.close();
+  }
+  // Two tabs on one store: the first plays; the second says the game is open in another tab
+  // and starts nothing until "Play here", which stops the first for good (it never writes
+  // the store again) and plays the game the first left.
+  {
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    const settings = ['# tessary settings 1', 'bool tutorialFinished true', 'bool hasOpen true', 'bool isMute_music true',
+      'int roundCount 4', 'int savedScore 40', 'int highScore 80'];
+    for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) settings.push(`int savedata${r}${c} ${r < 3 && c < 2 ? 1 : 0}`);
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      settings.join('\n') + '\n');
+    const first = await context.newPage();
+    watch(first, 'tab 1');
+    await first.goto(quiet);
+    await firstFrame(first, 'tab 1');
+    await waitForState(first, PLAYING, 'tab 1: not in play');
+    const second = await context.newPage();
+    watch(second, 'tab 2');
+    await second.goto(quiet);
+    await second.waitForSelector('#play-here', { timeout: 10000 })
+      .catch(() => { throw new Error('tab 2: no "Play here" while tab 1 plays'); });
+    const said = await second.evaluate(() => document.getElementById('elsewhere').textContent);
+    check(/open in another tab/.test(said), `tab 2 says: ${said}`);
+    check(await second.evaluate(() => !document.querySelector('script[src="tessary.js"]') && Module.tessaryFirstFrame === undefined),
+      'tab 2 started a game of its own beside tab 1');
+    await second.screenshot({ path: path.join(shots, 'web-second-tab.png') });
+
+    // Tab 1's writes of the store, counted from here on; the music switch shows the count works.
+    await first.evaluate(() => {
+      window.storeWrites = 0;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (String(key).startsWith('tessary.settings')) window.storeWrites++;
+        return set.call(this, key, value);
+      };
+    });
+    const musicSwitch = (page) => page.evaluate(() => ({ x: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 0]),
+                                                        y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 1]) }));
+    await first.bringToFront();  // the tab in front plays; one behind is in the background
+    await first.waitForTimeout(300);
+    const at = await musicSwitch(first);
+    check(at.x > 0, 'tab 1: no music switch on screen');
+    // The loading ad's break may hold the screen for a moment at first: click until a click counts.
+    for (let tries = 0; tries < 20 && await first.evaluate(() => window.storeWrites) === 0; ++tries) {
+      await first.mouse.click(at.x, at.y);
+      await first.waitForTimeout(500);
+    }
+    check(await first.evaluate(() => window.storeWrites) > 0, 'tab 1: the music switch wrote no store');
+    const left = await first.evaluate(() => localStorage.getItem('tessary.settings'));
+    check(/bool isMute_music false/.test(left), `tab 1: the music switch was not stored:\n${left}`);
+
+    await second.bringToFront();
+    await second.click('#play-here');
+    await firstFrame(second, 'tab 2, playing here');
+    await waitForState(second, PLAYING, 'tab 2: not in play after "Play here"');
+    await first.waitForSelector('#play-here', { timeout: 10000 })
+      .catch(() => { throw new Error('tab 1: still playing after tab 2 took over'); });
+    const stoppedSays = await first.evaluate(() => document.getElementById('elsewhere').textContent);
+    check(/playing in another tab/.test(stoppedSays), `tab 1 says: ${stoppedSays}`);
+    // The stopped tab gets what a tab gets: hidden and shown again, a click on its canvas.
+    await first.evaluate(() => { window.storeWrites = 0; });
+    await first.evaluate(({ x, y }) => {
+      for (const hidden of [true, false]) {
+        Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }
+      const canvas = document.getElementById('canvas');
+      for (const type of ['mousedown', 'mouseup']) canvas.dispatchEvent(new MouseEvent(type, { clientX: x, clientY: y, bubbles: true, button: 0 }));
+    }, at);
+    await first.waitForTimeout(500);
+    check(await first.evaluate(() => window.storeWrites) === 0, 'tab 1 wrote the store after tab 2 took over');
+    // Tab 2 plays what tab 1 left, and keeps it: hidden, it saves tab 1's music switch.
+    await second.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const kept = await second.evaluate(() => localStorage.getItem('tessary.settings'));
+    check(/bool isMute_music false/.test(kept) && savedBoard(kept) === savedBoard(left),
+      `tab 2 did not keep the game tab 1 left:\n${kept}`);
+    await first.screenshot({ path: path.join(shots, 'web-tab-taken-over.png') });
+    console.log('tabs: a second tab waited, took the game over with "Play here", and the first never wrote the store again');
+    await context.close();
+  }
+  // localStorage full: each save fails as on a full disk. The game plays on, says so once
+  // ("Progress can't be saved: …") and logs the failure once, however many saves meet it.
+  {
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    const settings = ['# tessary settings 1', 'bool tutorialFinished true', 'bool hasOpen true', 'int roundCount 4'];
+    await context.addInitScript((text) => {
+      localStorage.setItem('tessary.settings', text);
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === 'tessary.settings') throw new DOMException('the quota is full', 'QuotaExceededError');
+        return set.call(this, key, value);
+      };
+    }, settings.join('\n') + '\n');
+    const page = await context.newPage();
+    watch(page, 'full');
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(quiet);
+    await firstFrame(page, 'full');
+    await waitForState(page, PLAYING, 'full: not in play');  // rows dealt and at rest: saves tried
+    await page.waitForTimeout(1000);
+    const told = lines.filter((l) => l.includes("Progress can't be saved: No space left on device"));
+    const logged = lines.filter((l) => l.includes('settings: could not save'));
+    check(told.length === 1, `full: the player was told ${told.length} times:\n${told.join('\n')}`);
+    check(logged.length === 1, `full: the failure was logged ${logged.length} times:\n${logged.join('\n')}`);
+    await page.screenshot({ path: path.join(shots, 'web-storage-full.png') });
+    console.log(`full: a full localStorage is told once and logged once; the game plays on`);
     await context.close();
   }
   // A browser without WebGL: the page says why the game cannot run.
