@@ -239,14 +239,15 @@ int main(int argc, char** argv) {
         serving.join();
         line("logserver /report on " + size + " records (SQLite)", median(times), "s", "1", "lower");
     }
-    Outcome sqlite = underLoad(*store, 8, 4, 10);
+    Outcome sqlite = underLoad(*store, 16, 4, 10);
     line("logserver records a second beside 4 clients polling /report (SQLite, " + size + " records)", sqlite.recordsPerSecond,
          "records/s", "1000", "higher");
     line("logserver /report beside the records (SQLite, " + size + " records)", sqlite.reportSeconds, "s", "1", "lower");
     if (sqlite.lost != 0) return 1;
 
     testing_pg::Cluster cluster;
-    if (!cluster.start(error)) {
+    // Commits flushed to disk, as on a production server.
+    if (!cluster.start(error, true)) {
         std::fprintf(stderr, "logserver bench: no PostgreSQL here: %s\n", error.c_str());
         return 1;
     }
@@ -256,8 +257,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "logserver bench: %s\n", error.c_str());
         return 1;
     }
-    Outcome postgres = underLoad(*pg, 8, 4, 10);
-    line("logserver records a second beside 4 clients polling /report (PostgreSQL)", postgres.recordsPerSecond, "records/s",
+    Outcome postgres = underLoad(*pg, 16, 4, 10);
+    line("logserver records a second beside 4 clients polling /report (PostgreSQL, fsync on)", postgres.recordsPerSecond, "records/s",
          "1000", "higher");
     return postgres.lost == 0 ? 0 : 1;
 }
