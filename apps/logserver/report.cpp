@@ -34,7 +34,9 @@ bool single(Store& store, const std::string& sql, int64_t param, int64_t& out, s
 
 bool adsByDay(Store& store, int64_t sinceDay, std::vector<AdDay>& out, std::string& error) {
     IntRows rows;
-    if (!store.queryInts("SELECT day, ad_type, shows, clicks FROM ad_days WHERE day >= ? ORDER BY day, ad_type", {sinceDay},
+    if (!store.queryInts("SELECT day, ad_type, SUM(shows), SUM(clicks) FROM ad_days WHERE day >= ? GROUP BY day, ad_type "
+                         "ORDER BY day, ad_type",
+                         {sinceDay},
                          rows, error))
         return false;
     std::map<int64_t, AdDay> days;
