@@ -16,7 +16,7 @@ namespace logserver {
 
 namespace {
 
-constexpr int kWriters = 4;
+constexpr int kWriters = 8;
 constexpr int kReaders = 2;
 constexpr int kConnections = kWriters + kReaders;
 // The advisory lock key of schema changes: any fixed number, the same in every server.

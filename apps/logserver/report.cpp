@@ -34,7 +34,9 @@ bool single(Store& store, const std::string& sql, int64_t param, int64_t& out, s
 
 bool adsByDay(Store& store, int64_t sinceDay, std::vector<AdDay>& out, std::string& error) {
     IntRows rows;
-    if (!store.queryInts("SELECT day, ad_type, shows, clicks FROM ad_days WHERE day >= ? ORDER BY day, ad_type", {sinceDay},
+    if (!store.queryInts("SELECT day, ad_type, SUM(shows), SUM(clicks) FROM ad_days WHERE day >= ? GROUP BY day, ad_type "
+                         "ORDER BY day, ad_type",
+                         {sinceDay},
                          rows, error))
         return false;
     std::map<int64_t, AdDay> days;
@@ -101,14 +103,19 @@ struct Series {
 
 // Bars over labelled slots, stacked when there are several series; hover titles carry the
 // exact numbers.
-std::string barChart(const std::string& title, const std::string& xName, const std::vector<std::string>& labels,
-                     const std::vector<Series>& series) {
-    const int width = 760, height = 280, left = 56, right = 16, top = 36, bottom = 56;
+// The chart scales to the page's width (viewBox, no fixed size), so on a phone it shrinks
+// with its text instead of running off the screen.
+std::string barChart(const std::string& title, const std::string& xName, const std::string& yName,
+                     const std::vector<std::string>& labels, const std::vector<Series>& series) {
+    const int width = 560, height = 280, left = 64, right = 12, top = 52, bottom = 54;
     const int plotW = width - left - right, plotH = height - top - bottom;
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
-                      std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-                      std::to_string(height) + "\" role=\"img\" aria-label=\"" + escapeHtml(title) + "\">";
-    svg += "<text x=\"" + std::to_string(left) + "\" y=\"22\" class=\"t\">" + escapeHtml(title) + "</text>";
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(width) + " " +
+                      std::to_string(height) + "\" preserveAspectRatio=\"xMinYMin meet\" role=\"img\" aria-label=\"" +
+                      escapeHtml(title) + "\">";
+    // The y axis says what it counts.
+    svg += "<text transform=\"translate(18 " + std::to_string(top + plotH / 2) +
+           ") rotate(-90)\" text-anchor=\"middle\" class=\"a\">" + escapeHtml(yName) + "</text>";
+    svg += "<text x=\"8\" y=\"20\" class=\"t\">" + escapeHtml(title) + "</text>";
     int64_t top_value = 0;
     for (size_t i = 0; i < labels.size(); ++i) {
         int64_t sum = 0;
@@ -134,8 +141,8 @@ std::string barChart(const std::string& title, const std::string& xName, const s
     }
     const double slot = static_cast<double>(plotW) / static_cast<double>(labels.size());
     const double bar = std::max(1.0, slot * 0.8);
-    // About ten labels along the bottom, whatever the number of bars.
-    const size_t every = std::max<size_t>(1, (labels.size() + 9) / 10);
+    // About seven labels along the bottom, whatever the number of bars.
+    const size_t every = std::max<size_t>(1, (labels.size() + 6) / 7);
     for (size_t i = 0; i < labels.size(); ++i) {
         const double x = left + slot * static_cast<double>(i) + (slot - bar) / 2;
         double base = 0;
@@ -162,14 +169,14 @@ std::string barChart(const std::string& title, const std::string& xName, const s
     svg += buf;
     svg += "<text x=\"" + std::to_string(left + plotW / 2) + "\" y=\"" + std::to_string(height - 10) +
            "\" text-anchor=\"middle\" class=\"a\">" + escapeHtml(xName) + "</text>";
-    if (series.size() > 1) {
-        int lx = width - right - 150 * static_cast<int>(series.size());
+    if (series.size() > 1) {  // the legend, on a line of its own under the title
+        int lx = left;
         for (const auto& s : series) {
-            std::snprintf(buf, sizeof buf, "<rect x=\"%d\" y=\"12\" width=\"12\" height=\"12\" fill=\"%s\"/>", lx,
+            std::snprintf(buf, sizeof buf, "<rect x=\"%d\" y=\"28\" width=\"12\" height=\"12\" fill=\"%s\"/>", lx,
                           s.color.c_str());
             svg += buf;
-            svg += "<text x=\"" + std::to_string(lx + 18) + "\" y=\"22\" class=\"a\">" + escapeHtml(s.name) + "</text>";
-            lx += 150;
+            svg += "<text x=\"" + std::to_string(lx + 18) + "\" y=\"39\" class=\"a\">" + escapeHtml(s.name) + "</text>";
+            lx += 170;
         }
     }
     return svg + "</svg>";
@@ -310,13 +317,16 @@ std::string reportText(const Report& r) {
 
 std::string reportHtml(const Report& r) {
     std::string h =
-        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Tessary usage report</title>"
-        "<style>body{font-family:DejaVu Sans,Verdana,sans-serif;margin:24px;color:#222;background:#fafafa}"
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Tessary usage report</title>"
+        "<style>body{font-family:DejaVu Sans,Verdana,sans-serif;margin:24px;color:#222;background:#fafafa;max-width:1600px}"
+        "@media (max-width:600px){body{margin:8px}td,th{padding:2px 5px}}"
+        ".wide{overflow-x:auto}.pair{display:flex;flex-wrap:wrap;gap:0 16px}.pair svg{flex:1 1 380px;min-width:0}"
         "h1{font-size:22px}h2{font-size:17px;margin-top:28px}table{border-collapse:collapse;margin:8px 0}"
         "td,th{border:1px solid #ccc;padding:3px 10px;text-align:right;font-size:14px}td:first-child{white-space:nowrap}th{background:#eee}"
         "td:first-child,th:first-child{text-align:left}.figs td{text-align:left}"
-        "svg{background:#fff;border:1px solid #ddd;margin:6px 0;display:block}"
-        "svg .t{font-size:15px;font-weight:bold}svg .a{font-size:11px;fill:#444}svg .n{font-size:14px;fill:#888}"
+        "svg{background:#fff;border:1px solid #ddd;margin:6px 0;display:block;width:100%;max-width:560px;height:auto}"
+        "svg .t{font-size:18px;font-weight:bold}svg .a{font-size:15px;fill:#444}svg .n{font-size:16px;fill:#888}"
         "svg .g{stroke:#e4e4e4}svg .x{stroke:#444}</style></head><body>\n";
     h += "<h1>Tessary usage report</h1><p>" + escapeHtml(periodText(r)) + "</p>\n";
     char buf[256];
@@ -349,7 +359,7 @@ std::string reportHtml(const Report& r) {
             for (int64_t b = 0; b < bins; ++b) labels.push_back(std::to_string(b * width));
         }
         h += "<h2>Scores of finished games</h2>\n" +
-             barChart("Games by final score (bins of " + std::to_string(width) + ")", "score from", labels, {games}) + "\n";
+             barChart("Games by final score (bins of " + std::to_string(width) + ")", "score from", "games", labels, {games}) + "\n";
     }
     // Games and ad shows per day.
     int64_t first = INT64_MAX, last = INT64_MIN;
@@ -370,20 +380,28 @@ std::string reportHtml(const Report& r) {
         Series games{"games", "#2e9d5b", std::vector<int64_t>(span.size(), 0)};
         for (const auto& [d, n] : r.gamesPerDay)
             if (slot(d) >= 0) games.values[static_cast<size_t>(slot(d))] = n;
-        h += "<h2>Finished games per day</h2>\n" + barChart("Finished games per day (UTC)", "day", labels, {games}) + "\n";
+        h += "<h2>Finished games per day</h2>\n" + barChart("Finished games per day (UTC)", "day", "games", labels, {games}) + "\n";
     }
     {
+        // Shows and clicks side by side, on charts of the same days.
         Series inter{"interstitial", "#d8843b", std::vector<int64_t>(span.size(), 0)};
         Series rewarded{"rewarded video", "#8a4fc7", std::vector<int64_t>(span.size(), 0)};
+        Series interClicks = inter, rewardedClicks = rewarded;
         for (const AdDay& d : r.ads) {
             if (slot(d.day) < 0) continue;
-            inter.values[static_cast<size_t>(slot(d.day))] = d.shows[1];
-            rewarded.values[static_cast<size_t>(slot(d.day))] = d.shows[2];
+            const auto i = static_cast<size_t>(slot(d.day));
+            inter.values[i] = d.shows[1];
+            rewarded.values[i] = d.shows[2];
+            interClicks.values[i] = d.clicks[1];
+            rewardedClicks.values[i] = d.clicks[2];
         }
-        h += "<h2>Ads shown per day</h2>\n" + barChart("Ads shown per day (UTC), by kind", "day", labels, {inter, rewarded}) + "\n";
+        h += "<h2>Ads per day</h2>\n<div class=\"pair\">" +
+             barChart("Ads shown per day (UTC), by kind", "day", "ads shown", labels, {inter, rewarded}) +
+             barChart("Ads clicked per day (UTC), by kind", "day", "ads clicked", labels, {interClicks, rewardedClicks}) +
+             "</div>\n";
     }
     // The same numbers as tables.
-    h += "<h2>Per day</h2>\n<table><tr><th>day</th><th>new devices</th><th>finished games</th>"
+    h += "<h2>Per day</h2>\n<div class=\"wide\"><table><tr><th>day</th><th>new devices</th><th>finished games</th>"
          "<th>interstitials shown</th><th>rewarded shown</th><th>interstitials clicked</th><th>rewarded clicked</th></tr>";
     for (int64_t d : span) {
         int64_t newDevices = 0, games = 0;
@@ -401,7 +419,7 @@ std::string reportHtml(const Report& r) {
                       static_cast<long long>(ad.clicks[1]), static_cast<long long>(ad.clicks[2]));
         h += buf;
     }
-    h += "</table>\n</body></html>\n";
+    h += "</table></div>\n</body></html>\n";
     return h;
 }
 

@@ -1,5 +1,7 @@
 #include "apps/logserver/schema.h"
 
+#include <functional>
+
 #include "apps/logserver/store.h"
 
 namespace logserver {
@@ -37,13 +39,15 @@ std::vector<std::string> dailyTotals(bool) {
         "CREATE INDEX launches_last ON launches (last_day)",
         "CREATE TABLE game_days (day BIGINT NOT NULL, die_score BIGINT NOT NULL, games BIGINT NOT NULL, "
         "seconds BIGINT NOT NULL, PRIMARY KEY (day, die_score))",
-        "CREATE TABLE ad_days (day BIGINT NOT NULL, ad_type BIGINT NOT NULL, shows BIGINT NOT NULL, "
-        "clicks BIGINT NOT NULL, PRIMARY KEY (day, ad_type))",
+        // A day's ads are counted on several rows (slot), so inserts from many connections
+        // do not all wait for the one row of the day's kind.
+        "CREATE TABLE ad_days (day BIGINT NOT NULL, ad_type BIGINT NOT NULL, slot BIGINT NOT NULL, "
+        "shows BIGINT NOT NULL, clicks BIGINT NOT NULL, PRIMARY KEY (day, ad_type, slot))",
         kFillDeviceDays,
         kFillLaunches,
         "INSERT INTO game_days (day, die_score, games, seconds) SELECT received_at / 86400, die_score, COUNT(*), "
         "SUM(round_time) FROM die_records GROUP BY received_at / 86400, die_score",
-        "INSERT INTO ad_days (day, ad_type, shows, clicks) SELECT day, ad_type, SUM(shows), SUM(clicks) FROM "
+        "INSERT INTO ad_days (day, ad_type, slot, shows, clicks) SELECT day, ad_type, 0, SUM(shows), SUM(clicks) FROM "
         "(SELECT received_at / 86400 AS day, ad_type, 1 AS shows, 0 AS clicks FROM ad_show_records UNION ALL "
         "SELECT received_at / 86400, ad_type, 0, 1 FROM ad_click_records) AS ads GROUP BY day, ad_type",
     };
@@ -66,6 +70,8 @@ std::vector<std::string> migrationSql(int version, bool postgres) {
 namespace logserver {
 
 namespace {
+constexpr size_t kAdSlots = 8;
+
 const Value& fieldOf(const Record& record, const char* key) {
     const RecordFormat& f = formatOf(record.kind);
     for (size_t i = 0; i < f.fields.size(); ++i)
@@ -110,11 +116,11 @@ std::string totalsSql(RecordKind kind) {
                "ON CONFLICT (day, die_score) DO UPDATE SET games = game_days.games + 1, "
                "seconds = game_days.seconds + excluded.seconds";
     case RecordKind::AdShow:
-        return "INSERT INTO ad_days (day, ad_type, shows, clicks) VALUES (?, ?, 1, 0) "
-               "ON CONFLICT (day, ad_type) DO UPDATE SET shows = ad_days.shows + 1";
+        return "INSERT INTO ad_days (day, ad_type, slot, shows, clicks) VALUES (?, ?, ?, 1, 0) "
+               "ON CONFLICT (day, ad_type, slot) DO UPDATE SET shows = ad_days.shows + 1";
     case RecordKind::AdClick:
-        return "INSERT INTO ad_days (day, ad_type, shows, clicks) VALUES (?, ?, 0, 1) "
-               "ON CONFLICT (day, ad_type) DO UPDATE SET clicks = ad_days.clicks + 1";
+        return "INSERT INTO ad_days (day, ad_type, slot, shows, clicks) VALUES (?, ?, ?, 0, 1) "
+               "ON CONFLICT (day, ad_type, slot) DO UPDATE SET clicks = ad_days.clicks + 1";
     }
     return "";
 }
@@ -126,7 +132,10 @@ std::vector<Value> totalsParams(const Record& record, int64_t receivedAt) {
     case RecordKind::GameTime: return {fieldOf(record, "virtual_device_id"), fieldOf(record, "open_time"), day};
     case RecordKind::Die: return {day, fieldOf(record, "die_score"), fieldOf(record, "round_time")};
     case RecordKind::AdShow:
-    case RecordKind::AdClick: return {day, fieldOf(record, "ad_type")};
+    case RecordKind::AdClick: {
+        const auto& device = std::get<std::string>(fieldOf(record, "virtual_device_id"));
+        return {day, fieldOf(record, "ad_type"), static_cast<int64_t>(std::hash<std::string>{}(device) % kAdSlots)};
+    }
     }
     return {};
 }

@@ -31,6 +31,33 @@ constexpr int64_t kLastDay = 20454;  // 2026-01-01
 constexpr int kDays = 365;
 constexpr int kDevices = 20000;
 
+// Of 20 records: 2 launches (Device and Game time), 6 game overs, 10 ads shown, 2 clicked.
+const RecordKind kMix[20] = {RecordKind::Device, RecordKind::GameTime, RecordKind::Die,     RecordKind::Die,
+                             RecordKind::Die,    RecordKind::Die,      RecordKind::Die,     RecordKind::Die,
+                             RecordKind::AdShow, RecordKind::AdShow,   RecordKind::AdShow,  RecordKind::AdShow,
+                             RecordKind::AdShow, RecordKind::AdShow,   RecordKind::AdShow,  RecordKind::AdShow,
+                             RecordKind::AdShow, RecordKind::AdShow,   RecordKind::AdClick, RecordKind::AdClick};
+
+// A record as the game sends it.
+std::string recordTarget(RecordKind k, const std::string& device, int64_t i) {
+    const std::string n = std::to_string(i);
+    switch (k) {
+    case RecordKind::Device:
+        return "/Device.php?virtual_device_id=" + device + "&system_type=1&frame_width=1080&frame_height=1920&idfa=&app_type=22";
+    case RecordKind::GameTime:
+        return "/GameTimeLog.php?virtual_device_id=" + device + "&app_type=22&open_time=" + std::to_string(1767225600 + i) +
+               "&update_time=1767225600&version=1.0.0";
+    case RecordKind::AdShow:
+    case RecordKind::AdClick:
+        return std::string(k == RecordKind::AdShow ? "/app/AdShow.php" : "/app/AdClick.php") + "?app_type=22&virtual_device_id=" +
+               device + "&version=1.0.0&ad_type=" + std::to_string(i % 2 + 1);
+    case RecordKind::Die:
+        return "/DieLog.php?virtual_device_id=" + device + "&app_type=22&die_score=" + std::to_string(i % 500 * 10) +
+               "&open_time=1767225600&version=1.0.0&round_time=61";
+    }
+    return "/";
+}
+
 bool exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -63,14 +90,8 @@ bool generate(const std::string& path, int64_t records) {
         ok = ok && sqlite3_prepare_v2(db, insertSql(k).c_str(), -1, &inserts[static_cast<size_t>(k)], nullptr) == SQLITE_OK;
     std::mt19937 random(7);
     const auto pick = [&random](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
-    // Of 20 records: 2 launches (Device and Game time), 6 game overs, 10 ads shown, 2 clicked.
-    static const RecordKind mix[20] = {RecordKind::Device, RecordKind::GameTime, RecordKind::Die, RecordKind::Die,
-                                       RecordKind::Die,    RecordKind::Die,      RecordKind::Die, RecordKind::Die,
-                                       RecordKind::AdShow, RecordKind::AdShow,   RecordKind::AdShow, RecordKind::AdShow,
-                                       RecordKind::AdShow, RecordKind::AdShow,   RecordKind::AdShow, RecordKind::AdShow,
-                                       RecordKind::AdShow, RecordKind::AdShow,   RecordKind::AdClick, RecordKind::AdClick};
     for (int64_t i = 0; ok && i < records; ++i) {
-        const RecordKind k = mix[i % 20];
+        const RecordKind k = kMix[i % 20];
         sqlite3_stmt* s = inserts[static_cast<size_t>(k)];
         const int64_t at = (kLastDay - kDays + 1 + pick(0, kDays - 1)) * kDay + pick(0, 86399);
         const std::string device = "device-" + std::to_string(pick(0, kDevices - 1));
@@ -115,7 +136,7 @@ struct Outcome {
     int64_t lost = 0;
 };
 
-// `senders` connections send records back to back for `seconds` while `pollers` fetch /report.
+// `senders` connections send records of the game's mix back to back for `seconds` while `pollers` fetch /report.
 Outcome underLoad(Store& store, int senders, int pollers, int seconds) {
     LogServer server(store, [] { return kLastDay * kDay + 43200; });
     std::string error;
@@ -146,10 +167,7 @@ Outcome underLoad(Store& store, int senders, int pollers, int seconds) {
             c.set_keep_alive(true);
             c.set_read_timeout(10, 0);
             for (int64_t i = 0; !done; ++i) {
-                const std::string target = "/DieLog.php?virtual_device_id=bench-" + std::to_string(s) +
-                                           "&app_type=22&die_score=" + std::to_string(i % 500 * 10) +
-                                           "&open_time=1767225600&version=1.0.0&round_time=61";
-                auto res = c.Get(target.c_str());
+                auto res = c.Get(recordTarget(kMix[i % 20], "bench-" + std::to_string(s * 1000 + i % 1000), i).c_str());
                 if (res && res->status == 200) ++answered;
             }
         });
@@ -239,14 +257,15 @@ int main(int argc, char** argv) {
         serving.join();
         line("logserver /report on " + size + " records (SQLite)", median(times), "s", "1", "lower");
     }
-    Outcome sqlite = underLoad(*store, 8, 4, 10);
+    Outcome sqlite = underLoad(*store, 16, 4, 10);
     line("logserver records a second beside 4 clients polling /report (SQLite, " + size + " records)", sqlite.recordsPerSecond,
          "records/s", "1000", "higher");
     line("logserver /report beside the records (SQLite, " + size + " records)", sqlite.reportSeconds, "s", "1", "lower");
     if (sqlite.lost != 0) return 1;
 
     testing_pg::Cluster cluster;
-    if (!cluster.start(error)) {
+    // Commits flushed to disk, as on a production server.
+    if (!cluster.start(error, true)) {
         std::fprintf(stderr, "logserver bench: no PostgreSQL here: %s\n", error.c_str());
         return 1;
     }
@@ -256,8 +275,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "logserver bench: %s\n", error.c_str());
         return 1;
     }
-    Outcome postgres = underLoad(*pg, 8, 4, 10);
-    line("logserver records a second beside 4 clients polling /report (PostgreSQL)", postgres.recordsPerSecond, "records/s",
+    Outcome postgres = underLoad(*pg, 16, 4, 10);
+    line("logserver records a second beside 4 clients polling /report (PostgreSQL, fsync on)", postgres.recordsPerSecond, "records/s",
          "1000", "higher");
     return postgres.lost == 0 ? 0 : 1;
 }

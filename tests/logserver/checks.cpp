@@ -212,8 +212,25 @@ void serverAnswers(Store& store) {
     EXPECT_NE(page->body.find("<svg"), std::string::npos);
 }
 
+namespace {
+// The load of load(), its connections taking the servers at `ports` in turn.
+LoadOutcome loadOver(const std::vector<int>& ports, Store& store, int rate, int seconds, int connections);
+}  // namespace
+
 LoadOutcome load(Store& store, int rate, int seconds, int connections) {
     Running running(store);
+    return loadOver({running.server.port()}, store, rate, seconds, connections);
+}
+
+LoadOutcome loadSpread(Store& first, Store& second, int rate, int seconds, int connections) {
+    Running a(first), b(second);
+    LoadOutcome out = loadOver({a.server.port(), b.server.port()}, first, rate, seconds, connections);
+    out.storedByServer = {a.server.stored(), b.server.stored()};
+    return out;
+}
+
+namespace {
+LoadOutcome loadOver(const std::vector<int>& ports, Store& store, int rate, int seconds, int connections) {
     const int64_t before = storedCount(store);
     const int64_t cap = static_cast<int64_t>(rate) * seconds;
     std::atomic<int64_t> sent{0}, ok{0}, other{0}, none{0};
@@ -225,7 +242,7 @@ LoadOutcome load(Store& store, int rate, int seconds, int connections) {
     std::vector<std::thread> threads;
     for (int c = 0; c < connections; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", running.server.port());
+            httplib::Client client("127.0.0.1", ports[static_cast<size_t>(c) % ports.size()]);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
             client.set_connection_timeout(2, 0);
@@ -256,6 +273,7 @@ LoadOutcome load(Store& store, int rate, int seconds, int connections) {
     out.stored = storedCount(store) - before;
     return out;
 }
+}  // namespace
 
 namespace {
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "apps/logserver/store.h"
 
@@ -15,11 +16,14 @@ void serverAnswers(logserver::Store& store);
 
 struct LoadOutcome {
     int64_t sent = 0, answered200 = 0, otherAnswers = 0, noAnswer = 0, stored = 0;
+    std::vector<uint64_t> storedByServer;  // loadSpread: what each server stored
     double seconds = 0;
 };
 // `rate` requests a second spread over `connections` kept-alive connections for `seconds`,
 // at most rate * seconds requests; stops by itself.
 LoadOutcome load(logserver::Store& store, int rate, int seconds, int connections);
+// The same, its connections spread over two servers on one database.
+LoadOutcome loadSpread(logserver::Store& first, logserver::Store& second, int rate, int seconds, int connections);
 void expectNothingLost(const LoadOutcome& outcome, const char* what);
 
 int64_t storedCount(logserver::Store& store);

@@ -92,7 +92,7 @@ std::string tail(const std::string& path) {
 
 Cluster::~Cluster() { stop(); }
 
-bool Cluster::start(std::string& reason) {
+bool Cluster::start(std::string& reason, bool durable) {
     const std::string initdb = newestBin("initdb"), postgres = newestBin("postgres");
     if (initdb.empty() || postgres.empty()) {
         reason = "no PostgreSQL server package (/usr/lib/postgresql/*/bin/postgres); install postgresql";
@@ -126,8 +126,8 @@ bool Cluster::start(std::string& reason) {
         return false;
     }
     // fsync off: a test cluster holds nothing worth a disk flush, and commits stay fast on slow disks.
-    pid_ = spawn({postgres, "-D", data, "-k", folder_, "-p", kPort, "-c", "listen_addresses=", "-c", "fsync=off",
-                  "-c", "max_connections=40"},
+    pid_ = spawn({postgres, "-D", data, "-k", folder_, "-p", kPort, "-c", "listen_addresses=", "-c",
+                  durable ? "fsync=on" : "fsync=off", "-c", "max_connections=100"},
                  user, folder_, log);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {

@@ -16,7 +16,8 @@ public:
     Cluster& operator=(const Cluster&) = delete;
 
     // False with the reason when no server can be started here (no package, no user).
-    bool start(std::string& reason);
+    // durable: flush commits to disk as a production server does (tests need not).
+    bool start(std::string& reason, bool durable = false);
     void stop();
     // The address of a database; "postgres" exists from the start.
     std::string address(const std::string& database = "postgres") const;

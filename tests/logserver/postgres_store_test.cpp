@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "apps/logserver/report.h"
 #include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 #include "tests/logserver/checks.h"
@@ -156,6 +157,29 @@ TEST(PostgresStore, ADatabaseFromANewerServerIsRefused) {
     std::string error;
     EXPECT_FALSE(openStore(cluster->address(name), OpenMode::CreateIfMissing, error));
     EXPECT_NE(error.find("newer than this server"), std::string::npos) << error;
+}
+
+// Servers in front of one database: records spread over them are all kept, and each
+// server's report is the same one.
+TEST(PostgresStore, TwoServersOnOneDatabaseLoseNothing) {
+    std::string name;
+    auto first = freshStore(&name);
+    ASSERT_TRUE(first);
+    std::string error;
+    auto second = openStore(cluster->address(name), OpenMode::CreateIfMissing, error);
+    ASSERT_TRUE(second) << error;
+    const checks::LoadOutcome outcome = checks::loadSpread(*first, *second, 600, 4, 8);
+    checks::expectNothingLost(outcome, "two servers");
+    ASSERT_EQ(outcome.storedByServer.size(), 2u);
+    EXPECT_GT(outcome.storedByServer[0], 0u);
+    EXPECT_GT(outcome.storedByServer[1], 0u);
+    EXPECT_EQ(static_cast<int64_t>(outcome.storedByServer[0] + outcome.storedByServer[1]), outcome.stored);
+    Report a, b;
+    ASSERT_TRUE(buildReport(*first, 0, 1767225600, a, error)) << error;
+    ASSERT_TRUE(buildReport(*second, 0, 1767225600, b, error)) << error;
+    EXPECT_EQ(reportText(a), reportText(b));
+    EXPECT_GT(a.scores.games, 0);
+    checks::expectTotalsMatchRecords(*first);
 }
 
 TEST(PostgresStore, AnUnreachableServerIsAClearError) {

@@ -88,3 +88,33 @@ TEST(ReportPage, AWideSpanChartsItsLatestDaysAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a phone: the page asks for the device's width, charts scale with it (no fixed size),
+// each y axis says what it counts, and the clicks have a chart beside the shows.
+TEST(ReportPage, FitsAPhone) {
+    Report r;
+    r.gamesPerDay = {{20454, 5}, {20455, 2}};
+    r.scoreCounts = {{70, 7}};
+    r.scores = summarize(r.scoreCounts);
+    r.ads.push_back(AdDay{20454, {0, 4, 3}, {0, 2, 1}});
+    const std::string html = reportHtml(r);
+    EXPECT_NE(html.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"), std::string::npos);
+    size_t charts = 0;
+    for (size_t p = html.find("<svg"); p != std::string::npos; p = html.find("<svg", p + 1)) {
+        const std::string tag = html.substr(p, html.find('>', p) - p);
+        EXPECT_NE(tag.find("viewBox="), std::string::npos) << tag;
+        EXPECT_EQ(tag.find(" width="), std::string::npos) << "a chart of fixed width: " << tag;
+        ++charts;
+    }
+    EXPECT_EQ(charts, 4u);
+    for (const char* axis : {">games</text>", ">ads shown</text>", ">ads clicked</text>"})
+        EXPECT_NE(html.find(axis), std::string::npos) << axis;
+    const size_t clicks = html.find("Ads clicked per day");
+    ASSERT_NE(clicks, std::string::npos);
+    EXPECT_NE(html.find("<title>01-01: 2 interstitial</title>", clicks), std::string::npos);
+    EXPECT_NE(html.find("<title>01-01: 1 rewarded video</title>", clicks), std::string::npos);
+}
+
+}  // namespace

@@ -105,4 +105,7 @@ fi
 
 echo "-- the page in chromium"
 NODE_PATH="$web/node/node_modules" node "$here/browser-test.mjs" "$web/site" "$web/screens" || failed=1
+
+echo "-- the page's records to a real tessary-logserver on another origin"
+NODE_PATH="$web/node/node_modules" node "$here/logserver-records.mjs" "$web/site" "$native/tessary-logserver" || failed=1
 exit $failed
