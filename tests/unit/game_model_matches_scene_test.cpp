@@ -2,6 +2,7 @@
 // them (touches, the continue offer's button, the undo button, "Play" on the result card), and
 // after every turn at rest the scene's grid, blocks, preview row, scores, counters and flags
 // are compared with a rules::Game fed the same moves and the very numbers the scene drew.
+#include <cmath>
 #include <deque>
 #include <random>
 #include <sstream>
@@ -133,7 +134,7 @@ struct GameRun {
 };
 
 struct Tally {
-    int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0,
+    int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0, bests = 0,
         draws = 0, colourMendsAfterUndo = 0;
 };
 
@@ -212,6 +213,7 @@ protected:
                 tally.waves += std::holds_alternative<rules::RowsCleared>(e);
                 tally.explosions += std::holds_alternative<rules::BreakersLit>(e);
                 tally.fixedRuns += std::holds_alternative<rules::FixedRunStarted>(e);
+                tally.bests += std::holds_alternative<rules::BestReached>(e);
             }
             tally.hardTurns += model.hardMode;
             ++tally.turns;
@@ -278,12 +280,23 @@ protected:
                 continue;
             }
 
-            // The hinted move half the time, else any move the rules take.
-            std::optional<rules::HintMove> hint = choose() % 2 ? rules::findHint(model) : std::nullopt;
+            // The scene's hint search and the model's find the same move, or both none.
+            const std::optional<rules::HintMove> hint = rules::findHint(model);
+            ASSERT_EQ(scene->canTipUser(), hint.has_value()) << "turn " << turn;
+            // The hinted move half the time, shown and read off the screen as the bot does,
+            // else any move the rules take.
             int index = -1, column = -1;
-            if (hint) {
+            if (hint && choose() % 2) {
                 index = model.indexOf(hint->block);
                 column = hint->column;
+                ASSERT_TRUE(scene->tipUser());
+                int shown = -1;
+                for (size_t i = 0; i < scene->blocks.size(); ++i)
+                    if (scene->blocks[i]->isHinting) shown = static_cast<int>(i);
+                ASSERT_EQ(shown, index) << "the scene hints another block, turn " << turn;
+                const float cells = (scene->hintTarget->getPositionX() - scene->blocks[static_cast<size_t>(shown)]->hintOrigin.x) / rules::kCellSize;
+                ASSERT_EQ(model.blocks[static_cast<size_t>(index)].col + static_cast<int>(std::lround(cells)), column)
+                    << "the scene hints another column, turn " << turn;
                 ++tally.hinted;
             } else {
                 std::vector<std::pair<int, int>> moves;
@@ -310,6 +323,10 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
         {2, 40, 300, 2, 1},
         {3, 1, 0, 2, 0},
         {4, 29, 1500, 1, 3},
+        {5, 100, 5000, 2, 2},
+        {6, 10, 0, 3, 2},
+        {7, 60, 800, 2, 3},
+        {8, 2, 50, 2, 1},
     };
     Tally all;
     for (const GameRun& run : runs) {
@@ -323,12 +340,13 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
     EXPECT_GT(all.explosions, 0);
     EXPECT_GT(all.fixedRuns, 0);
     EXPECT_GT(all.hardTurns, 0);
+    EXPECT_GT(all.bests, 0);
     EXPECT_GT(all.undos, 5);
     EXPECT_GT(all.continues, 3);
     std::printf("compared %d turns at rest: %d games, %d moves (%d hinted), %d undos, %d continues, %d waves, %d explosions, "
-                "%d fixed runs, %d numbers drawn; %d blocks recoloured by the scene's undo\n",
+                "%d fixed runs, %d bests reached, %d turns in the hard library, %d numbers drawn; %d blocks recoloured by the scene's undo\n",
                 all.turns, all.games, all.moves, all.hinted, all.undos, all.continues, all.waves, all.explosions, all.fixedRuns,
-                all.draws, all.colourMendsAfterUndo);
+                all.bests, all.hardTurns, all.draws, all.colourMendsAfterUndo);
 }
 
 }  // namespace
