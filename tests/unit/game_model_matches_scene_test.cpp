@@ -131,10 +131,11 @@ struct GameRun {
     int storedBest;
     int games;         // to their final end
     int continues;     // taken per game
+    bool tutorial = false;  // the first game begins with the tutorial
 };
 
 struct Tally {
-    int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0, bests = 0,
+    int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0, bests = 0, tutorialMoves = 0,
         draws = 0, colourMendsAfterUndo = 0;
 };
 
@@ -196,8 +197,11 @@ protected:
         store->setInt(rules::keys::highScore, run.storedBest);
         store->setBool(rules::keys::hasOpen, true);  // the first launch's item counts are not set again
         store->setInt(rules::keys::itemReturn, 100000);
+        store->setBool(rules::keys::tutorialFinished, !run.tutorial);
         engine::seedRandom(run.seed);
         start();
+        // The tutorial's board is built when its first step comes up.
+        for (int f = 0; run.tutorial && f < 600 && scene->gameState != TutorialStep1; ++f) frames(1);
         drawn.clear();  // the setup's numbers: the model starts from the state they made
         rules::Game model = modelOf(*scene);
         std::mt19937 choose(run.seed);  // the test's own choices, apart from the game's numbers
@@ -206,6 +210,8 @@ protected:
         int gamesEnded = 0;
         for (int turn = 0; turn < 2000 && gamesEnded < run.games; ++turn) {
             ASSERT_TRUE(toRest()) << "the scene never came to rest, turn " << turn;
+            // Between the tutorial's steps the scene waits (rows may still come in).
+            for (int f = 0; f < 600 && scene->gameState == Waiting; f += 15) ASSERT_TRUE(toRest());
             SceneDraws draws(drawn);
             events.clear();
             model.settle(draws, events);
@@ -286,7 +292,9 @@ protected:
             // The hinted move half the time, shown and read off the screen as the bot does,
             // else any move the rules take.
             int index = -1, column = -1;
-            if (hint && choose() % 2) {
+            const bool tutorialStep = model.phase != rules::Phase::Playing;
+            ASSERT_TRUE(hint || !tutorialStep) << "no hint in the tutorial, turn " << turn;
+            if (hint && (tutorialStep || choose() % 2)) {
                 index = model.indexOf(hint->block);
                 column = hint->column;
                 ASSERT_TRUE(scene->tipUser());
@@ -311,6 +319,9 @@ protected:
             ASSERT_EQ(scene->blocks[static_cast<size_t>(index)]->col, column) << "the scene did not take the move, turn " << turn;
             ASSERT_TRUE(model.drop(index, column, events));
             ++tally.moves;
+            tally.tutorialMoves += tutorialStep;
+            // Leaving the tutorial brings the stored best into play (the tutorial shows 0).
+            if (tutorialStep && model.phase == rules::Phase::Playing) model.best = scene->highScore;
         }
         EXPECT_EQ(gamesEnded, run.games);
         tally.draws += drawCount;
@@ -327,6 +338,7 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
         {6, 10, 0, 3, 2},
         {7, 60, 800, 2, 3},
         {8, 2, 50, 2, 1},
+        {9, 0, 0, 1, 1, true},
     };
     Tally all;
     for (const GameRun& run : runs) {
@@ -341,11 +353,12 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
     EXPECT_GT(all.fixedRuns, 0);
     EXPECT_GT(all.hardTurns, 0);
     EXPECT_GT(all.bests, 0);
+    EXPECT_EQ(all.tutorialMoves, 3) << "the tutorial's three moves";
     EXPECT_GT(all.undos, 5);
     EXPECT_GT(all.continues, 3);
-    std::printf("compared %d turns at rest: %d games, %d moves (%d hinted), %d undos, %d continues, %d waves, %d explosions, "
+    std::printf("compared %d turns at rest: %d games, %d moves (%d hinted, %d in the tutorial), %d undos, %d continues, %d waves, %d explosions, "
                 "%d fixed runs, %d bests reached, %d turns in the hard library, %d numbers drawn; %d blocks recoloured by the scene's undo\n",
-                all.turns, all.games, all.moves, all.hinted, all.undos, all.continues, all.waves, all.explosions, all.fixedRuns,
+                all.turns, all.games, all.moves, all.hinted, all.tutorialMoves, all.undos, all.continues, all.waves, all.explosions, all.fixedRuns,
                 all.bests, all.hardTurns, all.draws, all.colourMendsAfterUndo);
 }
 
