@@ -221,6 +221,7 @@ int Game::clearWave(RandomSource& random, Events& out) {
     const int points = wave.points;
     out.push_back(std::move(wave));
     addScore(points, random, out);
+    // A long chain shuts fixed runs out; the next long chain lets them back in.
     if (phase == Phase::Playing && combo >= kComboForFixedChange) fixedChance = fixedChance > 3 ? 0 : kFixedChanceNewGame;
     if (combo >= kComboForRow) {
         const int height = maxRow(grid);
