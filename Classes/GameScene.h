@@ -133,12 +133,6 @@ public:
     void tutorialStep3();
 
     // --- hints --------------------------------------------------------------------------
-    void copyedPickUpBlock(Block* block);
-    bool copyedCanDrop(Block* block, engine::Vec2 target);
-    void copyedDropBlock(Block* block);
-    bool copyedCheck();
-    int copyedGetCanMoveDownCount(Block* block);
-    int copyedCheckElimination() const;
     bool tipUser();
     bool canTipUser();
     void tip(float dt);
@@ -332,11 +326,8 @@ private:
     void bindButton(engine::Node* root, const std::string& name, std::function<void()> handler);
     void onContinueFrameEvent(const std::string& name);
     bool searchHint(bool show);
-    // The centre of the cells on the board, summed in order; none when no cell is on it.
-    std::optional<engine::Vec2> cellsCentre(const rules::BlockCells& cells) const;
     // The hint search's reading of the board, kept to reuse its storage.
     std::vector<rules::SettleBlock> hintBoard;
-    std::vector<bool> hintSlidable;
     void showHint(Block* block, engine::Vec2 origin, int side, int distance);
     bool storedBoardIsSound(rules::Grid& board);
     void initEmitterSettingMap();

@@ -19,6 +19,11 @@ using rules::kHalfCell;
 using rules::kRows;
 
 namespace {
+// An explosion wave: its blocks glow this long before they go, and the rows' flashes and the
+// clearing sound wait this long.
+constexpr float kBlastGlowTime = 0.7f;
+constexpr float kAfterBlastTime = 0.75f;
+
 // Frames of the combo banner for a chain count; {-1, -1} for none.
 std::pair<int, int> comboFrames(int combo, int rows) {
     if (combo <= 0) return {-1, -1};
@@ -51,7 +56,7 @@ int GameScene::explodeBreakBlocks(int row) {
             if (c->isReady) continue;
             c->setAsBreakBlock();
             c->addLighting();
-            c->eliminateWithDelay(0.7f);
+            c->eliminateWithDelay(kBlastGlowTime);
             c->getReady();
             bonus += c->width;
         }
@@ -91,7 +96,7 @@ int GameScene::checkElimination() {
             // Each row's flash waits under a key of its own: with one shared key only the
             // first row of an explosion wave would flash and the others would stay on screen.
             if (isBreakingActionRunning)
-                scheduleOnce([start](float) { start(); }, 0.75f, "runtimeLine_csbEffectNode_" + std::to_string(k));
+                scheduleOnce([start](float) { start(); }, kAfterBlastTime, "runtimeLine_csbEffectNode_" + std::to_string(k));
             else
                 start();
         }
@@ -102,7 +107,7 @@ int GameScene::checkElimination() {
         bonus += explodeBreakBlocks(j);
         removeReadyBlocks();
         if (isBreakingActionRunning)
-            scheduleOnce([this](float) { isBreakingActionRunning = false; }, 0.7f, "reset isBreakingActinRunning");
+            scheduleOnce([this](float) { isBreakingActionRunning = false; }, kBlastGlowTime, "reset isBreakingActinRunning");
         ++n;
 
         std::vector<Ref<Block>> rowBlocks;
@@ -112,7 +117,7 @@ int GameScene::checkElimination() {
             if (isBreakingActionRunning) {
                 b->setAsBreakBlock();
                 b->addLighting();
-                b->eliminateWithDelay(0.7f);
+                b->eliminateWithDelay(kBlastGlowTime);
             } else {
                 b->eliminate();
             }
@@ -142,7 +147,7 @@ int GameScene::checkElimination() {
         }
         if (!isMuteEffect) {
             const std::string clear = "res/sound/block_eliminate_" + std::to_string(eliminateLevel) + ".mp3";
-            scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? 0.75f : 0.18f, schedule_key::kClearSound);
+            scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? kAfterBlastTime : 0.18f, schedule_key::kClearSound);
             if (eliminateLevel >= 2) {
                 const std::string good = "res/sound/good_" + std::to_string(eliminateLevel) + ".mp3";
                 scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f,

@@ -1,10 +1,11 @@
-// Hints: moves tried on the simulation copy of the grid, the hint display, the hint button
-// and the idle nudge towards an aid.
+// Hints: the search on a copy of the board as the model sees it, the hint display, the hint
+// button and the idle nudge towards an aid.
 #include <algorithm>
 #include <optional>
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/rules/game_hint.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/action.h"
 #include "engine/log.h"
@@ -16,126 +17,45 @@ using rules::CellIndex;
 using rules::kCellSize;
 using rules::kRows;
 
-// --- the simulation copy ---------------------------------------------------------------
-
-void GameScene::copyedPickUpBlock(Block* block) {
-    if (!block) {
-        reportAssert("pressingBlock must not be nullptr", __func__, __LINE__);
-        return;
-    }
-    rules::lift(copyedMap, blockCells(block));
-}
-
-bool GameScene::copyedCanDrop(Block* block, Vec2 target) {
-    const Vec2 origin = block->getPosition();
-    block->setPosition(target);
-    bool fits = true;
-    for (size_t i = 0; i < block->cellMarkers.size() && fits; ++i)
-        if (!geometry.boardRect.containsPoint(markerScenePosition(block, i))) fits = false;
-    if (fits) fits = rules::fits(copyedMap, blockCells(block));
-    block->setPosition(origin);
-    return fits;
-}
-
-void GameScene::copyedDropBlock(Block* block) {
-    if (!block) {
-        reportAssert("pressingBlock must not be nullptr", __func__, __LINE__);
-        return;
-    }
-    const rules::BlockCells cells = blockCells(block);
-    rules::place(copyedMap, cells, block->width);
-    if (const auto centre = cellsCentre(cells)) block->setPosition(*centre);
-}
-
-int GameScene::copyedGetCanMoveDownCount(Block* block) {
-    if (!block) {
-        reportAssert("block can not be nullptr", __func__, __LINE__);
-        return 0;
-    }
-    return rules::fallDistance(copyedMap, blockCells(block), getMapPosition(block->getPosition()).row);
-}
-
-bool GameScene::copyedCheck() {
-    orderBlocks();
-    if (blocks.empty()) return false;
-    bool fell = false;
-    const ParentChain chain = parentChainOf(gameRoot);
-    for (auto& ref : blocks) {
-        const rules::SettleBlock one = blockOnGrid(ref.get(), chain);
-        fell = rules::settle(copyedMap, &one, 1) || fell;
-    }
-    return fell;
-}
-
-int GameScene::copyedCheckElimination() const { return rules::fullRowCount(copyedMap); }
-
-std::optional<Vec2> GameScene::cellsCentre(const rules::BlockCells& cells) const {
-    // Summed in marker order, as a dropped block is centred on its cells.
-    Vec2 sum;
-    int counted = 0;
-    for (const CellIndex cell : cells) {
-        if (cell.col < 0) continue;
-        sum += geometry.cellPos[static_cast<size_t>(cell.row)][static_cast<size_t>(cell.col)];
-        ++counted;
-    }
-    if (counted == 0) return std::nullopt;
-    return sum / static_cast<float>(counted);
-}
-
 // --- the search -------------------------------------------------------------------------
 
+namespace {
+// The tutorial's shown hint looks only at the block its step demonstrates.
+rules::Phase hintPhase(GameState state) {
+    switch (state) {
+        case TutorialStep1: return rules::Phase::TutorialStep1;
+        case TutorialStep2: return rules::Phase::TutorialStep2;
+        default: return rules::Phase::Playing;
+    }
+}
+}  // namespace
+
 bool GameScene::searchHint(bool show) {
-    orderBlocks();  // also the order of every gravity pass below: rows do not change here
+    orderBlocks();  // the search tries blocks, and settles the board, in list order
     if (blocks.empty()) return false;
-    // Every block's cells and centre row, read once. A slid block covers its cells moved
-    // sideways (markers sit mid-cell, so a shift of k cells moves each marker k columns);
-    // its centre row is that of its new cells' centre, where the drop puts it.
-    const size_t n = blocks.size();
-    hintBoard.resize(n);
-    hintSlidable.resize(n);
-    const Rect& board = geometry.boardRect;
+    // A copy of the board as the model sees it, each block where its sprite stands: its own
+    // cells at rest, its markers' cells mid-fall or held (they are side by side in one row;
+    // a block entering from below stands on no row and is never slid).
+    rules::Game board;
+    board.grid = map;
+    board.phase = show ? hintPhase(gameState) : rules::Phase::Playing;
+    board.blocks.reserve(blocks.size());
     const ParentChain chain = parentChainOf(gameRoot);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
         const Block* b = blocks[i].get();
-        hintBoard[i] = blockOnGrid(b, chain);
-        // A marker above or below the board stays there however far the block slides; one
-        // standing on its cells has every marker mid-row.
-        const auto markersInRows = [&] {
-            for (size_t m = 0; m < b->cellMarkers.size(); ++m) {
-                const float y = markerScenePosition(b, m).y;
-                if (!(y >= board.minY() && y <= board.maxY())) return false;
-            }
-            return true;
-        };
-        hintSlidable[i] = standsOnItsCells(b, chain) || markersInRows();
+        const rules::BlockCells cells = blockCells(b, &chain);
+        const bool onBoard = cells.count > 0 && cells.cell[0].col >= 0;
+        board.blocks.push_back({static_cast<int>(i), onBoard ? cells.cell[0].row : -1, onBoard ? cells.cell[0].col : b->col, b->width,
+                                b->color, b->isBreakBlock, 0});
     }
-    for (size_t j = 0; j < n; ++j) {
-        if (show && gameState == TutorialStep1 && j != 2) continue;
-        if (show && gameState == TutorialStep2 && j != 9) continue;
-        Block* block = blocks[j].get();
-        const Vec2 origin = block->getPosition();
-        const rules::SettleBlock home = hintBoard[j];
-        for (int side : {-1, +1}) {
-            for (int k = 1; k <= 7; ++k) {
-                copyedMap = map;
-                rules::lift(copyedMap, home.cells);
-                const rules::BlockCells target = rules::shifted(home.cells, k * side);
-                if (!hintSlidable[j] || !rules::fits(copyedMap, target)) break;  // nothing past an obstacle or the edge
-                rules::place(copyedMap, target, block->width);
-                const std::optional<Vec2> centre = cellsCentre(target);
-                const Vec2 at = centre ? *centre : origin + Vec2(kCellSize * static_cast<float>(k * side), 0);
-                hintBoard[j] = {target, getMapPosition(at).row, block->width};
-                rules::settle(copyedMap, hintBoard.data(), n);
-                hintBoard[j] = home;
-                if (rules::fullRowCount(copyedMap) > 0) {
-                    log(side < 0 ? "这个块移动向左后可以" : "这个块向右移动后可以");
-                    if (show) showHint(block, origin, side, k);
-                    return true;
-                }
-            }
-        }
+    const std::optional<rules::HintMove> hint = rules::findHint(board, &hintBoard);
+    if (!hint) return false;
+    log(hint->side < 0 ? "这个块移动向左后可以" : "这个块向右移动后可以");
+    if (show) {
+        Block* block = blocks[static_cast<size_t>(hint->block)].get();
+        showHint(block, block->getPosition(), hint->side, hint->distance);
     }
-    return false;
+    return true;
 }
 
 bool GameScene::tipUser() { return searchHint(true); }

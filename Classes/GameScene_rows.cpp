@@ -7,9 +7,11 @@
 #include "Classes/rules/fixed_rows.h"
 #include "Classes/rules/pattern_library.h"
 #include "Classes/rules/preview_cell.h"
+#include "Classes/rules/row_chances.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
+#include "Classes/rules/tutorial_data.h"
 #include "engine/action.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -22,15 +24,15 @@ using rules::kCols;
 using rules::kHalfCell;
 
 void GameScene::initConfigData() {
-    isHardMode = highScore >= 1000 && static_cast<double>(score) >= 0.7 * static_cast<double>(highScore);
+    isHardMode = highScore >= rules::kHardBestFloor && static_cast<double>(score) >= rules::kHardScoreShare * static_cast<double>(highScore);
     bool hard;
-    if (roundCount <= 3) {
+    if (roundCount <= rules::kFirstRoundsOfEasyRows) {
         isHardMode = false;
-        fixedChance = 30;
+        fixedChance = rules::kFixedChanceFirstRounds;
         hard = false;
-    } else if (roundCount < 30) {
+    } else if (roundCount < rules::kRoundsBeforeHardByChance) {
         hard = isHardMode;
-    } else if (randomInt(0, 100) < 30) {
+    } else if (randomInt(0, 100) < rules::kHardByChancePercent) {
         isHardMode = true;
         hard = true;
     } else {
@@ -49,11 +51,11 @@ void GameScene::flushRoundCount() {
 int GameScene::enterFixedMode() {
     log("GameScene::enterFixedMode()");
     isFixedMode = true;
-    fixedCount = 5;
+    fixedCount = rules::kFixedRunEnd;
     fixedIndex = 0;
-    const int group = randomInt(1, 11);
+    const int group = randomInt(1, rules::kFixedGroupCount);
     const int first = rules::fixedGroupFirstRow(group);
-    for (int i = 0; i < 6; ++i) fixedQueue[static_cast<size_t>(i)] = fixedRows[static_cast<size_t>(first + i)];
+    for (int i = 0; i < rules::kFixedGroupSize; ++i) fixedQueue[static_cast<size_t>(i)] = fixedRows[static_cast<size_t>(first + i)];
     return group;
 }
 
@@ -80,7 +82,7 @@ void GameScene::flushPreData() {
             needRandom = false;
         } else {
             isFixedMode = false;
-            fixedCount = 5;
+            fixedCount = rules::kFixedRunEnd;
             fixedIndex = 0;
         }
     }
@@ -89,14 +91,14 @@ void GameScene::flushPreData() {
         int i = 0;
         do {
             preData.fill(0);
-            if (r <= 99 && L >= 2) L = randomInt(1, L - 1);
+            if (r <= rules::kLowerLevelDraw && L >= 2) L = randomInt(1, L - 1);
             const rules::Band band = rules::normalBandForLevel(L);
             i = randomInt(band.lo, band.hi);
             if (isHardMode) i = randomInt(0, rules::kHardPatternLast);
         } while (configData[static_cast<size_t>(i)] == configData[static_cast<size_t>(lastPatternIndex)]);
         lastPatternIndex = i;
         preData = configData[static_cast<size_t>(i)];
-        if (!tutorialFinished && tutorialRowIndex <= 7) {
+        if (!tutorialFinished && tutorialRowIndex < rules::kTutorialServedRows) {
             preData = tutorialRows[static_cast<size_t>(tutorialRowIndex)];
             ++tutorialRowIndex;
         }
@@ -105,8 +107,8 @@ void GameScene::flushPreData() {
     for (int& cell : preData) {
         if (cell == 0) continue;
         const int a = randomInt(0, 100);
-        const int b = randomInt(1, 5);
-        cell = rules::encodePreviewCell(cell, b, a <= 3);
+        const int b = randomInt(1, rules::kBlockColours);
+        cell = rules::encodePreviewCell(cell, b, a <= rules::kBreakDraw);
     }
     showPreview();
 }

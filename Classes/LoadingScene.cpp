@@ -5,6 +5,7 @@
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
 #include "Classes/GameScene.h"
+#include "Classes/rules/settings_keys.h"
 #include "engine/content/layout_loader.h"
 #include "engine/content/progress_bar.h"
 #include "engine/content/sprite_sheet.h"
@@ -52,7 +53,7 @@ bool LoadingScene::setUpScene() {
     }
     progressBar->setPercent(0);
     GameEngine::adaptBg(loadingRoot->getChildByName("bg"));
-    if (!Services::instance().settings().getBool("isMute_effect", false))
+    if (!Services::instance().settings().getBool(rules::keys::isMuteEffect, false))
         Services::instance().audio().playEffect("res/sound/loading.mp3", false, 1, 0, 1);
     // What the loading screen drew with stays referenced by its nodes; the rest goes.
     TextureCache::instance().clear();

@@ -22,25 +22,12 @@ namespace {
 constexpr int kMaxStepsPerSettle = 10000;
 // The first continue clears 4 rows, the second 3, the third 2.
 constexpr int continueRows(int continuesBefore) { return continuesBefore == 1 ? 3 : continuesBefore == 2 ? 2 : 4; }
-// Library choice: games after this many may turn hard by chance, with this chance in 100.
-constexpr int kFirstRoundsOfEasyRows = 3;
-constexpr int kRoundsBeforeHardByChance = 30;
-constexpr int kHardByChancePercent = 30;
-// Reaching the best: a normal library is chosen again with this chance in 100.
-constexpr int kRechooseOnBestPercent = 49;
-// The hard library is chosen once the best is at least this and the score this part of it.
-constexpr int kHardBestFloor = 1000;
-constexpr double kHardScoreShare = 0.7;
-// A preview row's draw below this (of 0..1000) lowers the level its library row is drawn for.
-constexpr int kLowerLevelDraw = 99;
-// A cell's draw (of 0..100) at or below this makes it a break block.
-constexpr int kBreakDraw = 3;
-constexpr int kComboForFixedChange = 5;
-constexpr int kMaxSoundLevel = 6;
 // A combo of this many waves asks for a row when the stack is at most this high.
 constexpr int kComboForRow = 2;
 constexpr int kComboRowHeight = 6;
 constexpr int kTutorialComboRowHeight = 3;
+constexpr int kComboForFixedChange = 5;
+constexpr int kMaxSoundLevel = 6;
 
 bool onBoard(const GameBlock& b) { return b.row >= 0 && b.row < kRows; }
 }  // namespace
@@ -234,6 +221,7 @@ int Game::clearWave(RandomSource& random, Events& out) {
     const int points = wave.points;
     out.push_back(std::move(wave));
     addScore(points, random, out);
+    // A long chain shuts fixed runs out; the next long chain lets them back in.
     if (phase == Phase::Playing && combo >= kComboForFixedChange) fixedChance = fixedChance > 3 ? 0 : kFixedChanceNewGame;
     if (combo >= kComboForRow) {
         const int height = maxRow(grid);
@@ -325,7 +313,7 @@ void Game::dealPreview(RandomSource& random, Events& out) {
     for (int& cell : preview) {
         if (cell == 0) continue;
         const int a = random.draw(0, 100);
-        const int b = random.draw(1, 5);
+        const int b = random.draw(1, kBlockColours);
         cell = encodePreviewCell(cell, b, a <= kBreakDraw);
     }
     out.push_back(PreviewDealt{preview, serveFixed && !needRandom});
@@ -359,7 +347,7 @@ void Game::blocksFromGrid(RandomSource& random) {
     for (int r = 0; r < kRows; ++r) {
         int covered = 0;  // cells of the current block still to pass
         for (int c = 0; c < kCols; ++c) {
-            const int colour = random.draw(1, 5);
+            const int colour = random.draw(1, kBlockColours);
             const int w = grid[static_cast<size_t>(r)][static_cast<size_t>(c)];
             if (w == 0) continue;
             if (covered > 0) {

@@ -14,6 +14,7 @@
 
 #include "Classes/rules/game_events.h"
 #include "Classes/rules/grid.h"
+#include "Classes/rules/row_chances.h"
 
 namespace rules {
 
@@ -43,11 +44,8 @@ constexpr int kDriftRange = 600;
 // The scene's states as the rules see them (its Waiting is view timing between tutorial steps).
 enum class Phase { TutorialStep1, TutorialStep2, TutorialStep3, Playing, Over };
 
-// The continue's cleared rows, the fixed runs' length and the fixed-entry chances.
+// Continues a game may take; the rows the tutorial's steps bring in.
 constexpr int kMaxContinues = 3;
-constexpr int kFixedRunEnd = 5;  // a run ends when this many of its rows have been taken (the last is replaced)
-constexpr int kFixedChanceNewGame = 10;
-constexpr int kFixedChanceFirstRounds = 30;
 constexpr int kTutorialPendingRowsStep2 = 5;
 constexpr int kTutorialPendingRowsStep3 = 1;
 

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "Classes/rules/moves.h"
-#include "Classes/rules/ordering.h"
 
 namespace rules {
 
-std::optional<HintMove> findHint(const Game& game) {
-    std::vector<GameBlock> blocks = game.blocks;
-    orderByRow(blocks, &GameBlock::row);  // also the order of every gravity pass below
+std::optional<HintMove> findHint(const Game& game, std::vector<SettleBlock>* scratch) {
+    const std::vector<GameBlock>& blocks = game.blocks;
     const size_t n = blocks.size();
-    std::vector<SettleBlock> board(n);
+    std::vector<SettleBlock> own;
+    std::vector<SettleBlock>& board = scratch ? *scratch : own;
+    board.resize(n);
     for (size_t i = 0; i < n; ++i) board[i] = {spanCells(blocks[i].row, blocks[i].col, blocks[i].width), blocks[i].row, blocks[i].width};
     for (size_t j = 0; j < n; ++j) {
         if (game.phase == Phase::TutorialStep1 && j != 2) continue;

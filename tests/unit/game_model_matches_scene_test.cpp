@@ -2,6 +2,7 @@
 // them (touches, the continue offer's button, the undo button, "Play" on the result card), and
 // after every turn at rest the scene's grid, blocks, preview row, scores, counters and flags
 // are compared with a rules::Game fed the same moves and the very numbers the scene drew.
+#include <cmath>
 #include <deque>
 #include <random>
 #include <sstream>
@@ -130,10 +131,11 @@ struct GameRun {
     int storedBest;
     int games;         // to their final end
     int continues;     // taken per game
+    bool tutorial = false;  // the first game begins with the tutorial
 };
 
 struct Tally {
-    int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0,
+    int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0, bests = 0, tutorialMoves = 0,
         draws = 0, colourMendsAfterUndo = 0;
 };
 
@@ -195,8 +197,11 @@ protected:
         store->setInt(rules::keys::highScore, run.storedBest);
         store->setBool(rules::keys::hasOpen, true);  // the first launch's item counts are not set again
         store->setInt(rules::keys::itemReturn, 100000);
+        store->setBool(rules::keys::tutorialFinished, !run.tutorial);
         engine::seedRandom(run.seed);
         start();
+        // The tutorial's board is built when its first step comes up.
+        for (int f = 0; run.tutorial && f < 600 && scene->gameState != TutorialStep1; ++f) frames(1);
         drawn.clear();  // the setup's numbers: the model starts from the state they made
         rules::Game model = modelOf(*scene);
         std::mt19937 choose(run.seed);  // the test's own choices, apart from the game's numbers
@@ -205,6 +210,8 @@ protected:
         int gamesEnded = 0;
         for (int turn = 0; turn < 2000 && gamesEnded < run.games; ++turn) {
             ASSERT_TRUE(toRest()) << "the scene never came to rest, turn " << turn;
+            // Between the tutorial's steps the scene waits (rows may still come in).
+            for (int f = 0; f < 600 && scene->gameState == Waiting; f += 15) ASSERT_TRUE(toRest());
             SceneDraws draws(drawn);
             events.clear();
             model.settle(draws, events);
@@ -212,6 +219,7 @@ protected:
                 tally.waves += std::holds_alternative<rules::RowsCleared>(e);
                 tally.explosions += std::holds_alternative<rules::BreakersLit>(e);
                 tally.fixedRuns += std::holds_alternative<rules::FixedRunStarted>(e);
+                tally.bests += std::holds_alternative<rules::BestReached>(e);
             }
             tally.hardTurns += model.hardMode;
             ++tally.turns;
@@ -278,12 +286,25 @@ protected:
                 continue;
             }
 
-            // The hinted move half the time, else any move the rules take.
-            std::optional<rules::HintMove> hint = choose() % 2 ? rules::findHint(model) : std::nullopt;
+            // The scene's hint search and the model's find the same move, or both none.
+            const std::optional<rules::HintMove> hint = rules::findHint(model);
+            ASSERT_EQ(scene->canTipUser(), hint.has_value()) << "turn " << turn;
+            // The hinted move half the time, shown and read off the screen as the bot does,
+            // else any move the rules take.
             int index = -1, column = -1;
-            if (hint) {
+            const bool tutorialStep = model.phase != rules::Phase::Playing;
+            ASSERT_TRUE(hint || !tutorialStep) << "no hint in the tutorial, turn " << turn;
+            if (hint && (tutorialStep || choose() % 2)) {
                 index = model.indexOf(hint->block);
                 column = hint->column;
+                ASSERT_TRUE(scene->tipUser());
+                int shown = -1;
+                for (size_t i = 0; i < scene->blocks.size(); ++i)
+                    if (scene->blocks[i]->isHinting) shown = static_cast<int>(i);
+                ASSERT_EQ(shown, index) << "the scene hints another block, turn " << turn;
+                const float cells = (scene->hintTarget->getPositionX() - scene->blocks[static_cast<size_t>(shown)]->hintOrigin.x) / rules::kCellSize;
+                ASSERT_EQ(model.blocks[static_cast<size_t>(index)].col + static_cast<int>(std::lround(cells)), column)
+                    << "the scene hints another column, turn " << turn;
                 ++tally.hinted;
             } else {
                 std::vector<std::pair<int, int>> moves;
@@ -298,6 +319,9 @@ protected:
             ASSERT_EQ(scene->blocks[static_cast<size_t>(index)]->col, column) << "the scene did not take the move, turn " << turn;
             ASSERT_TRUE(model.drop(index, column, events));
             ++tally.moves;
+            tally.tutorialMoves += tutorialStep;
+            // Leaving the tutorial brings the stored best into play (the tutorial shows 0).
+            if (tutorialStep && model.phase == rules::Phase::Playing) model.best = scene->highScore;
         }
         EXPECT_EQ(gamesEnded, run.games);
         tally.draws += drawCount;
@@ -310,6 +334,11 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
         {2, 40, 300, 2, 1},
         {3, 1, 0, 2, 0},
         {4, 29, 1500, 1, 3},
+        {5, 100, 5000, 2, 2},
+        {6, 10, 0, 3, 2},
+        {7, 60, 800, 2, 3},
+        {8, 2, 50, 2, 1},
+        {9, 0, 0, 1, 1, true},
     };
     Tally all;
     for (const GameRun& run : runs) {
@@ -323,12 +352,14 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
     EXPECT_GT(all.explosions, 0);
     EXPECT_GT(all.fixedRuns, 0);
     EXPECT_GT(all.hardTurns, 0);
+    EXPECT_GT(all.bests, 0);
+    EXPECT_EQ(all.tutorialMoves, 3) << "the tutorial's three moves";
     EXPECT_GT(all.undos, 5);
     EXPECT_GT(all.continues, 3);
-    std::printf("compared %d turns at rest: %d games, %d moves (%d hinted), %d undos, %d continues, %d waves, %d explosions, "
-                "%d fixed runs, %d numbers drawn; %d blocks recoloured by the scene's undo\n",
-                all.turns, all.games, all.moves, all.hinted, all.undos, all.continues, all.waves, all.explosions, all.fixedRuns,
-                all.draws, all.colourMendsAfterUndo);
+    std::printf("compared %d turns at rest: %d games, %d moves (%d hinted, %d in the tutorial), %d undos, %d continues, %d waves, %d explosions, "
+                "%d fixed runs, %d bests reached, %d turns in the hard library, %d numbers drawn; %d blocks recoloured by the scene's undo\n",
+                all.turns, all.games, all.moves, all.hinted, all.tutorialMoves, all.undos, all.continues, all.waves, all.explosions, all.fixedRuns,
+                all.bests, all.hardTurns, all.draws, all.colourMendsAfterUndo);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The shared random generator.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -49,4 +50,20 @@ TEST(RandomTest, ValuesStayInRangeAndSpreadEvenly) {
     }
     // The full 32-bit range does not overflow.
     for (int i = 0; i < 100; ++i) (void)randomInt(INT32_MIN, INT32_MAX);
+}
+
+TEST(RandomTest, AWatcherSeesEveryDrawLowEndFirstAndChangesNoNumber) {
+    seedRandom(3);
+    std::vector<int> plain;
+    for (int i = 0; i < 4; ++i) plain.push_back(randomInt(i % 2 ? 9 : 1, 5));
+    seedRandom(3);
+    std::vector<std::array<int, 3>> seen;
+    observeRandomDraws([&seen](int lo, int hi, int v) { seen.push_back({lo, hi, v}); });
+    std::vector<int> watched;
+    for (int i = 0; i < 4; ++i) watched.push_back(randomInt(i % 2 ? 9 : 1, 5));
+    observeRandomDraws(nullptr);
+    (void)randomInt(1, 5);  // no longer watched
+    EXPECT_EQ(watched, plain);
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(seen[i], (std::array<int, 3>{i % 2 ? 5 : 1, i % 2 ? 9 : 5, plain[i]})) << i;
 }

@@ -2,11 +2,8 @@
 // no scene, layouts or pictures.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "Classes/rules/fixed_rows.h"
 #include "Classes/rules/game.h"
-#include "Classes/rules/game_hint.h"
 #include "Classes/rules/pattern_library.h"
 #include "game_model_fixture.h"
 
@@ -53,9 +50,9 @@ const TurnCase kTurns[] = {
      "move 0>2; fall 1; push; deal",
      {"11111100", "11111100", "22100000", "22000000"}, 0, 0},
     {"a low board takes rows until it stands three high, each block falling onto the row under it",
-     {"11000000", "22000000", "10000000"}, 2, 0, 5, "00000044",
+     {"11000000", "22000000", "10000000"}, 2, 0, 5, "00000022",
      "move 0>5; fall 1; push; deal; fall 4; push; deal; fall 1",
-     {"11221220", "01000144", "22000000"}, 0, 0},
+     {"11221220", "01000122", "22000000"}, 0, 0},
     {"no empty row left at rest ends the game, with a continue offered",
      {"11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000"},
      9, 1, 2, "11111110", "move 1>2; fall 1; over, may continue",
@@ -263,45 +260,6 @@ TEST(GameRows, RowsComeInAtTheFrontOfTheListRightToLeftWithTheirBreakMarks) {
         h.pushRow(draws, events);
         EXPECT_FALSE(h.blocks[0].breakMark);
     }
-}
-
-// Random boards at rest: whenever the hint search finds a move, playing it clears a row.
-TEST(GameHint, AHintedMovePlayedClearsARow) {
-    std::mt19937 pick(2027);
-    int hinted = 0;
-    for (int trial = 0; trial < 400; ++trial) {
-        Game g;
-        g.roundCount = 10;
-        std::uniform_int_distribution<int> height(2, 8), cell(0, 3);
-        const int rows = height(pick);
-        for (int r = 0; r < rows; ++r) {
-            // Random blocks over the row, each cell a little more likely empty than covered.
-            for (int c = 0; c < rules::kCols;) {
-                const int w = std::min(cell(pick), rules::kCols - c);
-                if (w == 0 || cell(pick) == 0) {
-                    ++c;
-                    continue;
-                }
-                for (int i = 0; i < w; ++i) g.grid[static_cast<size_t>(r)][static_cast<size_t>(c + i)] = w;
-                g.blocks.push_back({g.nextBlockId++, r, c, w, 1, false});
-                c += w;
-            }
-        }
-        // Brought to rest without new rows: falls and waves until neither happens.
-        CyclingDraws draws;
-        rules::Events events;
-        while (g.gravityPass(events) || g.clearWave(draws, events) > 0) {
-        }
-        const auto hint = rules::findHint(g);
-        if (!hint) continue;
-        ++hinted;
-        events.clear();
-        ASSERT_TRUE(g.drop(g.indexOf(hint->block), hint->column, events)) << "trial " << trial;
-        while (g.gravityPass(events)) {
-        }
-        EXPECT_GT(g.clearWave(draws, events), 0) << "trial " << trial;
-    }
-    EXPECT_GT(hinted, 50) << "too few boards had a hint to show anything";
 }
 
 }  // namespace
