@@ -1,11 +1,24 @@
-// Mouse and touch through html5.h. The canvas sits at the window's top-left corner (the page
+// Mouse, touch and the claimed keys through html5.h. The canvas sits at the window's top-left corner (the page
 // gives it the whole window), so client coordinates are canvas coordinates.
 #include "engine/backends/web/web_input.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 namespace engine {
 namespace {
+
+EM_JS(int, engineTextFieldHasFocus, (), {
+    var e = document.activeElement;
+    return e && (e.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) ? 1 : 0;
+});
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    auto* input = static_cast<WebInput*>(user);
+    if (e->ctrlKey || e->altKey || e->metaKey || !input->claims(e->key) || engineTextFieldHasFocus()) return EM_FALSE;
+    if (!e->repeat) input->pushKey(e->key);  // a key held down is one press
+    return EM_TRUE;  // the page neither scrolls nor goes back
+}
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* input = static_cast<WebInput*>(user);
@@ -58,6 +71,7 @@ WebInput::WebInput(const char* canvasSelector) : canvas_(canvasSelector) {
     emscripten_set_touchmove_callback(canvas_, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(canvas_, this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(canvas_, this, EM_TRUE, onTouch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
 }
 
 WebInput::~WebInput() {
@@ -68,11 +82,18 @@ WebInput::~WebInput() {
     emscripten_set_touchmove_callback(canvas_, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(canvas_, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(canvas_, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
 }
 
 std::vector<PointerEvent> WebInput::take() {
     std::vector<PointerEvent> out;
     out.swap(events_);
+    return out;
+}
+
+std::vector<std::string> WebInput::takeKeys() {
+    std::vector<std::string> out;
+    out.swap(keys_);
     return out;
 }
 
