@@ -182,8 +182,11 @@ try {
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'web-mouse-tutorial-done.png') });
 
-    // The tab hidden is the app in the background: the unfinished game is saved at once.
+    // The tab hidden is the app in the background: the unfinished game is saved at once. The
+    // board is at rest first (a row the game pushes in moves the blocks), so the board saved
+    // is the one a reload resumes.
     const hide = (hidden) => hideTab(page, hidden);
+    await waitForState(page, PLAYING, 'mouse: not at rest before hiding the tab');
     await hide(true);
     const board = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     check(/savedata/.test(board), `mouse: hiding the tab saved no game:\n${board}`);
