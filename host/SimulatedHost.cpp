@@ -244,6 +244,8 @@ Rect SimulatedHost::toastRect() const {
     return Rect(toastPanel_->getPosition(), toastPanel_->getContentSize());
 }
 
+std::string SimulatedHost::countdown() const { return card_ == Card::None ? std::string() : cardCountdown_->getString(); }
+
 float SimulatedHost::artScale() const { return cardArt_->getScaleX(); }
 
 bool SimulatedHost::pointerDown(Vec2 design) {

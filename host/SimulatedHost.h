@@ -90,6 +90,8 @@ public:
     bool hasEarned() const { return card_ == Card::Rewarded && cardSeconds_ >= settings_.rewardedSeconds; }
     const std::vector<LeaderboardEntry>& leaderboard() const { return board_; }
     const std::string& toast() const { return toastText_; }
+    // What the card's countdown says now ("Reward in 3 s"); empty without a card.
+    std::string countdown() const;
     // Where the close button, the click area, the title and the toast are (design
     // coordinates), for tests.
     engine::Rect closeButtonRect() const;

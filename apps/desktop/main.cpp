@@ -31,6 +31,7 @@
 #include "engine/settings_store.h"
 #include "apps/common/command_line.h"
 #include "apps/common/content_root.h"
+#include "apps/common/game_keys.h"
 #include "apps/common/tap_target.h"
 #include "Classes/GameScene.h"
 #include "engine/render/image.h"
@@ -168,21 +169,14 @@ public:
 private:
     // Keys stand for the buttons on screen, so each follows that button's own rules.
     void key(WindowEvent::KeyCode k) {
-        Scene* running = Director::instance().getRunningScene();
-        if (!pGameScene || running != pGameScene) return;
-        const char* name = nullptr;
+        tools::GameKey key = tools::GameKey::PauseOrResume;
         switch (k) {
             case WindowEvent::KeyCode::Escape:
-            case WindowEvent::KeyCode::P: name = pGameScene->isPaused ? "Button_head_play" : "Button_head_pause"; break;
-            case WindowEvent::KeyCode::Backspace: name = "btn_back"; break;
-            case WindowEvent::KeyCode::H: name = "btn_tips"; break;
+            case WindowEvent::KeyCode::P: key = tools::GameKey::PauseOrResume; break;
+            case WindowEvent::KeyCode::Backspace: key = tools::GameKey::Undo; break;
+            case WindowEvent::KeyCode::H: key = tools::GameKey::Hint; break;
         }
-        Node* target = tools::findTapTarget(running, name);
-        if (!target) return;
-        TouchDispatcher& touch = Director::instance().touchDispatcher();
-        const Vec2 at = tools::nodeCentre(target);
-        touch.touchBegan(kKeyTouchId, at);
-        touch.touchEnded(kKeyTouchId, at);
+        tools::pressGameKey(key, kKeyTouchId);
     }
 
     void layOut() {

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,8 +18,10 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "apps/common/in_view.h"
+#include "apps/common/game_keys.h"
 #include "apps/common/tap_target.h"
 #include "engine/backends/gles2_renderer.h"
+#include "engine/backends/web/browser_services.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/local_storage_settings.h"
 #include "engine/backends/web/web_audio.h"
@@ -31,7 +35,7 @@
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
 #include "engine/settings_store.h"
-#include "host/ScriptedHost.h"
+#include "host/WebHost.h"
 
 using namespace engine;
 
@@ -39,6 +43,7 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataFolder = "/data";
+constexpr int kKeyTouchId = -1;  // fingers are 1 and up, the mouse 0
 
 // The logging server and the probes come from the page's address (?log=…&probe1=…&probe2=…);
 // an empty value turns one off. No records by default: 127.0.0.1 on a phone is the phone. A
@@ -67,8 +72,27 @@ std::set<std::string> probeAddresses() {
     return probes;
 }
 
+// The page's host, set up from the address (?interstitial-ads=…&rewarded-ads=…&ad-seconds=…)
+// as the desktop's from its flags.
+std::shared_ptr<WebHost> makeHost() {
+    WebHost::Options options;
+    options.version = TESSARY_VERSION;
+    std::string problems;
+    WebHost::readAdSettings([](const std::string& name) { return pageQueryValue(name); }, options, problems);
+    if (!problems.empty()) log("tessary: %s(left at the defaults)", problems.c_str());
+    options.page.load = [](const std::string& key) { return localStorageItem(key); };
+    options.page.store = [](const std::string& key, const std::string& value) { return setLocalStorageItem(key, value); };
+    options.page.randomId = [] { return randomHexFromCrypto(16); };
+    options.page.share = [](const std::string& text, std::function<void(WebHost::ShareOutcome)> done) {
+        shareText(text, [done = std::move(done)](ShareOutcome outcome) { done(static_cast<WebHost::ShareOutcome>(outcome)); });
+    };
+    return std::make_shared<WebHost>(std::move(options));
+}
+
 class WebApp {
 public:
+    explicit WebApp(WebHost& host) : host_(host) {}
+
     bool launch(std::string& error) {
         EmscriptenWebGLContextAttributes attrs;
         emscripten_webgl_init_context_attributes(&attrs);
@@ -87,6 +111,7 @@ public:
         renderer_ = Gles2Renderer::create(error);
         if (!renderer_) return false;
         input_ = std::make_unique<WebInput>(kCanvas);
+        input_->claimKeys({"Escape", "p", "P", "Backspace", "h", "H"});
 
         drawable_ = fitCanvasToWindow(kCanvas);
         if (!GameApp::getInstance()->applicationDidFinishLaunching(drawable_)) {
@@ -97,6 +122,7 @@ public:
         launchArea_ = Rect(view.getVisibleOrigin(), view.getVisibleSize());
         layOut();
         onPageVisibility([this](bool hidden) { hidden ? toBackground() : toForeground(); });
+        onWebGlContextLoss(kCanvas, [this] { contextLost(); }, [this] { contextRestored(); });
         last_ = emscripten_get_now();
         return true;
     }
@@ -111,13 +137,28 @@ public:
             layOut();
         }
         for (const PointerEvent& e : input_->take()) handle(e);
+        for (const std::string& key : input_->takeKeys()) {
+            tools::GameKey gameKey;
+            // A card in front takes no keys, as it takes the pointer.
+            if (!background_ && host_.card() == SimulatedHost::Card::None && tools::gameKeyFromName(key, gameKey))
+                tools::pressGameKey(gameKey, kKeyTouchId);
+        }
         if (background_) return;
         Director& director = Director::instance();
         director.tickRealTime(elapsed);
+        host_.update(std::min(elapsed, 0.25));
+        if (!renderer_) return;  // the context is lost: play goes on, drawing waits for it
+        if (host_.isBannerShown() != bannerLaidOut_) layOut();
         list_.clear();
         buildDrawList(director.getRunningScene(), list_);
+        buildDrawList(host_.overlay(), list_);
         renderer_->clearTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
         renderer_->render(list_, viewport_);
+        if (bannerLaidOut_) {
+            list_.clear();
+            buildDrawList(host_.banner(), list_);
+            renderer_->render(list_, bannerViewport_);
+        }
         if (!firstFrameShown_) {
             firstFrameShown_ = true;
             EM_ASM({
@@ -129,6 +170,9 @@ public:
     }
 
     void setAudio(std::shared_ptr<WebAudio> audio) { audio_ = std::move(audio); }
+
+    size_t residentTextures() const { return renderer_ ? renderer_->residentTextures() : 0; }
+    int contextRestores() const { return restores_; }
 
     // Design point to CSS pixels of the page; the browser tests aim their touches with it.
     Vec2 designToCss(Vec2 design) const {
@@ -146,6 +190,8 @@ private:
         switch (e.kind) {
             case PointerEvent::Kind::Down:
                 if (background_ || touch.isTouchDown(e.id)) break;
+                // An ad or the leaderboard in front takes the pointer; the game sees none.
+                if (host_.pointerDown(at)) break;
                 touch.touchBegan(e.id, at);
                 break;
             case PointerEvent::Kind::Move:
@@ -153,11 +199,33 @@ private:
                 break;
             case PointerEvent::Kind::Up:
                 if (touch.isTouchDown(e.id)) touch.touchEnded(e.id, at);
+                else host_.pointerUp(at);
                 break;
             case PointerEvent::Kind::Cancel:
                 if (touch.isTouchDown(e.id)) touch.touchCancelled(e.id, at);
                 break;
         }
+    }
+
+    void contextLost() {
+        log("tessary: the WebGL context was lost; drawing waits for it to come back");
+        if (!renderer_) return;
+        renderer_->forgetLostContext();
+        renderer_.reset();
+    }
+
+    // A new renderer on the restored context; every texture is uploaded again on first use,
+    // from its pixel source (the picture's encoded bytes, a glyph page's glyphs).
+    void contextRestored() {
+        emscripten_webgl_make_context_current(context_);
+        std::string error;
+        renderer_ = Gles2Renderer::create(error);
+        if (!renderer_) {
+            log("tessary: the restored WebGL context cannot draw: %s", error.c_str());
+            return;
+        }
+        ++restores_;
+        log("tessary: the WebGL context is back; textures are uploaded again");
     }
 
     void toBackground() {
@@ -176,10 +244,27 @@ private:
     }
 
     void layOut() {
-        viewport_ = fitViewport(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height), launchArea_);
+        const int width = static_cast<int>(drawable_.width), height = static_cast<int>(drawable_.height);
+        bannerLaidOut_ = host_.isBannerShown();
+        if (bannerLaidOut_) {
+            // The banner strip goes below the game's area, never over it, as in the window.
+            const Rect withBanner(launchArea_.origin, Size(launchArea_.size.width, launchArea_.size.height + SimulatedHost::kBannerHeight));
+            const Viewport all = fitViewport(width, height, withBanner);
+            const int strip = static_cast<int>(std::lround(all.height * SimulatedHost::kBannerHeight / withBanner.size.height));
+            viewport_ = all;
+            viewport_.y = all.y + strip;
+            viewport_.height = all.height - strip;
+            bannerViewport_ = all;
+            bannerViewport_.height = strip;
+            bannerViewport_.area = Rect(Vec2((SimulatedHost::kBannerWidth - launchArea_.size.width) / 2, 0),
+                                        Size(launchArea_.size.width, SimulatedHost::kBannerHeight));
+        } else {
+            viewport_ = fitViewport(width, height, launchArea_);
+        }
         View& view = Director::instance().view();
         view.setFrameSize(Size(static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)));
         viewport_.area = Rect(view.getVisibleOrigin(), view.getVisibleSize());
+        host_.layOut(view.getVisibleOrigin(), view.getVisibleSize());
     }
 
     Vec2 toDesign(Vec2 css) const {
@@ -188,6 +273,7 @@ private:
         return Director::instance().view().frameToDesign(drawableToViewportFrame(pixel, viewport_, static_cast<int>(drawable_.height)));
     }
 
+    WebHost& host_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<Gles2Renderer> renderer_;
     std::unique_ptr<WebInput> input_;
@@ -195,13 +281,17 @@ private:
     Size drawable_;
     Rect launchArea_;
     Viewport viewport_;
+    Viewport bannerViewport_;
+    bool bannerLaidOut_ = false;
     DrawList list_;
     double last_ = 0;
     bool background_ = false;
     bool firstFrameShown_ = false;
+    int restores_ = 0;
 };
 
 WebApp* gApp = nullptr;
+WebHost* gHost = nullptr;
 
 void frame() { gApp->frame(); }
 
@@ -237,6 +327,32 @@ EMSCRIPTEN_KEEPALIVE const char* tessary_layers_in_view() {
         for (const std::string& n : tools::layersInView(*pGameScene)) names += (names.empty() ? "" : " ") + n;
     return names.c_str();
 }
+// The host's card and list, the hint and undo counts, the pause, and the renderer, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* tessary_host_status() {
+    static std::string out;
+    if (!gHost || !gApp) return "{}";
+    const auto css = [](Vec2 design) {
+        const Vec2 c = gApp->designToCss(design);
+        return "[" + std::to_string(c.x) + "," + std::to_string(c.y) + "]";
+    };
+    const auto centre = [](const Rect& r) { return Vec2(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2); };
+    std::string board;
+    for (const LeaderboardEntry& e : gHost->leaderboard()) board += (board.empty() ? "" : ",") + std::to_string(e.score);
+    const auto quoted = [](const std::string& text) {
+        std::string q = "\"";
+        for (char ch : text) q += ch == '"' || ch == '\\' || ch == '\n' ? ' ' : ch;
+        return q + "\"";
+    };
+    out = "{\"card\":" + std::to_string(static_cast<int>(gHost->card())) + ",\"mayClose\":" + (gHost->mayClose() ? "true" : "false") +
+          ",\"earned\":" + (gHost->hasEarned() ? "true" : "false") + ",\"close\":" + css(centre(gHost->closeButtonRect())) +
+          ",\"art\":" + css(centre(gHost->clickAreaRect())) + ",\"board\":[" + board + "],\"toast\":" + quoted(gHost->toast()) + ",\"countdown\":" + quoted(gHost->countdown()) +
+          ",\"deviceId\":\"" + gHost->getDeviceID() + "\",\"tips\":" + std::to_string(pGameScene ? pGameScene->tipsNum : -1) +
+          ",\"backs\":" + std::to_string(pGameScene ? pGameScene->backNum : -1) +
+          ",\"paused\":" + (pGameScene && pGameScene->isPaused ? "true" : "false") +
+          ",\"hint\":" + (pGameScene && pGameScene->hintShown ? "true" : "false") +
+          ",\"textures\":" + std::to_string(gApp->residentTextures()) + ",\"restores\":" + std::to_string(gApp->contextRestores()) + "}";
+    return out.c_str();
+}
 EMSCRIPTEN_KEEPALIVE float tessary_design_to_css(float x, float y, int axis) {
     if (!gApp) return -1;
     const Vec2 css = gApp->designToCss(Vec2(x, y));
@@ -256,10 +372,12 @@ int main() {
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Web));
     services.setHttp(std::make_shared<FetchHttpClient>(probeAddresses()));
     services.setUrlOpener(std::make_shared<WindowOpenUrlOpener>());
-    setHost(std::make_shared<ScriptedHost>());
+    auto host = makeHost();
+    setHost(host);
     setDrawMissingPicturesAsColour(true);
 
-    static WebApp app;
+    gHost = host.get();
+    static WebApp app(*host);
     gApp = &app;
     app.setAudio(audio);
     std::string error;

@@ -15,7 +15,8 @@ add_custom_target(tessary-content DEPENDS ${CMAKE_BINARY_DIR}/content.stamp)
 
 add_executable(tessary-web ${CMAKE_CURRENT_SOURCE_DIR}/web/main.cpp)
 target_link_libraries(tessary-web PRIVATE tessary_host engine_web_backends)
-target_compile_definitions(tessary-web PRIVATE TESSARY_PROBE_URL1="${TESSARY_PROBE_URL1}" TESSARY_PROBE_URL2="${TESSARY_PROBE_URL2}")
+target_compile_definitions(tessary-web PRIVATE TESSARY_PROBE_URL1="${TESSARY_PROBE_URL1}" TESSARY_PROBE_URL2="${TESSARY_PROBE_URL2}"
+                           TESSARY_VERSION="${TESSARY_VERSION}")
 add_dependencies(tessary-web tessary-content)
 target_link_options(tessary-web PRIVATE
     -sENVIRONMENT=web -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1

@@ -161,6 +161,13 @@ Gles2Renderer::~Gles2Renderer() {
     if (flat_) glDeleteProgram(flat_);
 }
 
+void Gles2Renderer::forgetLostContext() {
+    for (auto& [texture, keep] : resident_) texture->backendHandle = 0;
+    resident_.clear();
+    vertexBuffer_ = indexBuffer_ = 0;
+    textured_ = flat_ = 0;
+}
+
 void Gles2Renderer::clearTarget(int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);

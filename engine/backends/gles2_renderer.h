@@ -32,6 +32,10 @@ public:
     size_t drawCallsLastFrame() const override { return drawCalls_; }
     // Textures on the GPU now; one is let go once nothing but the renderer holds it.
     size_t residentTextures() const { return resident_.size(); }
+    // The context was lost (a browser may drop WebGL's at any time): every GL object is gone.
+    // Lets go of them without a GL call; each texture is uploaded again, from its pixel
+    // source, by the next renderer that draws it.
+    void forgetLostContext();
 
 private:
     Gles2Renderer() = default;

@@ -171,6 +171,47 @@ TEST_F(RenderGles2Test, AnUploadedTextureLetsItsPixelsGoAndANewRendererDrawsItTh
     expectNear(at(again, 56, 48), {255, 255, 255, 255}, 16);
 }
 
+// A browser may drop WebGL's context at any time. The renderer of the lost context lets go
+// of its GL objects without a GL call: its names may already belong to the new context's
+// objects, which a delete would destroy.
+TEST_F(RenderGles2Test, ARendererOfALostContextLetsGoWithoutTouchingTheNewOne) {
+    const std::vector<uint8_t> quadrants = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    int made = 0;
+    auto sourced = make<Texture>("sourced", 2, 2);
+    sourced->setPixelSource([&](Texture& t) {
+        ++made;
+        t.pixels = quadrants;
+    });
+    DrawList list;
+    list.add(quad(0, 0, 64, 64, {255, 255, 255, 255}, sourced.get()));
+    const Image first = draw(list);
+
+    // The context comes back as a new one, with a renderer of its own.
+    std::string error;
+    std::unique_ptr<OffscreenGl> restored = OffscreenGl::create(kSide, kSide, "render-test-restored", error);
+    ASSERT_TRUE(restored) << error;
+    restored->bind();
+    std::unique_ptr<Gles2Renderer> lost = std::move(renderer);
+    lost->forgetLostContext();
+    EXPECT_EQ(lost->residentTextures(), 0u);
+    EXPECT_EQ(sourced->backendHandle, 0u);
+    renderer = Gles2Renderer::create(error);
+    ASSERT_TRUE(renderer) << error;
+    const auto drawRestored = [&] {
+        renderer->clearTarget(kSide, kSide);
+        renderer->render(list, {0, 0, kSide, kSide, Rect(0, 0, kSide, kSide)});
+        return restored->readPixels();
+    };
+    drawRestored();
+    lost.reset();  // with the new context current
+    const Image again = drawRestored();
+    EXPECT_EQ(made, 2) << "uploaded again from its source";
+    const ImageDiff diff = compareImages(first, again, 0);
+    EXPECT_TRUE(diff.sameSize && diff.differing == 0) << describeDiff(diff);
+    renderer.reset();
+    gl->bind();
+}
+
 }  // namespace
 
 TEST_F(RenderGles2Test, ClippedQuadsShowOnlyInsideTheirClipRectangle) {

@@ -18,7 +18,7 @@ fs.mkdirSync(shots, { recursive: true });
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-  '.mp3': 'audio/mpeg', '.data': 'application/octet-stream' };
+  '.mp3': 'audio/mpeg', '.data': 'application/octet-stream', '.jpg': 'image/jpeg' };
 let nextBuild = false;
 const records = [];  // usage records that reached the log address
 const probes = [];
@@ -26,6 +26,8 @@ const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://127.0.0.1');
   if (url.pathname.startsWith('/log/')) { records.push(url.pathname + url.search); res.writeHead(200); res.end('ok'); return; }
   if (url.pathname.startsWith('/probe')) { probes.push(url.pathname); res.writeHead(200); res.end(); return; }
+  // A page of the site without the game, for seeding localStorage.
+  if (url.pathname === '/seed.html') { res.writeHead(200, { 'Content-Type': 'text/html' }); res.end('<!doctype html><title>seed</title><link rel="icon" href="data:,">'); return; }
   if (url.pathname === '/sw.js' && nextBuild) {  // the worker of a new build: a new cache name
     const worker = fs.readFileSync(path.join(site, 'sw.js'), 'utf8').replace(/const CACHE = '[^']*'/, "const CACHE = 'tessary-nextbuild'");
     res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' });
@@ -41,11 +43,15 @@ const server = http.createServer((req, res) => {
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const origin = `http://127.0.0.1:${server.address().port}`;
-const withNetwork = `${origin}/?log=${origin}/log&probe1=${origin}/probe1&probe2=`;
-const quiet = `${origin}/?log=&probe1=&probe2=`;
+// The flows that are not about ads keep the simulated interstitials away: the loading ad would
+// cover the game at every launch.
+const withNetwork = `${origin}/?log=${origin}/log&probe1=${origin}/probe1&probe2=&interstitial-ads=never`;
+const quiet = `${origin}/?log=&probe1=&probe2=&interstitial-ads=never`;
 
 const faults = [];
+// Every request of the page goes to the site's own origin: no host nobody chose.
 function watch(page, label) {
+  page.on('request', (r) => { if (new URL(r.url()).origin !== origin) faults.push(`${label}: a request to another host: ${r.url()}`); });
   page.on('console', (m) => {
     if (m.type() === 'error') faults.push(`${label}: console error: ${m.text()}`);
     else if (/Ignored attempt to cancel/.test(m.text())) faults.push(`${label}: preventDefault on an event that cannot be cancelled: ${m.text()}`);
@@ -111,6 +117,50 @@ async function waitForState(page, wanted, what) {
     .catch(async () => { throw new Error(`${what}: state ${await state(page)}, expected ${wanted}`); });
 }
 const cell = (page, row, col) => page.evaluate(([r, c]) => ({ x: Module._tessary_cell_css(r, c, 0), y: Module._tessary_cell_css(r, c, 1) }), [row, col]);
+
+// The tab hidden or shown again, as the browser reports it.
+const hideTab = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+// The board as the game saves it when the tab is hidden.
+async function boardNow(page) {
+  await hideTab(page, true);
+  const board = savedBoard(await page.evaluate(() => localStorage.getItem('tessary.settings')));
+  await hideTab(page, false);
+  return board;
+}
+const hostStatus = (page) => page.evaluate(() => JSON.parse(Module.ccall('tessary_host_status', 'string', [], [])));
+async function waitForHost(page, test, what, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const s = await hostStatus(page);
+    if (test(s)) return s;
+    if (Date.now() > deadline) throw new Error(`${what}: host status ${JSON.stringify(s)}`);
+    await page.waitForTimeout(50);
+  }
+}
+const nodeAt = (page, name) => page.evaluate((n) => ({ x: Module.ccall('tessary_node_css', 'number', ['string', 'number'], [n, 0]),
+                                                      y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], [n, 1]) }), name);
+// The settings of a player who comes back to a full board: the game ends at once.
+function fullBoardSettings(extra) {
+  const settings = ['# tessary settings 1', 'bool hasShowedRewarded true', 'bool tutorialFinished true', 'bool hasOpen true',
+    'int roundCount 4', 'int savedScore 60', 'int highScore 80', ...extra];
+  for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) settings.push(`int savedata${r}${c} ${c < 2 ? 1 : 0}`);
+  return settings.join('\n') + '\n';
+}
+// A block of the saved board (row by row, as savedBoard gives it) with an empty cell to its right.
+function movableBlock(board) {
+  for (let r = 0; r < 10; ++r) {
+    for (let c = 0; c < 8;) {
+      const w = Number(board[r * 8 + c]);
+      if (w === 0) { ++c; continue; }
+      if (c + w < 8 && board[r * 8 + c + w] === '0') return [r, c];
+      c += w;
+    }
+  }
+  return null;
+}
 
 // The tutorial's moves: (row, column, cells to the right) for steps 1, 2 and 3.
 const tutorial = [[1, 1, 0, 2], [2, 4, 5, -1], [3, 0, 0, 2]];
@@ -271,11 +321,11 @@ try {
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'web-mouse-tutorial-done.png') });
 
-    // The tab hidden is the app in the background: the unfinished game is saved at once.
-    const hide = (hidden) => page.evaluate((h) => {
-      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
+    // The tab hidden is the app in the background: the unfinished game is saved at once. The
+    // board is at rest first (a row the game pushes in moves the blocks), so the board saved
+    // is the one a reload resumes.
+    const hide = (hidden) => hideTab(page, hidden);
+    await waitForState(page, PLAYING, 'mouse: not at rest before hiding the tab');
     await hide(true);
     const board = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     check(/savedata/.test(board), `mouse: hiding the tab saved no game:\n${board}`);
@@ -335,17 +385,7 @@ try {
     await waitForState(page, PLAYING, 'offline: not in play');
     // Plays: a block with an empty cell to its right moves there, and the saved board changes.
     const before = savedBoard(await page.evaluate(() => localStorage.getItem('tessary.settings')));
-    const move = (() => {
-      for (let r = 0; r < 10; ++r) {
-        for (let c = 0; c < 8;) {
-          const w = Number(before[r * 8 + c]);
-          if (w === 0) { ++c; continue; }
-          if (c + w < 8 && before[r * 8 + c + w] === '0') return [r, c];
-          c += w;
-        }
-      }
-      return null;
-    })();
+    const move = movableBlock(before);
     check(move, `offline: no block can move on ${before}`);
     await mouseDrag(page, move[0], move[1], 1);
     await page.waitForTimeout(500);
@@ -379,8 +419,13 @@ try {
     const page = await context.newPage();
     watch(page, 'touch');
     const cdp = await context.newCDPSession(page);
-    await page.goto(quiet);
+    // Nothing in the address: the probes ask the site itself, and nothing goes elsewhere.
+    const probesOfThisPage = [];
+    page.on('request', (r) => { if (r.resourceType() === 'fetch' && r.url() === `${origin}/`) probesOfThisPage.push(r.url()); });
+    await page.goto(`${origin}/`);
     await firstFrame(page, 'touch');
+    for (let i = 0; i < 50 && probesOfThisPage.length < 2; ++i) await page.waitForTimeout(100);
+    check(probesOfThisPage.length === 2, `touch: the probes of a page with nothing configured: ${probesOfThisPage}`);
     const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
     check(size[0] === 390 * 3 && size[1] === 844 * 3, `touch: canvas backing store ${size}, expected device pixels`);
     const rest = await page.evaluate(() => ({ x: Module._tessary_design_to_css(40, 1240, 0), y: Module._tessary_design_to_css(40, 1240, 1) }));
@@ -572,6 +617,243 @@ try {
     check(logged.length === 1, `full: the failure was logged ${logged.length} times:\n${logged.join('\n')}`);
     await page.screenshot({ path: path.join(shots, 'web-storage-full.png') });
     console.log(`full: a full localStorage is told once and logged once; the game plays on`);
+    await context.close();
+  }
+  // The desktop's keys in the browser: Esc or P pause and resume, H asks for a hint, Backspace
+  // undoes; the page keeps them (no scrolling, no going back) unless a text field has the focus.
+  {
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 } });
+    // No hints left, so H's button offers a rewarded video for one: a card whatever the board
+    // (whether a hint exists depends on the row the game adds).
+    const settings = ['# tessary settings 1', 'bool tutorialFinished true', 'bool hasOpen true', 'int roundCount 4',
+      'int item_tip 0', 'int item_return 3'];
+    const rows = ['11111100', '22000000'];
+    for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) settings.push(`int savedata${r}${c} ${rows[r] ? rows[r][c] : 0}`);
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      settings.join('\n') + '\n');
+    const page = await context.newPage();
+    watch(page, 'keys');
+    await page.goto(quiet);
+    await firstFrame(page, 'keys');
+    await waitForState(page, PLAYING, 'keys: not in play');
+    await page.evaluate(() => {
+      window.tessaryKeys = [];
+      window.addEventListener('keydown', (e) => window.tessaryKeys.push(`${e.key} ${e.defaultPrevented ? 'kept' : 'left'}`));
+    });
+    // A text field with the focus gets its keys; the game sees none of them.
+    await page.evaluate(() => { const f = document.body.appendChild(document.createElement('input')); f.id = 'field'; f.focus(); });
+    await page.keyboard.press('h');
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(300);
+    let s = await hostStatus(page);
+    check(!s.paused && s.card === 0, `keys: keys typed into a text field reached the game: ${JSON.stringify(s)}`);
+    check(await page.evaluate(() => document.getElementById('field').value) === 'h', 'keys: the text field did not get its key');
+    await page.evaluate(() => document.getElementById('field').remove());
+
+    // A move to undo, once the row the game adds at the start is in.
+    await page.waitForTimeout(2500);
+    await waitForState(page, PLAYING, 'keys: not in play before the move');
+    const unmoved = await boardNow(page);
+    const move = movableBlock(unmoved);
+    check(move, `keys: no block can move on ${unmoved}`);
+    await mouseDrag(page, move[0], move[1], 1);
+    await page.waitForTimeout(1500);
+    await waitForState(page, PLAYING, 'keys: not in play after a move');
+    check(await boardNow(page) !== unmoved, `keys: the move at row ${move[0]}, column ${move[1]} changed nothing`);
+    await page.keyboard.press('Backspace');
+    s = await waitForHost(page, (h) => h.backs === 2, 'keys: Backspace undid nothing');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Escape');
+    await waitForHost(page, (h) => h.paused, 'keys: Esc did not pause');
+    await page.waitForTimeout(500);
+    await page.keyboard.press('p');
+    await waitForHost(page, (h) => !h.paused, 'keys: P did not resume');
+    await waitForState(page, PLAYING, 'keys: not in play after P');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('H');
+    s = await waitForHost(page, (h) => h.card === 2, 'keys: H with no hints left offered no video');
+    await page.keyboard.press('Escape');  // a card in front takes no keys
+    await page.waitForTimeout(300);
+    check(!(await hostStatus(page)).paused, 'keys: Esc paused the game behind the card');
+    s = await waitForHost(page, (h) => h.mayClose, 'keys: the video never offered to close');
+    await page.mouse.click(s.close[0], s.close[1]);
+    await waitForHost(page, (h) => h.card === 0, 'keys: the video did not close');
+    const seen = await page.evaluate(() => window.tessaryKeys);
+    check(seen.filter((k) => k !== 'h left' && k !== 'Escape left').every((k) => k.endsWith(' kept')), `keys: the page was left a key: ${seen}`);
+    const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, history.length]);
+    check(scrolled[0] === 0 && scrolled[1] === 0, `keys: the page scrolled: ${scrolled}`);
+    console.log(`keys: a text field keeps its keys; Backspace undid (undos left ${s.backs}), Esc paused, P resumed, H offered a video for a hint; seen ${seen.join(', ')}`);
+    await context.close();
+  }
+  // The web host as a phone: a rewarded video shows its card, counts down and earns only when
+  // watched to its end; the device id is random per browser and kept; a lost WebGL context
+  // comes back with every texture.
+  let firstDeviceId = '';
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const settings = ['# tessary settings 1', 'bool tutorialFinished true', 'bool hasOpen true', 'int roundCount 4', 'int item_tip 0',
+      'int savedata00 1', 'int savedata01 1'];
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      settings.join('\n') + '\n');
+    const page = await context.newPage();
+    watch(page, 'rewarded');
+    const before = records.length;
+    await page.goto(`${origin}/?log=${origin}/log&interstitial-ads=never&ad-seconds=3`);
+    await firstFrame(page, 'rewarded');
+    await waitForState(page, PLAYING, 'rewarded: not in play');
+    const tap = async (at) => { await page.touchscreen.tap(at.x, at.y); };
+    const hintButton = await nodeAt(page, 'btn_tips');
+    check(hintButton.x > 0, 'rewarded: no hint button on screen');
+    // The button takes no tap while the board is busy (a row coming in): tapped until it answers.
+    const tapHintUntilCard = async (what) => {
+      for (let i = 0; i < 20; ++i) {
+        await tap(hintButton);
+        await page.waitForTimeout(250);
+        const h = await hostStatus(page);
+        if (h.card === 2) return h;
+      }
+      throw new Error(`rewarded: no card for ${what}`);
+    };
+    // Closed early: no reward.
+    let s = await tapHintUntilCard('the video');
+    check(!s.mayClose && /^Reward in 3 s$/.test(s.countdown), `rewarded: the card opened with ${JSON.stringify(s)}`);  // within its first second
+    await page.screenshot({ path: path.join(shots, 'web-rewarded-video.png') });
+    s = await waitForHost(page, (h) => h.mayClose, 'rewarded: the video never offered to close');
+    check(!s.earned && /^Reward in [12] s$/.test(s.countdown), `rewarded: the countdown did not count down: ${JSON.stringify(s)}`);
+    await tap({ x: s.close[0], y: s.close[1] });
+    s = await waitForHost(page, (h) => h.card === 0, 'rewarded: Skip did not close the video');
+    await page.waitForTimeout(500);
+    check((await hostStatus(page)).tips === 0, 'rewarded: a video closed early earned a hint');
+    // Watched to its end: the reward.
+    await tapHintUntilCard('the second video');
+    s = await waitForHost(page, (h) => h.earned, 'rewarded: the video never earned its reward', 10000);
+    check(s.countdown === 'Reward earned', `rewarded: the card says ${s.countdown}`);
+    await tap({ x: s.close[0], y: s.close[1] });
+    s = await waitForHost(page, (h) => h.card === 0 && h.tips > 0, 'rewarded: the watched video earned no hint');
+    console.log(`rewarded: closed early it earned nothing; watched to its end it earned ${s.tips} hints`);
+
+    // The device id: 32 random hex digits, kept in localStorage, sent with the records.
+    firstDeviceId = s.deviceId;
+    check(/^[0-9a-f]{32}$/.test(firstDeviceId), `device id: ${firstDeviceId}`);
+    check(await page.evaluate(() => localStorage.getItem('tessary.device-id')) === firstDeviceId, 'device id: not kept in localStorage');
+    const device = records.slice(before).find((r) => r.startsWith('/log/Device.php'));
+    check(device && device.includes(`virtual_device_id=${firstDeviceId}&`) && device.includes('&idfa=&'),
+      `device id: the Device record is ${device}`);
+    const gameTime = records.slice(before).find((r) => r.startsWith('/log/GameTimeLog.php'));
+    check(gameTime && gameTime.endsWith('&version=1.0.0'), `version: the Game time record is ${gameTime}`);
+
+    // WEBGL_lose_context: the context goes, play goes on, and it comes back with every texture.
+    const texturesBefore = (await hostStatus(page)).textures;
+    await page.evaluate(() => { Module.tessaryLoseContext = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context'); Module.tessaryLoseContext.loseContext(); });
+    await page.waitForTimeout(500);
+    check((await hostStatus(page)).textures === 0, 'context: textures counted on a lost context');
+    await page.evaluate(() => Module.tessaryLoseContext.restoreContext());
+    s = await waitForHost(page, (h) => h.restores === 1 && h.textures > 0, 'context: not restored with its textures');
+    await page.waitForTimeout(500);
+    const shot = await page.screenshot({ path: path.join(shots, 'web-context-restored.png') });
+    await tap(await nodeAt(page, 'Button_head_pause'));  // the game still answers
+    await waitForHost(page, (h) => h.paused, 'context: the game did not answer after the context came back');
+    console.log(`context: lost and restored; ${s.textures} textures uploaded again (${texturesBefore} before), screenshot ${shot.length} bytes`);
+    await context.close();
+  }
+  // A second fresh browser sends its own device id.
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
+    const page = await context.newPage();
+    watch(page, 'second browser');
+    const before = records.length;
+    await page.goto(`${origin}/?log=${origin}/log&interstitial-ads=never`);
+    await firstFrame(page, 'second browser');
+    const id = (await hostStatus(page)).deviceId;
+    for (let i = 0; i < 50 && !records.slice(before).some((r) => r.startsWith('/log/Device.php')); ++i) await page.waitForTimeout(100);
+    const device = records.slice(before).find((r) => r.startsWith('/log/Device.php'));
+    check(/^[0-9a-f]{32}$/.test(id) && id !== firstDeviceId && device && device.includes(`virtual_device_id=${id}&`),
+      `second browser: device id ${id} (the first browser's: ${firstDeviceId}), record ${device}`);
+    console.log(`device ids: ${firstDeviceId} and ${id} from two fresh browsers`);
+    await context.close();
+  }
+  // The game-over interstitial, sharing and the leaderboard, as a phone: a full board ends the
+  // game at once; the loading ad comes first and is closed, then the continue offer; the
+  // game-over ad shows at its turn and its close returns to the result card; Share fills the
+  // clipboard; after a reload and a second finished game the leaderboard lists both.
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+    await context.route(/^https:\/\/play\.google\.com\//, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<title>store</title>' }));
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      fullBoardSettings(['int gameoverCount 2']));
+    const page = await context.newPage();
+    watch(page, 'game over');
+    const tap = async (at) => { await page.touchscreen.tap(at.x, at.y); };
+    const tapWhenShown = async (name, timeout) => {
+      const deadline = Date.now() + timeout;
+      for (;;) {
+        const at = await nodeAt(page, name);
+        if (at.x >= 0) { await tap(at); return; }
+        check(Date.now() < deadline, `game over: ${name} never came on screen`);
+        await page.waitForTimeout(100);
+      }
+    };
+    await page.goto(`${origin}/?ad-seconds=3`);
+    await firstFrame(page, 'game over');
+    let s = await waitForHost(page, (h) => h.card === 1, 'game over: no loading interstitial');
+    s = await waitForHost(page, (h) => h.mayClose, 'game over: the loading interstitial never offered to close');
+    await tap({ x: s.close[0], y: s.close[1] });
+    await waitForHost(page, (h) => h.card === 0, 'game over: the loading interstitial did not close');
+    await tapWhenShown('Button_close', 5000);  // the continue offer, declined
+    s = await waitForHost(page, (h) => h.card === 1, 'game over: no interstitial at the game-over ad\'s turn', 15000);
+    await page.screenshot({ path: path.join(shots, 'web-interstitial.png') });
+    s = await waitForHost(page, (h) => h.mayClose, 'game over: the interstitial never offered to close');
+    await tap({ x: s.close[0], y: s.close[1] });
+    await waitForHost(page, (h) => h.card === 0, 'game over: the interstitial did not close');
+    check(await state(page) === 7, `game over: not back on the result card (state ${await state(page)})`);
+    await page.waitForTimeout(2000);
+    await tapWhenShown('Button_4', 5000);  // Share
+    s = await waitForHost(page, (h) => h.toast.startsWith('Copied: '), 'share: no toast');
+    const clipboard = await page.evaluate(() => navigator.clipboard.readText());
+    check(clipboard === 'I scored 60 in Tessary', `share: the clipboard holds "${clipboard}"`);
+    await page.screenshot({ path: path.join(shots, 'web-share.png') });
+    console.log(`game over: the loading and the game-over interstitials showed and closed; share copied "${clipboard}"`);
+
+    // A second game with a new best, after a reload: both are on the leaderboard.
+    // Seeded from a page of the site without the game, which would save over it as it goes.
+    await page.goto(`${origin}/seed.html`);
+    await page.evaluate((text) => localStorage.setItem('tessary.settings', text), fullBoardSettings(['int gameoverCount 5']).replace('int highScore 80', 'int highScore 120'));
+    await page.goto(`${origin}/?interstitial-ads=never&rewarded-ads=never`);
+    await firstFrame(page, 'leaderboard');
+    await waitForState(page, 7, 'leaderboard: the second game did not end');
+    await tapWhenShown('Button_1', 10000);  // Ranks
+    await page.waitForTimeout(3000);
+    if ((await hostStatus(page)).card !== 3) await tapWhenShown('Button_1', 5000);  // the card was still coming in
+    s = await waitForHost(page, (h) => h.card === 3, 'leaderboard: Ranks opened no list');
+    check(JSON.stringify(s.board) === '[120,80]', `leaderboard: ${JSON.stringify(s.board)}`);
+    await page.screenshot({ path: path.join(shots, 'web-leaderboard.png') });
+    await page.reload();
+    await firstFrame(page, 'leaderboard, reloaded');
+    s = await hostStatus(page);
+    check(JSON.stringify(s.board) === '[120,80]', `leaderboard after a reload: ${JSON.stringify(s.board)}`);
+    console.log(`leaderboard: ${JSON.stringify(s.board)} after a reload`);
+    await context.close();
+  }
+  // For people and tools that cannot see the canvas: its role and name, the manifest's id,
+  // language and screenshots, and without JavaScript a note that the game needs it.
+  {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    watch(page, 'page parts');
+    await page.goto(`${origin}/`);
+    const note = await page.innerText('body');
+    check(/needs JavaScript/.test(note) && !/Loading/.test(note), `page parts: without JavaScript the page says "${note}"`);
+    const canvas = await page.evaluate(() => ({ role: document.getElementById('canvas').getAttribute('role'),
+                                                label: document.getElementById('canvas').getAttribute('aria-label') || '' }));
+    check(canvas.role && canvas.label.startsWith('Tessary'), `page parts: the canvas is ${JSON.stringify(canvas)}`);
+    const manifest = await (await page.request.get(`${origin}/manifest.webmanifest`)).json();
+    check(manifest.id && manifest.lang === 'en' && manifest.screenshots.length >= 1, `page parts: the manifest lacks id, lang or screenshots`);
+    for (const shot of manifest.screenshots) {
+      const answer = await page.request.get(`${origin}/${shot.src}`);
+      check(answer.ok() && answer.headers()['content-type'] === shot.type, `page parts: screenshot ${shot.src}: ${answer.status()}`);
+    }
+    console.log(`page parts: the canvas is a labelled ${canvas.role}; the manifest has id ${manifest.id}, lang ${manifest.lang} and ${manifest.screenshots.length} screenshots; without JavaScript: "${note.trim()}"`);
     await context.close();
   }
   // A browser without WebGL: the page says why the game cannot run.

@@ -1,4 +1,4 @@
-// Mouse and touch through html5.h. The canvas sits at the window's top-left corner (the page
+// Mouse, touch and the claimed keys through html5.h. The canvas sits at the window's top-left corner (the page
 // gives it the whole window), so client coordinates are canvas coordinates.
 #include "engine/backends/web/web_input.h"
 
@@ -12,15 +12,27 @@ namespace {
 // touches) is turned off by preventDefault, which is only asked of an event that can be
 // cancelled: a touchcancel never can, nor a touchmove while the page scrolls, and asking
 // makes the browser log an intervention for each.
-EM_JS(void, tessary_guard_touches, (const char* selector, int on), {
+EM_JS(void, engineGuardTouches, (const char* selector, int on), {
     var canvas = document.querySelector(UTF8ToString(selector));
     if (!canvas) return;
-    if (!Module.tessaryTouchGuard) Module.tessaryTouchGuard = function(e) { if (e.cancelable) e.preventDefault(); };
+    if (!Module.engineTouchGuard) Module.engineTouchGuard = function(e) { if (e.cancelable) e.preventDefault(); };
     ['touchstart', 'touchmove', 'touchend'].forEach(function(type) {
-        if (on) canvas.addEventListener(type, Module.tessaryTouchGuard, { passive: false });
-        else canvas.removeEventListener(type, Module.tessaryTouchGuard, { passive: false });
+        if (on) canvas.addEventListener(type, Module.engineTouchGuard, { passive: false });
+        else canvas.removeEventListener(type, Module.engineTouchGuard, { passive: false });
     });
 });
+
+EM_JS(int, engineTextFieldHasFocus, (), {
+    var e = document.activeElement;
+    return e && (e.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(e.tagName)) ? 1 : 0;
+});
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    auto* input = static_cast<WebInput*>(user);
+    if (e->ctrlKey || e->altKey || e->metaKey || !input->claims(e->key) || engineTextFieldHasFocus()) return EM_FALSE;
+    if (!e->repeat) input->pushKey(e->key);  // a key held down is one press
+    return EM_TRUE;  // the page neither scrolls nor goes back
+}
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* input = static_cast<WebInput*>(user);
@@ -75,7 +87,8 @@ WebInput::WebInput(const char* canvasSelector) : canvas_(canvasSelector) {
     emscripten_set_touchmove_callback(canvas_, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(canvas_, this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback(canvas_, this, EM_TRUE, onTouch);
-    tessary_guard_touches(canvas_, 1);
+    engineGuardTouches(canvas_, 1);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
 }
 
 WebInput::~WebInput() {
@@ -86,12 +99,19 @@ WebInput::~WebInput() {
     emscripten_set_touchmove_callback(canvas_, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchend_callback(canvas_, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchcancel_callback(canvas_, nullptr, EM_TRUE, nullptr);
-    tessary_guard_touches(canvas_, 0);
+    engineGuardTouches(canvas_, 0);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
 }
 
 std::vector<PointerEvent> WebInput::take() {
     std::vector<PointerEvent> out;
     out.swap(events_);
+    return out;
+}
+
+std::vector<std::string> WebInput::takeKeys() {
+    std::vector<std::string> out;
+    out.swap(keys_);
     return out;
 }
 

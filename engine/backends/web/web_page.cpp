@@ -54,6 +54,17 @@ std::function<void(bool)>& visibilityHandler() {
 
 bool gHidden = false;
 
+struct ContextLossHandlers {
+    std::function<void()> lost, restored;
+};
+
+EM_BOOL onContextEvent(int type, const void*, void* user) {
+    auto* handlers = static_cast<ContextLossHandlers*>(user);
+    if (type == EMSCRIPTEN_EVENT_WEBGLCONTEXTLOST && handlers->lost) handlers->lost();
+    if (type == EMSCRIPTEN_EVENT_WEBGLCONTEXTRESTORED && handlers->restored) handlers->restored();
+    return EM_TRUE;  // preventDefault: without it a lost context is never restored
+}
+
 }  // namespace
 
 std::optional<std::string> pageQueryValue(const std::string& name) {
@@ -95,6 +106,13 @@ Size fitCanvasToWindow(const char* canvasSelector) {
 double devicePixelRatio() {
     const double ratio = emscripten_get_device_pixel_ratio();
     return ratio > 0 ? ratio : 1;
+}
+
+void onWebGlContextLoss(const char* canvasSelector, std::function<void()> lost, std::function<void()> restored) {
+    static ContextLossHandlers handlers;
+    handlers = {std::move(lost), std::move(restored)};
+    emscripten_set_webglcontextlost_callback(canvasSelector, &handlers, EM_FALSE, onContextEvent);
+    emscripten_set_webglcontextrestored_callback(canvasSelector, &handlers, EM_FALSE, onContextEvent);
 }
 
 bool WindowOpenUrlOpener::openUrl(const std::string& url) {

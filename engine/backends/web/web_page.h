@@ -31,6 +31,11 @@ Size fitCanvasToWindow(const char* canvasSelector);
 // Device pixels per CSS pixel now.
 double devicePixelRatio();
 
+// The canvas's WebGL context lost (the browser dropped it: a GPU reset, too many contexts, a
+// phone reclaiming memory) and restored; every GL object must then be made again. The loss
+// is accepted (preventDefault), so the browser restores the context when it can.
+void onWebGlContextLoss(const char* canvasSelector, std::function<void()> lost, std::function<void()> restored);
+
 // Store pages open in a new tab; only web addresses are handed on.
 class WindowOpenUrlOpener : public UrlOpener {
 public:
