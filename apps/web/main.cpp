@@ -173,6 +173,8 @@ public:
 
     size_t residentTextures() const { return renderer_ ? renderer_->residentTextures() : 0; }
     int contextRestores() const { return restores_; }
+    // The host's banner strip below the game, in CSS pixels (0 while none shows).
+    double bannerCssHeight() const { return bannerLaidOut_ ? bannerViewport_.height / devicePixelRatio() : 0.0; }
 
     // Design point to CSS pixels of the page; the browser tests aim their touches with it.
     Vec2 designToCss(Vec2 design) const {
@@ -320,6 +322,8 @@ EMSCRIPTEN_KEEPALIVE int tessary_map_cell(int row, int col) {
 // Whether a block is held by a finger (picked up and not yet let go or put back).
 EMSCRIPTEN_KEEPALIVE int tessary_holding() { return pGameScene && pGameScene->pressingBlock ? 1 : 0; }
 // The cards and bars with something in the visible area, by name, joined by spaces.
+// The banner strip's height in CSS pixels: the game's own area ends above it.
+EMSCRIPTEN_KEEPALIVE double tessary_banner_css_height() { return gApp ? gApp->bannerCssHeight() : 0.0; }
 EMSCRIPTEN_KEEPALIVE const char* tessary_layers_in_view() {
     static std::string names;
     names.clear();

@@ -213,11 +213,22 @@ const fullBoard = Array(10).fill('11000000');
 async function screensAtSize(width, height) {
   const size = `${width}x${height}`;
   let baseline = null;  // the play screen, edges undimmed
-  // Points 2 px in from the canvas's edges: its corners, and every quarter along each side.
+  // Points 2 px in from the edges of the game's area: its corners, and every quarter along
+  // each side. The game's area is the canvas less the host's banner strip below it, which is
+  // the host's and no dimmer of the game's covers (as on a phone).
   const edgePoints = [];
-  for (const f of [0, 0.25, 0.5, 0.75, 1]) {
-    const x = Math.round(2 + f * (width - 5)), y = Math.round(2 + f * (height - 5));
-    edgePoints.push([x, 2], [x, height - 3], [2, y], [width - 3, y]);
+  let gameHeight = null;
+  async function placeEdgePoints(page) {
+    const banner = Math.ceil(await page.evaluate(() => Module.ccall('tessary_banner_css_height', 'number', [], [])));
+    gameHeight = height - banner;
+    for (const f of [0, 0.25, 0.5, 0.75, 1]) {
+      const x = Math.round(2 + f * (width - 5)), y = Math.round(2 + f * (gameHeight - 5));
+      edgePoints.push([x, 2], [x, gameHeight - 3], [2, y], [width - 3, y]);
+    }
+  }
+  async function expectSameBanner(page, what) {
+    const banner = Math.ceil(await page.evaluate(() => Module.ccall('tessary_banner_css_height', 'number', [], [])));
+    check(height - banner === gameHeight, `${size} ${what}: the banner strip is ${banner} px, ${height - gameHeight} px in play`);
   }
   const bright = (p) => Math.max(...p);
   async function open(rows, firstOffer, label) {
@@ -241,6 +252,7 @@ async function screensAtSize(width, height) {
   // pause dimmer is a dark blue at 59%, so over the dark blue background it takes off a
   // quarter; the popups' black at 63% takes off more.)
   async function expectDimmed(page, what) {
+    await expectSameBanner(page, what);
     const file = path.join(shots, `web-${size}-${what.replace(/[^a-z]+/g, '-')}.png`);
     const shot = readPng(await page.screenshot({ path: file }));
     check(shot.width === width && shot.height === height, `${size} ${what}: a ${shot.width}x${shot.height} screenshot`);
@@ -250,6 +262,7 @@ async function screensAtSize(width, height) {
     }
   }
   async function expectUndimmed(page, what) {
+    await expectSameBanner(page, what);
     const shot = readPng(await page.screenshot({ path: path.join(shots, `web-${size}-${what.replace(/[^a-z]+/g, '-')}.png`) }));
     for (const [x, y] of edgePoints) {
       check(bright(shot.at(x, y)) >= bright(baseline.at(x, y)) * 0.9 - 2, `${size} ${what}: pixel (${x}, ${y}) is ${shot.at(x, y)}, dimmed still`);
@@ -261,6 +274,7 @@ async function screensAtSize(width, height) {
     const { context, page } = await open(['22033322', '10000010'], true, 'play');
     await waitForState(page, PLAYING, `${size}: not in play`);
     await page.waitForTimeout(1500);  // the entrance is over
+    await placeEdgePoints(page);
     baseline = readPng(await page.screenshot({ path: path.join(shots, `web-${size}-play.png`) }));
     const shown = await inView(page);
     check(shown.includes('head') && shown.includes('footer') && shown.length === 2, `${size} play: in view: ${shown}`);
