@@ -24,6 +24,7 @@
 #include "engine/log.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/recording_services.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/stand_in_look.h"
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
@@ -111,12 +112,17 @@ public:
                 if (touch.isTouchDown(kTouchId)) touch.touchEnded(kTouchId, lastTouch_);
                 GameApp::getInstance()->applicationDidEnterBackground();
                 break;
+            case WindowEvent::Kind::Exposed:
+                gate_.forget();
+                break;
             case WindowEvent::Kind::Restored:
+                gate_.forget();
                 if (!background_) break;
                 background_ = false;
                 GameApp::getInstance()->applicationWillEnterForeground();
                 break;
             case WindowEvent::Kind::Resized:
+                gate_.forget();
                 layOut();
                 break;
             case WindowEvent::Kind::Quit:
@@ -134,17 +140,23 @@ public:
         list_.clear();
         buildDrawList(director.getRunningScene(), list_);
         buildDrawList(host_.overlay(), list_);
+        bannerList_.clear();
+        if (bannerLaidOut_) buildDrawList(host_.banner(), bannerList_);
         const Size drawable = window_.drawableSize();
-        renderer_.clearTarget(static_cast<int>(drawable.width), static_cast<int>(drawable.height));
+        const int width = static_cast<int>(drawable.width), height = static_cast<int>(drawable.height);
+        // A frame that would show what is on screen already is neither drawn nor presented.
+        if (!shotPath_.empty()) gate_.forget();
+        signature_.clear();
+        signature_.setTarget(width, height);
+        signature_.addPass(list_, viewport_);
+        if (bannerLaidOut_) signature_.addPass(bannerList_, bannerViewport_);
+        if (!gate_.mustDraw(signature_)) return;
+        renderer_.clearTarget(width, height);
         renderer_.render(list_, viewport_);
-        if (bannerLaidOut_) {
-            list_.clear();
-            buildDrawList(host_.banner(), list_);
-            renderer_.render(list_, bannerViewport_);
-        }
+        if (bannerLaidOut_) renderer_.render(bannerList_, bannerViewport_);
         if (!shotPath_.empty()) {
             std::string why;
-            if (!writePng(shotPath_, renderer_.readTarget(static_cast<int>(drawable.width), static_cast<int>(drawable.height)), why))
+            if (!writePng(shotPath_, renderer_.readTarget(width, height), why))
                 std::cerr << "tessary: " << why << "\n";
             shotPath_.clear();
         }
@@ -237,6 +249,9 @@ private:
     bool bannerLaidOut_ = false;
     std::string shotPath_;
     DrawList list_;
+    DrawList bannerList_;
+    FrameSignature signature_;
+    PresentGate gate_;
     Vec2 lastTouch_;
     bool background_ = false;
     bool quit_ = false;

@@ -25,6 +25,7 @@
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/recording_services.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/stand_in_look.h"
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
@@ -100,6 +101,7 @@ public:
         if (drawable.width != drawable_.width || drawable.height != drawable_.height) {
             drawable_ = drawable;
             layOut();
+            gate_.forget();
         }
         for (const PointerEvent& e : input_->take()) handle(e);
         if (background_) return;
@@ -107,6 +109,12 @@ public:
         director.tickRealTime(elapsed);
         list_.clear();
         buildDrawList(director.getRunningScene(), list_);
+        // An animation frame that draws nothing leaves the canvas as it was presented: a
+        // frame equal to the last one costs no drawing.
+        signature_.clear();
+        signature_.setTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
+        signature_.addPass(list_, viewport_);
+        if (!gate_.mustDraw(signature_)) return;
         renderer_->clearTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
         renderer_->render(list_, viewport_);
         if (!firstFrameShown_) {
@@ -120,6 +128,8 @@ public:
     }
 
     void setAudio(std::shared_ptr<WebAudio> audio) { audio_ = std::move(audio); }
+    // The canvas lost what it showed (a restored WebGL context): the next frame is drawn.
+    void redrawNextFrame() { gate_.forget(); }
 
     // Design point to CSS pixels of the page; the browser tests aim their touches with it.
     Vec2 designToCss(Vec2 design) const {
@@ -160,6 +170,7 @@ private:
     }
 
     void toForeground() {
+        gate_.forget();
         if (!background_) return;
         background_ = false;
         last_ = emscripten_get_now();  // hidden time is the wall clock's business, not frames'
@@ -187,6 +198,8 @@ private:
     Rect launchArea_;
     Viewport viewport_;
     DrawList list_;
+    FrameSignature signature_;
+    PresentGate gate_;
     double last_ = 0;
     bool background_ = false;
     bool firstFrameShown_ = false;

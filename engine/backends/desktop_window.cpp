@@ -155,6 +155,9 @@ bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     out.kind = WindowEvent::Kind::Resized;
                     return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    out.kind = WindowEvent::Kind::Exposed;
+                    return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // A release the window will never see (focus taken mid-drag) ends the touch.
                     if (!pointerDown_) return false;
@@ -255,6 +258,7 @@ void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
         case WindowEvent::Kind::Minimised: windowEvent(SDL_WINDOWEVENT_MINIMIZED); break;
         case WindowEvent::Kind::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
         case WindowEvent::Kind::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;
+        case WindowEvent::Kind::Exposed: windowEvent(SDL_WINDOWEVENT_EXPOSED); break;
         case WindowEvent::Kind::Quit: e.type = SDL_QUIT; break;
         case WindowEvent::Kind::Key: return;  // injectKey
     }

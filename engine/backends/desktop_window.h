@@ -11,7 +11,8 @@
 namespace engine {
 
 struct WindowEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Quit, Key };
+    // Exposed: the window's pixels must be drawn again (uncovered, or shown anew).
+    enum class Kind { PointerDown, PointerMove, PointerUp, Minimised, Restored, Resized, Exposed, Quit, Key };
     // The keys the game answers; others are not reported.
     enum class KeyCode { Escape, P, Backspace, H };
     Kind kind = Kind::Quit;

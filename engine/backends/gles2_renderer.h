@@ -45,7 +45,12 @@ private:
     std::vector<unsigned char> vertices_;
     // The renderer keeps each uploaded texture alive, so a handle never outlives its texture.
     // Once uploaded, a texture with a pixel source lets its pixels go (Texture::releasePixels).
-    std::unordered_map<Texture*, Ref<Texture>> resident_;
+    // A texture whose content changed since (Texture::markContentChanged) is uploaded again.
+    struct Resident {
+        Ref<Texture> keep;
+        uint64_t uploadedVersion = 0;
+    };
+    std::unordered_map<Texture*, Resident> resident_;
     size_t drawCalls_ = 0;
     bool warnedBadTexture_ = false;
 };
