@@ -14,7 +14,7 @@ play_seconds=5
 # The window over which the CPU at rest is measured, after the memory sample.
 rest_seconds=5
 
-# One run, inside the virtual display: prints "FIRST_FRAME_S RSS_ANON_KB RSS_KB CPU_PERCENT".
+# One run, inside the virtual display: prints "FIRST_FRAME_S RSS_ANON_KB RSS_KB CPU_PERCENT PLAY_SCENE_S".
 if [[ $1 == --one-run ]]; then
     app=$2 data=$3 out=$4
     "$app" --data-dir "$data" --interstitial-ads never --report-first-frame >"$out/stdout" 2>"$out/stderr" &
@@ -38,6 +38,8 @@ if [[ $1 == --one-run ]]; then
         exit 1
     fi
     sleep "$play_seconds"
+    play=$(sed -n "s/^play scene's first frame presented \([0-9.]*\) s.*/\1/p" "$out/stdout")
+    [[ -n $play ]] || { echo "desktop-process: the play scene presented no frame" >&2; kill "$pid"; exit 1; }
     anon=$(awk '/^RssAnon:/ {print $2}' "/proc/$pid/status")
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
     # Where the anonymous memory is, for a closer look: TESSARY_SMAPS_OUT=FILE keeps it.
@@ -53,7 +55,7 @@ if [[ $1 == --one-run ]]; then
     # SIGTERM reaches the game as a window close: it saves and quits.
     kill -TERM "$pid"
     wait "$pid" || true
-    echo "$first $anon $rss $cpu"
+    echo "$first $anon $rss $cpu $play"
     exit 0
 fi
 
@@ -79,6 +81,9 @@ done
 median() { printf '%s\n' "${results[@]}" | awk -v c="$1" '{print $c}' | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 line() { printf '{"name":"%s","value":%s,"unit":"%s","goal":%s,"better":"lower"}\n' "$1" "$2" "$3" "$4"; }
 line "launch to first frame" "$(median 1)" s 0.15
-line "desktop RssAnon while playing" "$(median 2 | awk '{printf "%.1f", $1 / 1024}')" MB 32
+line "launch to the play scene's first frame" "$(median 5)" s 0.40
+# No goal: most of it is the GL driver's (docs/benchmarks.md); the goal is on the game's own
+# heap (bench/game-heap.sh).
+line "desktop RssAnon while playing" "$(median 2 | awk '{printf "%.1f", $1 / 1024}')" MB null
 line "desktop RSS while playing" "$(median 3 | awk '{printf "%.1f", $1 / 1024}')" MB null
 line "desktop CPU at rest" "$(median 4)" % 3

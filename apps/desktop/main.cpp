@@ -63,8 +63,9 @@ int usage(std::ostream& out, int status) {
            "                            the game saw each of them (network requests are recorded, not sent)\n"
            "  --selftest-host SHOTS     watch a rewarded video, click and close an interstitial, open the\n"
            "                            leaderboard and share, by synthetic events; pictures go to SHOTS\n"
-           "  --report-first-frame      print when the first frame was presented, in seconds since the\n"
-           "                            process started (bench/desktop-process.sh reads it)\n"
+           "  --report-first-frame      print when the first frame, and the play scene's first, were\n"
+           "                            presented, in seconds since the process started\n"
+           "                            (bench/desktop-process.sh reads it)\n"
            "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n";
     return status;
 }
@@ -166,9 +167,15 @@ public:
             std::fflush(stdout);
             reportFirstFrame_ = false;
         }
+        if (reportPlayScene_ && pGameScene && director.getRunningScene() == pGameScene) {
+            std::printf("play scene's first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::fflush(stdout);
+            reportPlayScene_ = false;
+        }
     }
 
-    void reportFirstFrame() { reportFirstFrame_ = true; }
+    // Prints when the first frame, and the play scene's first frame, were presented.
+    void reportFirstFrame() { reportFirstFrame_ = reportPlayScene_ = true; }
 
     // The next frame drawn is also written to a PNG.
     void shootNextFrame(const std::string& path) { shotPath_ = path; }
@@ -256,6 +263,7 @@ private:
     bool background_ = false;
     bool quit_ = false;
     bool reportFirstFrame_ = false;
+    bool reportPlayScene_ = false;
 };
 
 }  // namespace
