@@ -122,8 +122,14 @@ public:
             EM_ASM({
                 Module.tessaryFirstFrame = performance.now();
                 console.log('tessary: first frame ' + Math.round(Module.tessaryFirstFrame) + ' ms after the page started loading');
+                if (Module.tessaryFirstFrameShown) Module.tessaryFirstFrameShown();
             });
             if (audio_) audio_->allowMusicLoading();
+        }
+        if (!playSceneShown_ && pGameScene && director.getRunningScene() == pGameScene) {
+            playSceneShown_ = true;
+            // For the measures of a slow network (bench/web-slow-network.sh).
+            EM_ASM({ Module.tessaryPlaySceneFrame = performance.now(); });
         }
     }
 
@@ -203,6 +209,7 @@ private:
     double last_ = 0;
     bool background_ = false;
     bool firstFrameShown_ = false;
+    bool playSceneShown_ = false;
 };
 
 WebApp* gApp = nullptr;
