@@ -4,7 +4,8 @@
 # with 150 ms before each response's first byte (Chromium's own network emulation does not
 # reach the service worker's fetches, so the link is slowed at the server). Prints the time
 # from navigation to the loading screen's first frame and to the play scene's first frame,
-# the bytes sent before the first frame, and how many files were sent more than once.
+# the bytes sent before the first frame, how many files were sent more than once, and the
+# wasm memory once the play scene is up.
 #   bench/web-slow-network.sh BUILD_DIR   (the web build: $WEB_BUILD, default build-web)
 # Without a web build it measures nothing (the table shows "not measured").
 set -eu
