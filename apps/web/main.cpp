@@ -22,6 +22,7 @@
 #include "engine/backends/web/web_input.h"
 #include "engine/backends/web/web_page.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/recording_services.h"
@@ -114,6 +115,7 @@ public:
         signature_.clear();
         signature_.setTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
         signature_.addPass(list_, viewport_);
+        uploadDecodedPictures();
         if (!gate_.mustDraw(signature_)) return;
         renderer_->clearTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
         renderer_->render(list_, viewport_);
@@ -181,6 +183,15 @@ private:
         background_ = false;
         last_ = emscripten_get_now();  // hidden time is the wall clock's business, not frames'
         GameApp::getInstance()->applicationWillEnterForeground();
+    }
+
+    // Pictures are decoded while the loading screen runs, long before the play scene draws
+    // them; each goes to the GPU as soon as it is decoded, so its pixels leave the wasm heap
+    // at once instead of all of them waiting there together.
+    void uploadDecodedPictures() {
+        TextureCache::instance().forEach([this](Texture& t) {
+            if (!t.pixels.empty() && !renderer_->isResident(&t)) renderer_->upload(&t);
+        });
     }
 
     void layOut() {
