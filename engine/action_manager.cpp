@@ -182,7 +182,6 @@ void ActionManager::update(double dt) {
             if (!after.removed && action->isDone()) {
                 after.removed = true;
                 anyRemoved_ = true;
-                anyRemoved_ = true;
                 action->stop();
             }
             if (targets_[ti].paused) break;
