@@ -278,13 +278,11 @@ void BM_TouchDownAfterTreeChange(benchmark::State& state) {
             case 1: comer->setLocalZOrder(-1); break;
             case 2: comer->removeFromParent(); break;
         }
-        const unsigned long before = Node::treeVersion();
         const auto start = std::chrono::steady_clock::now();
         touches.touchBegan(1, empty);
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         touches.touchEnded(1, empty);
-        if (Node::treeVersion() != before) state.counters["handler_tree_changes"] += 1;
         if (++sinceFrame == 32) {
             RealScene::frames(1);
             sinceFrame = 0;
