@@ -18,5 +18,5 @@ rate() {
 with=$(rate 3)
 without=$(rate 0)
 [[ -n $with && -n $without ]] || { echo "bot-rate.sh: the bot printed no rate" >&2; exit 1; }
-printf '{"name":"bot games a minute on one core, every continue taken","value":%s,"unit":"games/min","goal":1000,"better":"higher"}\n' "$with"
+printf '{"name":"bot games a minute on one core, every continue taken","value":%s,"unit":"games/min","goal":3000,"better":"higher"}\n' "$with"
 printf '{"name":"bot games a minute on one core, no continues","value":%s,"unit":"games/min","goal":null,"better":"higher"}\n' "$without"

@@ -3,6 +3,7 @@
 // wave and with each popup up. Goals: 0.2 ms, 30 calls.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -255,6 +256,43 @@ void BM_TouchEvent(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TouchEvent)->Unit(benchmark::kMicrosecond);
+
+// A touch-down as play has it: the tree changed since the last touch (blocks and effects come
+// and go), so no order of listeners kept from before still holds. Each touch-down alone is
+// timed; the change and the touch's end are not.
+void BM_TouchDownAfterTreeChange(benchmark::State& state) {
+    RealScene real([](GameScene&) {});
+    if (!real.scene) {
+        state.SkipWithError("the play scene's content is missing");
+        return;
+    }
+    TouchDispatcher& touches = Director::instance().touchDispatcher();
+    const Vec2 empty = real.scene->geometry.cellPos[9][7];
+    // A spark beside the board, then gone, as effects are; and a z-order change.
+    Ref<Node> comer = Node::create();
+    Node* board = real.scene->rootNode;
+    int round = 0, sinceFrame = 0;
+    for (auto _ : state) {
+        switch (round++ % 3) {
+            case 0: board->addChild(comer.get(), 5); break;
+            case 1: comer->setLocalZOrder(-1); break;
+            case 2: comer->removeFromParent(); break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        touches.touchBegan(1, empty);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        touches.touchEnded(1, empty);
+        if (++sinceFrame == 32) {
+            RealScene::frames(1);
+            sinceFrame = 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["listeners"] = static_cast<double>(touches.listenerCount());
+}
+
+BENCHMARK(BM_TouchDownAfterTreeChange)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

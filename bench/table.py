@@ -47,7 +47,8 @@ def judged(name, value, unit, goal, better):
         ratio = goal / value if value > 0 else float("inf")
         sign = "≥ "
     else:
-        ratio = value / goal if goal > 0 else float("inf")
+        # A goal of 0 (nothing fetched twice) is met by 0 alone.
+        ratio = value / goal if goal > 0 else (0.0 if value <= goal else float("inf"))
         sign = "≤ "
     return Row(name, sign + with_unit(goal, unit), with_unit(value, unit), f"{ratio:.2f}", "yes" if ratio <= 1 else "no")
 

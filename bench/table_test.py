@@ -57,6 +57,12 @@ class JudgementTest(unittest.TestCase):
         row = rows_of([], [{"name": "bot games", "value": 1250, "unit": "games/min", "goal": 5, "better": "lower"}])["bot games"]
         self.assertEqual((row.goal, row.ratio, row.met), ("≥ 1000 games/min", "0.80", "yes"))
 
+    def test_a_goal_of_zero_is_met_by_zero_only(self):
+        for value, ratio, met in ((0, "0.00", "yes"), (2, "inf", "no")):
+            with self.subTest(value=value):
+                row = rows_of([], [{"name": "twice", "value": value, "unit": "files", "goal": 0, "better": "lower"}])["twice"]
+                self.assertEqual((row.ratio, row.met), (ratio, met))
+
     def test_a_line_without_a_goal_is_listed_without_judgement(self):
         row = rows_of([], [{"name": "rss", "value": 28.1, "unit": "MB", "goal": None, "better": "lower"}])["rss"]
         self.assertEqual((row.goal, row.median, row.met), ("—", "28.1 MB", "—"))

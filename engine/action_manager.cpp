@@ -61,6 +61,7 @@ void ActionManager::removeAction(Action* action) {
         for (auto& r : t.actions)
             if (r.action.get() == action && !r.removed) {
                 r.removed = true;
+                anyRemoved_ = true;
                 action->stop();
                 return;
             }
@@ -71,6 +72,7 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
         for (auto& r : t->actions)
             if (!r.removed && r.action->getTag() == tag) {
                 r.removed = true;
+                anyRemoved_ = true;
                 r.action->stop();
                 break;
             }
@@ -81,6 +83,7 @@ void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
         for (auto& r : t->actions)
             if (!r.removed && r.action->getTag() == tag) {
                 r.removed = true;
+                anyRemoved_ = true;
                 r.action->stop();
             }
 }
@@ -91,6 +94,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
             Running& r = t->actions[i];
             if (r.removed) continue;
             r.removed = true;
+            anyRemoved_ = true;
             Ref<Action> keep = r.action;
             keep->stop();
             t = findTarget(target);  // stop() may have added entries elsewhere
@@ -104,6 +108,7 @@ void ActionManager::removeAllActions() {
         for (auto& r : t.actions)
             if (!r.removed) {
                 r.removed = true;
+                anyRemoved_ = true;
                 r.action->stop();
             }
     if (!updating_) compact();
@@ -131,6 +136,10 @@ void ActionManager::resumeTarget(const Node* target) {
 }
 
 void ActionManager::compact() {
+    // With nothing removed since the last compaction there is nothing to drop: every target
+    // holds an action (a target is made for one, and a forgotten one holds only removed ones).
+    if (!anyRemoved_) return;
+    anyRemoved_ = false;
     for (auto& t : targets_)
         t.actions.erase(std::remove_if(t.actions.begin(), t.actions.end(), [](auto& r) { return r.removed; }),
                         t.actions.end());
@@ -172,6 +181,7 @@ void ActionManager::update(double dt) {
             Running& after = targets_[ti].actions[ai];  // the vector may have grown
             if (!after.removed && action->isDone()) {
                 after.removed = true;
+                anyRemoved_ = true;
                 action->stop();
             }
             if (targets_[ti].paused) break;

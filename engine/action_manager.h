@@ -51,6 +51,7 @@ private:
     std::vector<size_t> forgotten_;  // positions in targets_ of destroyed nodes' entries
     std::vector<std::vector<Running>> spareLists_;  // emptied action lists, kept for their capacity
     bool updating_ = false;
+    bool anyRemoved_ = false;  // an action was marked removed since the last compaction
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@ struct Vertex {
     float x = 0, y = 0;  // design coordinates
     float u = 0, v = 0;  // texture coordinates, 0..1, v = 0 at the top row of the image
     uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const Vertex&) const = default;
 };
 
 struct Quad {

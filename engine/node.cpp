@@ -107,6 +107,12 @@ void Node::addChild(Node* child, int localZOrder) {
 
 unsigned long Node::treeVersion() { return treeVersionCounter; }
 
+void Node::setName(const std::string& name) {
+    if (name == name_) return;
+    ++treeVersionCounter;
+    name_ = name;
+}
+
 void Node::insertChild(Node* child, int z) {
     ++treeVersionCounter;
     children_.emplace_back(child);

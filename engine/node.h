@@ -45,7 +45,8 @@ public:
 
     // --- identity --------------------------------------------------------
     const std::string& getName() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
+    // A new name changes the tree version too: paths by name may now lead elsewhere.
+    void setName(const std::string& name);
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
@@ -103,8 +104,9 @@ public:
     int getLocalZOrder() const { return zOrder_; }
     void setLocalZOrder(int z);
     unsigned long getOrderOfArrival() const { return arrival_; }
-    // Changes whenever any node anywhere gains or loses a child or changes its z-order, so
-    // an order derived from the tree (the touch listeners') is rebuilt only then.
+    // Changes whenever any node anywhere gains or loses a child, changes its z-order or is
+    // renamed, so what is derived from the tree (the touch listeners' order, the nodes a
+    // timeline's tracks name) is made again only then.
     static unsigned long treeVersion();
 
     // --- lifecycle -------------------------------------------------------

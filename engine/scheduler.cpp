@@ -53,7 +53,7 @@ void Scheduler::scheduleOnce(Node* target, const std::string& key, Callback call
 }
 
 void Scheduler::unschedule(const Node* target, const std::string& key) {
-    if (Entry* e = find(target, key)) e->dead = true;
+    if (Entry* e = find(target, key)) kill(*e);
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const { return find(target, key) != nullptr; }
@@ -71,14 +71,14 @@ void Scheduler::scheduleUpdate(Node* target, bool paused) {
 
 void Scheduler::unscheduleUpdate(const Node* target) {
     for (auto& e : updates_)
-        if (e->target == target) e->dead = true;
+        if (e->target == target) kill(*e);
 }
 
 void Scheduler::unscheduleAll(const Node* target) {
     for (auto& e : updates_)
-        if (e->target == target) e->dead = true;
+        if (e->target == target) kill(*e);
     for (auto& e : timers_)
-        if (e->target == target) e->dead = true;
+        if (e->target == target) kill(*e);
 }
 
 void Scheduler::pauseTarget(const Node* target) {
@@ -96,8 +96,8 @@ void Scheduler::resumeTarget(const Node* target) {
 }
 
 void Scheduler::unscheduleEverything() {
-    for (auto& e : updates_) e->dead = true;
-    for (auto& e : timers_) e->dead = true;
+    for (auto& e : updates_) kill(*e);
+    for (auto& e : timers_) kill(*e);
     if (!ticking_) compact();
 }
 
@@ -105,7 +105,13 @@ size_t Scheduler::timerCount() const {
     return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](auto& e) { return !e->dead; }));
 }
 
+size_t Scheduler::updateCount() const {
+    return static_cast<size_t>(std::count_if(updates_.begin(), updates_.end(), [](auto& e) { return !e->dead; }));
+}
+
 void Scheduler::compact() {
+    if (!anyDead_) return;  // nothing to drop: most frames
+    anyDead_ = false;
     auto dead = [](const std::shared_ptr<Entry>& e) { return e->dead; };
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), dead), timers_.end());
@@ -117,24 +123,25 @@ void Scheduler::update(double dt) {
     for (auto& e : timers_) e->fresh = false;
 
     // Index loops: callbacks may append entries, which are marked fresh and wait a frame.
+    // Entries are reached through plain pointers: one is freed only by compact(), after
+    // the loops, and a callback that unschedules itself only marks its entry dead.
     for (size_t i = 0; i < updates_.size(); ++i) {
-        std::shared_ptr<Entry> e = updates_[i];
+        Entry* e = updates_[i].get();
         if (e->dead || e->paused || e->fresh) continue;
         Ref<Node> keep(e->target);  // the update may remove its own node
         e->target->update(static_cast<float>(dt));
     }
     for (size_t i = 0; i < timers_.size(); ++i) {
-        std::shared_ptr<Entry> e = timers_[i];
+        Entry* e = timers_[i].get();
         if (e->dead || e->paused || e->fresh) continue;
         e->elapsed += dt;
         const bool due = e->interval == 0 || e->elapsed >= e->interval - kTimeEpsilon;
         if (!due) continue;
         const float elapsed = static_cast<float>(e->elapsed);
         e->elapsed = 0;
-        if (e->once) e->dead = true;
-        Callback callback = e->callback;  // the callback may unschedule itself
+        if (e->once) kill(*e);
         Ref<Node> keep(e->target);
-        callback(elapsed);
+        e->callback(elapsed);
     }
     ticking_ = false;
     compact();

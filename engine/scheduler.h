@@ -39,6 +39,8 @@ public:
     void update(double dt);
 
     size_t timerCount() const;
+    // Per-frame updates scheduled (live ones).
+    size_t updateCount() const;
 
 private:
     struct Entry {
@@ -56,10 +58,15 @@ private:
     Entry* find(const Node* target, const std::string& key) const;
     void add(std::shared_ptr<Entry> entry);
     void compact();
+    void kill(Entry& e) {
+        e.dead = true;
+        anyDead_ = true;
+    }
 
     std::vector<std::shared_ptr<Entry>> updates_;
     std::vector<std::shared_ptr<Entry>> timers_;
     bool ticking_ = false;
+    bool anyDead_ = false;  // an entry died since the last compaction
 };
 
 }  // namespace engine

@@ -1,7 +1,14 @@
 // Textures' pixels, sprites, the sprite-frame cache and the animation cache.
 #include "engine/sprite.h"
 
+#include <atomic>
+
 namespace engine {
+
+uint64_t Texture::nextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool Texture::ensurePixels() {
     if (!hasUsablePixels() && source_) {

@@ -1,6 +1,7 @@
 // Sprites and what they show: textures, named sprite frames, frame animations, blending.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,7 +24,7 @@ inline constexpr BlendFunc kBlendAdditive{BlendFactor::SrcAlpha, BlendFactor::On
 // An image in memory or on the GPU; the renderer owns the backend handle.
 class Texture : public RefCounted {
 public:
-    Texture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height) {}
+    Texture(std::string path, int width, int height) : path_(std::move(path)), width_(width), height_(height), serial_(nextSerial()) {}
     // RGBA, 8 bits a channel, rows from the top. Empty while a pixel source can make them
     // (not decoded yet, or let go once on the GPU): readers call ensurePixels() first.
     std::vector<uint8_t> pixels;
@@ -47,13 +48,25 @@ public:
     // again. Pixels set by hand, with no source, stay.
     void releasePixels();
 
+    // Which texture this is, unique for the process (an address can be reused once a texture
+    // is freed), and how often its content has changed: a frame that draws the same quads
+    // with a changed texture is a different frame.
+    uint64_t serial() const { return serial_; }
+    uint64_t contentVersion() const { return contentVersion_; }
+    // Says the pixels now differ from what a renderer may hold: it uploads them again.
+    void markContentChanged() { ++contentVersion_; }
+
 private:
+    static uint64_t nextSerial();
+
     bool hasUsablePixels() const { return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
 
     std::function<void(Texture&)> source_;
     bool broken_ = false;
     std::string path_;
     int width_, height_;
+    uint64_t serial_;
+    uint64_t contentVersion_ = 0;
 };
 
 // A region of a texture, as sprite-sheet tools describe it.

@@ -1,26 +1,14 @@
-// Touch dispatch: priority from a draw-order walk of the running scene, claims per touch id.
+// Touch dispatch: priority from each listener node's place in draw order, claims per touch id.
 #include "engine/touch.h"
 
 #include <algorithm>
-#include <map>
+#include <cstddef>
+#include <utility>
 
 #include "engine/director.h"
 #include "engine/node.h"
 
 namespace engine {
-namespace {
-
-// Draw order: children below zero, the node, then the rest (as a renderer draws them).
-void drawOrderWalk(Node* node, std::map<const Node*, int>& order, int& counter) {
-    std::vector<Node*> kids = node->getChildrenInDrawOrder();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) drawOrderWalk(kids[i], order, counter);
-    order[node] = counter++;
-    for (; i < kids.size(); ++i) drawOrderWalk(kids[i], order, counter);
-}
-
-}  // namespace
-
 void TouchDispatcher::addListener(Ref<TouchListener> listener, Node* node) {
     if (!listener || !node || listener->registered_) return;
     listener->node_ = node;
@@ -61,25 +49,56 @@ void TouchDispatcher::reset() {
     orderedValid_ = false;
 }
 
+void TouchDispatcher::orderListeners(const Scene* scene) const {
+    // A node's place in draw order as a sequence compared lexicographically: (z-order,
+    // arrival) of each node on its path below the scene, then (0, 0) for the node itself,
+    // which sorts it after its children of negative z and before the rest (arrivals start at
+    // 1). Only the listeners' own paths are read, never the whole scene.
+    placeKeys_.clear();
+    places_.clear();
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        const Node* node = listeners_[i]->node_;
+        if (!node) continue;
+        const size_t begin = placeKeys_.size();
+        placeKeys_.push_back({0, 0});
+        const Node* top = node;
+        for (; top->getParent(); top = top->getParent()) placeKeys_.push_back({top->getLocalZOrder(), top->getOrderOfArrival()});
+        if (top != scene) {  // not in the running scene: not served
+            placeKeys_.resize(begin);
+            continue;
+        }
+        std::reverse(placeKeys_.begin() + static_cast<std::ptrdiff_t>(begin), placeKeys_.end());
+        places_.push_back({i, begin, placeKeys_.size()});
+    }
+    // Front-most (drawn last) first; listeners of one node keep the order they were added in.
+    // Two keys are equal (one node) or differ at some step: the node's own (0, 0) never
+    // equals a child's step, so neither is a proper prefix of the other.
+    std::sort(places_.begin(), places_.end(), [this](const Place& a, const Place& b) {
+        const size_t n = std::min(a.end - a.begin, b.end - b.begin);
+        for (size_t i = 0; i < n; ++i) {
+            const auto& ka = placeKeys_[a.begin + i];
+            const auto& kb = placeKeys_[b.begin + i];
+            if (ka != kb) return kb < ka;
+        }
+        return a.listener < b.listener;
+    });
+    ordered_.clear();
+    for (const Place& p : places_) ordered_.push_back(listeners_[p.listener].get());
+}
+
 std::vector<Ref<TouchListener>> TouchDispatcher::listenersInPriorityOrder() const {
     std::vector<Ref<TouchListener>> out;
     Scene* scene = Director::instance().getRunningScene();
     if (!scene) return out;
     if (!orderedValid_ || orderedScene_ != scene || orderedTreeVersion_ != Node::treeVersion()) {
-        std::map<const Node*, int> order;
-        int counter = 0;
-        drawOrderWalk(scene, order, counter);
-        ordered_.clear();
-        for (auto& l : listeners_)
-            if (l->node_ && order.count(l->node_)) ordered_.push_back(l);
-        std::stable_sort(ordered_.begin(), ordered_.end(),
-                         [&](const Ref<TouchListener>& a, const Ref<TouchListener>& b) { return order.at(a->node_) > order.at(b->node_); });
+        orderListeners(scene);
         orderedValid_ = true;
         orderedScene_ = scene;
         orderedTreeVersion_ = Node::treeVersion();
     }
+    out.reserve(ordered_.size());
     for (auto& l : ordered_)
-        if (l->registered_ && l->enabled && l->node_->isRunning()) out.push_back(l);
+        if (l->registered_ && l->enabled && l->node_->isRunning()) out.emplace_back(l);
     return out;
 }
 

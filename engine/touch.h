@@ -11,6 +11,7 @@
 namespace engine {
 
 class Node;
+class Scene;
 
 struct Touch {
     int id = 0;
@@ -63,12 +64,21 @@ public:
 private:
     enum class Phase { Moved, Ended, Cancelled };
     std::vector<Ref<TouchListener>> listenersInPriorityOrder() const;
+    void orderListeners(const Scene* scene) const;
     void dispatchClaimed(int id, Vec2 location, Phase phase);
 
     std::vector<Ref<TouchListener>> listeners_;
-    // The listeners in touch order, kept until the tree, the scene or the listeners change:
-    // walking the whole scene on every touch event was most of a touch's cost.
-    mutable std::vector<Ref<TouchListener>> ordered_;
+    // The listeners in touch order, kept until the tree, the scene or the listeners change.
+    // Made again from the listeners' own paths to the scene, so a touch after a tree change
+    // costs the listeners' depth, not the scene's size.
+    // Plain pointers: every removal of a listener makes it again before it is read.
+    mutable std::vector<TouchListener*> ordered_;
+    struct Place {
+        size_t listener;    // index into listeners_
+        size_t begin, end;  // its key in placeKeys_
+    };
+    mutable std::vector<std::pair<int, unsigned long>> placeKeys_;
+    mutable std::vector<Place> places_;
     mutable unsigned long orderedTreeVersion_ = 0;
     mutable const Node* orderedScene_ = nullptr;
     mutable bool orderedValid_ = false;

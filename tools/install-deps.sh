@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  xvfb xauth fonts-dejavu-core strace
+  xvfb xauth fonts-dejavu-core strace heaptrack
 )
 # `make fuzz` also needs clang with libFuzzer and the sanitizer runtimes.
 [[ "${1:-}" == "fuzz" ]] && packages+=(clang libclang-rt-14-dev)

@@ -13,6 +13,7 @@ command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+command -v brotli >/dev/null 2>&1 || missing+=(brotli)  # the site's precompressed copies
 
 if [[ ${#missing[@]} -gt 0 ]]; then
   source "$(dirname "$0")/apt-install.sh"

@@ -24,6 +24,7 @@
 #include "engine/log.h"
 #include "engine/net/curl_http_client.h"
 #include "engine/recording_services.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/stand_in_look.h"
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
@@ -99,12 +100,17 @@ public:
                 if (touch.isTouchDown(kTouchId)) touch.touchCancelled(kTouchId, lastTouch_);
                 GameApp::getInstance()->applicationDidEnterBackground();
                 break;
+            case WindowEvent::Kind::Exposed:
+                gate_.forget();
+                break;
             case WindowEvent::Kind::Restored:
+                gate_.forget();
                 if (!background_) break;
                 background_ = false;
                 GameApp::getInstance()->applicationWillEnterForeground();
                 break;
             case WindowEvent::Kind::Resized:
+                gate_.forget();
                 layOut();
                 break;
             case WindowEvent::Kind::Quit:
@@ -122,17 +128,23 @@ public:
         list_.clear();
         buildDrawList(director.getRunningScene(), list_);
         buildDrawList(host_.overlay(), list_);
+        bannerList_.clear();
+        if (bannerLaidOut_) buildDrawList(host_.banner(), bannerList_);
         const Size drawable = window_.drawableSize();
-        renderer_.clearTarget(static_cast<int>(drawable.width), static_cast<int>(drawable.height));
+        const int width = static_cast<int>(drawable.width), height = static_cast<int>(drawable.height);
+        // A frame that would show what is on screen already is neither drawn nor presented.
+        if (!shotPath_.empty()) gate_.forget();
+        signature_.clear();
+        signature_.setTarget(width, height);
+        signature_.addPass(list_, viewport_);
+        if (bannerLaidOut_) signature_.addPass(bannerList_, bannerViewport_);
+        if (!gate_.mustDraw(signature_)) return;
+        renderer_.clearTarget(width, height);
         renderer_.render(list_, viewport_);
-        if (bannerLaidOut_) {
-            list_.clear();
-            buildDrawList(host_.banner(), list_);
-            renderer_.render(list_, bannerViewport_);
-        }
+        if (bannerLaidOut_) renderer_.render(bannerList_, bannerViewport_);
         if (!shotPath_.empty()) {
             std::string why;
-            if (!writePng(shotPath_, renderer_.readTarget(static_cast<int>(drawable.width), static_cast<int>(drawable.height)), why))
+            if (!writePng(shotPath_, renderer_.readTarget(width, height), why))
                 std::cerr << "tessary: " << why << "\n";
             shotPath_.clear();
         }
@@ -142,9 +154,15 @@ public:
             std::fflush(stdout);
             reportFirstFrame_ = false;
         }
+        if (reportPlayScene_ && pGameScene && director.getRunningScene() == pGameScene) {
+            std::printf("play scene's first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::fflush(stdout);
+            reportPlayScene_ = false;
+        }
     }
 
-    void reportFirstFrame() { reportFirstFrame_ = true; }
+    // Prints when the first frame, and the play scene's first frame, were presented.
+    void reportFirstFrame() { reportFirstFrame_ = reportPlayScene_ = true; }
 
     // The next frame drawn is also written to a PNG.
     void shootNextFrame(const std::string& path) { shotPath_ = path; }
@@ -218,10 +236,14 @@ private:
     bool bannerLaidOut_ = false;
     std::string shotPath_;
     DrawList list_;
+    DrawList bannerList_;
+    FrameSignature signature_;
+    PresentGate gate_;
     Vec2 lastTouch_;
     bool background_ = false;
     bool quit_ = false;
     bool reportFirstFrame_ = false;
+    bool reportPlayScene_ = false;
 };
 
 }  // namespace
@@ -290,8 +312,8 @@ int main(int argc, char** argv) {
                      return true;
                  }},
                 {"report-first-frame", nullptr,
-                 "print when the first frame was presented, in seconds since the\nprocess started "
-                 "(bench/desktop-process.sh reads it)",
+                 "print when the first frame, and the play scene's first, were\npresented, in seconds since "
+                 "the process started (bench/desktop-process.sh reads it)",
                  flag(reportFirstFrame)},
             },
         .notes = "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n",

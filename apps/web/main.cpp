@@ -28,9 +28,11 @@
 #include "engine/backends/web/web_input.h"
 #include "engine/backends/web/web_page.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
 #include "engine/recording_services.h"
+#include "engine/render/frame_signature.h"
 #include "engine/render/stand_in_look.h"
 #include "engine/render/viewport_fit.h"
 #include "engine/services.h"
@@ -135,6 +137,7 @@ public:
         if (drawable.width != drawable_.width || drawable.height != drawable_.height) {
             drawable_ = drawable;
             layOut();
+            gate_.forget();
         }
         for (const PointerEvent& e : input_->take()) handle(e);
         for (const std::string& key : input_->takeKeys()) {
@@ -152,24 +155,38 @@ public:
         list_.clear();
         buildDrawList(director.getRunningScene(), list_);
         buildDrawList(host_.overlay(), list_);
+        bannerList_.clear();
+        if (bannerLaidOut_) buildDrawList(host_.banner(), bannerList_);
+        // An animation frame that draws nothing leaves the canvas as it was presented: a
+        // frame equal to the last one costs no drawing.
+        signature_.clear();
+        signature_.setTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
+        signature_.addPass(list_, viewport_);
+        if (bannerLaidOut_) signature_.addPass(bannerList_, bannerViewport_);
+        uploadDecodedPictures();
+        if (!gate_.mustDraw(signature_)) return;
         renderer_->clearTarget(static_cast<int>(drawable_.width), static_cast<int>(drawable_.height));
         renderer_->render(list_, viewport_);
-        if (bannerLaidOut_) {
-            list_.clear();
-            buildDrawList(host_.banner(), list_);
-            renderer_->render(list_, bannerViewport_);
-        }
+        if (bannerLaidOut_) renderer_->render(bannerList_, bannerViewport_);
         if (!firstFrameShown_) {
             firstFrameShown_ = true;
             EM_ASM({
                 Module.tessaryFirstFrame = performance.now();
                 console.log('tessary: first frame ' + Math.round(Module.tessaryFirstFrame) + ' ms after the page started loading');
+                if (Module.tessaryFirstFrameShown) Module.tessaryFirstFrameShown();
             });
             if (audio_) audio_->allowMusicLoading();
+        }
+        if (!playSceneShown_ && pGameScene && director.getRunningScene() == pGameScene) {
+            playSceneShown_ = true;
+            // For the measures of a slow network (bench/web-slow-network.sh).
+            EM_ASM({ Module.tessaryPlaySceneFrame = performance.now(); });
         }
     }
 
     void setAudio(std::shared_ptr<WebAudio> audio) { audio_ = std::move(audio); }
+    // The canvas lost what it showed (a restored WebGL context): the next frame is drawn.
+    void redrawNextFrame() { gate_.forget(); }
 
     size_t residentTextures() const { return renderer_ ? renderer_->residentTextures() : 0; }
     int contextRestores() const { return restores_; }
@@ -227,6 +244,7 @@ private:
             return;
         }
         ++restores_;
+        gate_.forget();  // the new context's canvas holds nothing of the last frame
         log("tessary: the WebGL context is back; textures are uploaded again");
     }
 
@@ -239,10 +257,20 @@ private:
     }
 
     void toForeground() {
+        gate_.forget();
         if (!background_) return;
         background_ = false;
         last_ = emscripten_get_now();  // hidden time is the wall clock's business, not frames'
         GameApp::getInstance()->applicationWillEnterForeground();
+    }
+
+    // Pictures are decoded while the loading screen runs, long before the play scene draws
+    // them; each goes to the GPU as soon as it is decoded, so its pixels leave the wasm heap
+    // at once instead of all of them waiting there together.
+    void uploadDecodedPictures() {
+        TextureCache::instance().forEach([this](Texture& t) {
+            if (!t.pixels.empty() && !renderer_->isResident(&t)) renderer_->upload(&t);
+        });
     }
 
     void layOut() {
@@ -286,10 +314,14 @@ private:
     Viewport bannerViewport_;
     bool bannerLaidOut_ = false;
     DrawList list_;
+    DrawList bannerList_;
+    FrameSignature signature_;
+    PresentGate gate_;
     double last_ = 0;
     bool background_ = false;
     bool firstFrameShown_ = false;
     int restores_ = 0;
+    bool playSceneShown_ = false;
 };
 
 WebApp* gApp = nullptr;

@@ -155,6 +155,9 @@ bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     out.kind = WindowEvent::Kind::Resized;
                     return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    out.kind = WindowEvent::Kind::Exposed;
+                    return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Focus taken mid-drag: the release will never be seen, and the player did
                     // not let go where the pointer was, so the touch is cancelled, not ended.
@@ -257,6 +260,7 @@ void DesktopWindow::inject(WindowEvent::Kind kind, Vec2 at) {
         case WindowEvent::Kind::Minimised: windowEvent(SDL_WINDOWEVENT_MINIMIZED); break;
         case WindowEvent::Kind::Restored: windowEvent(SDL_WINDOWEVENT_RESTORED); break;
         case WindowEvent::Kind::Resized: windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED); break;
+        case WindowEvent::Kind::Exposed: windowEvent(SDL_WINDOWEVENT_EXPOSED); break;
         case WindowEvent::Kind::Quit: e.type = SDL_QUIT; break;
         case WindowEvent::Kind::Key: return;  // injectKey
     }

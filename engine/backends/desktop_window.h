@@ -12,8 +12,9 @@ namespace engine {
 
 struct WindowEvent {
     // PointerCancel: the pointer's press was taken away (the window lost the focus mid-drag);
-    // no release of it will follow.
-    enum class Kind { PointerDown, PointerMove, PointerUp, PointerCancel, Minimised, Restored, Resized, Quit, Key };
+    // no release of it will follow. Exposed: the window's pixels must be drawn again
+    // (uncovered, or shown anew).
+    enum class Kind { PointerDown, PointerMove, PointerUp, PointerCancel, Minimised, Restored, Resized, Exposed, Quit, Key };
     // The keys the game answers; others are not reported.
     enum class KeyCode { Escape, P, Backspace, H };
     Kind kind = Kind::Quit;

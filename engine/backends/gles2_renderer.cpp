@@ -149,7 +149,7 @@ bool Gles2Renderer::build(std::string& error) {
 }
 
 Gles2Renderer::~Gles2Renderer() {
-    for (auto& [texture, keep] : resident_) {
+    for (auto& [texture, resident] : resident_) {
         const GLuint name = texture->backendHandle;
         glDeleteTextures(1, &name);
         texture->backendHandle = 0;
@@ -190,7 +190,8 @@ Image Gles2Renderer::readTarget(int width, int height) {
 }
 
 unsigned Gles2Renderer::textureFor(Texture* texture) {
-    if (resident_.count(texture)) return texture->backendHandle;
+    auto found = resident_.find(texture);
+    if (found != resident_.end() && found->second.uploadedVersion == texture->contentVersion()) return texture->backendHandle;
     const int w = texture->getWidth(), h = texture->getHeight();
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
@@ -198,10 +199,11 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
         // Logged once: a bad picture would otherwise fill the log every frame.
         if (!warnedBadTexture_) log("renderer: texture '%s' (%d x %d) has no usable pixels; not drawn", texture->getPath().c_str(), w, h);
         warnedBadTexture_ = true;
+        // New content that cannot be drawn: the old one is not shown in its place either.
         return 0;
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
+    GLuint name = found != resident_.end() ? texture->backendHandle : 0;
+    if (!name) glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     // Pictures of any size: GLES2 allows that only without mipmaps and with edge clamping.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -215,13 +217,13 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     // reader (another renderer, a pixel check).
     texture->releasePixels();
     texture->backendHandle = name;
-    resident_.emplace(texture, Ref<Texture>(texture));
+    resident_[texture] = Resident{Ref<Texture>(texture), texture->contentVersion()};
     return name;
 }
 
 void Gles2Renderer::releaseUnused() {
     for (auto it = resident_.begin(); it != resident_.end();) {
-        if (it->second->referenceCount() > 1) {
+        if (it->second.keep->referenceCount() > 1) {
             ++it;
             continue;
         }

@@ -30,6 +30,10 @@ public:
     // Draws the list's quads as `plan` orders and groups them (render plans them itself).
     void renderPlan(const DrawList& list, const DrawPlan& plan, const Viewport& viewport);
     size_t drawCallsLastFrame() const override { return drawCalls_; }
+    // Uploads the texture now if it is not on the GPU yet (or changed), as drawing it would;
+    // its pixels are then let go. False when it has no usable pixels.
+    bool upload(Texture* texture) { return texture && textureFor(texture) != 0; }
+    bool isResident(const Texture* texture) const { return resident_.count(const_cast<Texture*>(texture)) != 0; }
     // Textures on the GPU now; one is let go once nothing but the renderer holds it.
     size_t residentTextures() const { return resident_.size(); }
     // The context was lost (a browser may drop WebGL's at any time): every GL object is gone.
@@ -49,7 +53,12 @@ private:
     std::vector<unsigned char> vertices_;
     // The renderer keeps each uploaded texture alive, so a handle never outlives its texture.
     // Once uploaded, a texture with a pixel source lets its pixels go (Texture::releasePixels).
-    std::unordered_map<Texture*, Ref<Texture>> resident_;
+    // A texture whose content changed since (Texture::markContentChanged) is uploaded again.
+    struct Resident {
+        Ref<Texture> keep;
+        uint64_t uploadedVersion = 0;
+    };
+    std::unordered_map<Texture*, Resident> resident_;
     size_t drawCalls_ = 0;
     bool warnedBadTexture_ = false;
 };

@@ -116,15 +116,26 @@ namespace {
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 }  // namespace
 
+void LayoutTimeline::bindTracks(Node* root) {
+    bound_.resize(tracks_.size());
+    for (size_t i = 0; i < tracks_.size(); ++i) bound_[i] = findByPath(root, tracks_[i].nodePath);
+    boundRoot_ = root;
+    boundTreeVersion_ = Node::treeVersion();
+    boundValid_ = true;
+}
+
 void LayoutTimeline::applyFrame(double frame) {
     Node* root = getTarget();
     if (!root) return;
-    for (const Track& track : tracks_) {
-        Node* node = findByPath(root, track.nodePath);
+    if (!boundValid_ || boundRoot_ != root || boundTreeVersion_ != Node::treeVersion() || bound_.size() != tracks_.size())
+        bindTracks(root);
+    std::string picture;
+    for (size_t t = 0; t < tracks_.size(); ++t) {
+        const Track& track = tracks_[t];
+        Node* node = bound_[t];
         if (!node) continue;  // taken out of the tree since the layout was loaded
         float v[3];
-        std::string picture;
-        sample(track, frame, v, &picture);
+        sample(track, frame, v, track.property == TrackProperty::Frame ? &picture : nullptr);
         switch (track.property) {
             case TrackProperty::Position: node->setPosition(v[0], v[1]); break;
             case TrackProperty::Scale: node->setScale(v[0], v[1]); break;
@@ -142,6 +153,9 @@ void LayoutTimeline::applyFrame(double frame) {
                 }
                 break;
         }
+        // A property setter that changed the tree (a node's own override may): the later
+        // tracks find their nodes again, as a lookup at each track would.
+        if (Node::treeVersion() != boundTreeVersion_) bindTracks(root);
     }
 }
 

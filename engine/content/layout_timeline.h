@@ -62,7 +62,15 @@ protected:
     void applyFrame(double frame) override;
 
 private:
+    // The node each track names, found by path once and again only after the tree changed
+    // (Node::treeVersion): until then every bound node is still where its path leads.
+    void bindTracks(Node* root);
+
     std::vector<Track> tracks_;
+    std::vector<Node*> bound_;  // per track; null where the path leads nowhere
+    const Node* boundRoot_ = nullptr;
+    unsigned long boundTreeVersion_ = 0;
+    bool boundValid_ = false;
     struct Named {
         std::string name;
         int start, end;

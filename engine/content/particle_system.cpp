@@ -69,11 +69,42 @@ Ref<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& confi
     return s;
 }
 
+namespace {
+// Systems in the running scene, so that switching simulation on reaches them.
+std::vector<ParticleSystem*>& systemsInScene() {
+    static auto* systems = new std::vector<ParticleSystem*>();
+    return *systems;
+}
+}  // namespace
+
 void ParticleSystem::onEnter() {
     Node::onEnter();
+    systemsInScene().push_back(this);
     // Here rather than at creation: a cleanup on removal drops the update, and a system
     // put back into the scene must move again.
-    scheduleUpdate();
+    if (needsUpdates()) scheduleUpdate();
+}
+
+ParticleSystem::~ParticleSystem() {
+    auto& systems = systemsInScene();
+    systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
+}
+
+void ParticleSystem::onExit() {
+    auto& systems = systemsInScene();
+    systems.erase(std::remove(systems.begin(), systems.end(), this), systems.end());
+    Node::onExit();
+}
+
+void ParticleSystem::setSimulated(bool on) {
+    simulated_ = on;
+    if (!on) return;  // scheduled systems then return at once until it is on again
+    for (ParticleSystem* s : systemsInScene()) s->scheduleUpdate();
+}
+
+void ParticleSystem::setAutoRemoveOnFinish(bool on) {
+    autoRemove_ = on;
+    if (on && isRunning()) scheduleUpdate();
 }
 
 void ParticleSystem::resetSystem() {

@@ -30,6 +30,7 @@ public:
     };
 
     ParticleSystem();
+    ~ParticleSystem() override;
     // From a description file (found through FileUtils); null, with a log line naming the
     // file, when it is missing or is no particle description.
     static Ref<ParticleSystem> create(const std::string& plistPath);
@@ -54,17 +55,19 @@ public:
     BlendFunc getBlendFunc() const { return config_.blend; }
     void setBlendFunc(BlendFunc b) { config_.blend = b; }
     // Off by default: the system is reused and must stay in the scene.
-    void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+    void setAutoRemoveOnFinish(bool on);
     bool isAutoRemoveOnFinish() const { return autoRemove_; }
     // Each system has its own generator, so particles never disturb the game's shared one.
     void setRandomSeed(uint32_t seed) { rng_.seed(seed); }
-    // Off in programs that never draw: update() then leaves systems as they are, which no
-    // game state can see. Systems that remove themselves when done still run, as their
-    // removal changes the scene. On by default.
-    static void setSimulated(bool on) { simulated_ = on; }
+    // Off in programs that never draw: systems are then left as they are, which no game
+    // state can see, and are not even scheduled, so they cost nothing a frame. Systems that
+    // remove themselves when done still run, as their removal changes the scene. On by
+    // default; switched on again, the systems in the scene move from the next frame.
+    static void setSimulated(bool on);
     static bool isSimulated() { return simulated_; }
 
     void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
     void draw(DrawList& out, const DrawContext& context) const override;
 
@@ -81,6 +84,7 @@ private:
     bool autoRemove_ = false;
     float elapsed_ = 0;
     float emitCounter_ = 0;
+    bool needsUpdates() const { return simulated_ || autoRemove_; }
     static inline bool simulated_ = true;
 };
 

@@ -23,6 +23,11 @@ public:
     void remove(const std::string& key);
     void clear() { textures_.clear(); }
     size_t size() const { return textures_.size(); }
+    // Every texture held, in key order.
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (const auto& [key, texture] : textures_) visit(*texture);
+    }
 
     // Off by default. On, load() reads the file and checks its header only; the pixels are
     // decoded when a renderer first asks for them (Texture::ensurePixels), and a body that

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "engine/backends/gl_offscreen.h"
 #include "engine/backends/gles2_renderer.h"
+#include "engine/render/frame_signature.h"
 
 using namespace engine;
 
@@ -287,3 +289,65 @@ TEST_F(RenderGles2Test, MergedRunsPaintTheSamePixelsAsDrawingInListOrder) {
         EXPECT_EQ(differing, 0u) << "pixels differ between the merged runs and list order";
     }
 }
+
+namespace {
+
+// The frame loop's gate on real pixels: after every frame, gated or not, the target holds
+// exactly what drawing that frame in full gives; frames equal to the presented one are
+// skipped; a texture whose content changed under the same quads is drawn with the new
+// content.
+TEST_F(RenderGles2Test, SkippedFramesLeaveExactlyThePixelsOfDrawingThem) {
+    auto picture = make<Texture>("picture", 2, 2);
+    picture->pixels.assign(2 * 2 * 4, 255);
+    auto frameWith = [&](float x, Rgba c) {
+        DrawList list;
+        list.add(quad(0, 0, 40, 40, {255, 255, 255, 255}, picture.get()));
+        list.add(quad(x, 10, x + 20, 30, c));
+        return list;
+    };
+    const Viewport vp{0, 0, kSide, kSide, Rect(0, 0, kSide, kSide)};
+    struct Step {
+        const char* what;
+        DrawList list;
+        bool drawn;
+        std::function<void()> before = [] {};
+    };
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    std::vector<Step> steps;
+    steps.push_back({"first frame", frameWith(30, red), true});
+    steps.push_back({"unchanged", frameWith(30, red), false});
+    steps.push_back({"unchanged again", frameWith(30, red), false});
+    steps.push_back({"moved", frameWith(31, red), true});
+    steps.push_back({"recoloured", frameWith(31, blue), true});
+    steps.push_back({"picture redrawn", frameWith(31, blue), true, [&] {
+                         picture->pixels.assign(2 * 2 * 4, 0);
+                         for (size_t i = 1; i < picture->pixels.size(); i += 4) picture->pixels[i] = 255;  // green
+                         for (size_t i = 3; i < picture->pixels.size(); i += 4) picture->pixels[i] = 255;
+                         picture->markContentChanged();
+                     }});
+    steps.push_back({"unchanged after the redraw", frameWith(31, blue), false});
+    PresentGate gate;
+    FrameSignature signature;
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        gl->bind();
+        signature.clear();
+        signature.setTarget(kSide, kSide);
+        signature.addPass(step.list, vp);
+        const bool drawn = gate.mustDraw(signature);
+        EXPECT_EQ(drawn, step.drawn);
+        if (drawn) {
+            renderer->clearTarget(kSide, kSide);
+            renderer->render(step.list, vp);
+        }
+        const Image shown = gl->readPixels();
+        const Image full = draw(step.list, vp);
+        const ImageDiff diff = compareImages(full, shown, 0);
+        EXPECT_TRUE(diff.sameSize && diff.differing == 0) << describeDiff(diff);
+    }
+    // The redrawn picture is on screen, not its first upload.
+    expectNear(at(gl->readPixels(), 5, kSide - 5), {0, 255, 0, 255});
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Layout timelines: keyframe tracks with easing applied to nodes found from the node the
 // timeline runs on, over frame ranges, loops, named animations, events, halts and parking.
 #include <cmath>
+#include <functional>
 
 #include "content_fixture.h"
 #include "engine/content/layout_loader.h"
@@ -271,4 +272,60 @@ TEST_F(ContentLayoutTimelineTest, ALayoutWithoutTimelineGivesNone) {
     ASSERT_TRUE(l.root);
     EXPECT_FALSE(l.timeline);
     EXPECT_TRUE(logs.lines.empty()) << logs.text();
+}
+
+// Tracks find their nodes once and keep them while the tree stays as it is; every change
+// between frames that makes a path lead elsewhere shows from the next frame on.
+TEST_F(ContentLayoutTimelineTest, ATrackFollowsItsPathAfterEveryChangeOfTheTree) {
+    start();
+    layout.timeline->play(0, 60, false);
+    frames(10);
+    Ref<Node> first = mover();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getPosition(), Vec2(20, 10));
+
+    struct Case {
+        const char* what;
+        std::function<Ref<Node>()> change;  // returns the node the path names afterwards (or null)
+    };
+    const Case cases[] = {
+        {"taken out: the node stays where it was",
+         [&] {
+             first->removeFromParent(false);
+             return Ref<Node>();
+         }},
+        {"put back under another name: not moved",
+         [&] {
+             first->setName("resting");
+             layout.root->addChild(first.get());
+             return Ref<Node>();
+         }},
+        {"a new node given the name",
+         [&] {
+             Ref<Node> fresh = Node::create();
+             fresh->setName("mover");
+             layout.root->addChild(fresh.get());
+             return fresh;
+         }},
+        {"the new node renamed and the first named again",
+         [&] {
+             layout.root->getChildByName("mover")->setName("other");
+             first->setName("mover");
+             return first;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec2 firstBefore = first->getPosition();
+        Ref<Node> named = c.change();
+        frames(2);
+        const int frame = layout.timeline->getCurrentFrame();
+        const Vec2 expected(static_cast<float>(frame * 2), static_cast<float>(frame));
+        if (named) {
+            EXPECT_EQ(named->getPosition(), expected);
+        }
+        if (named != first) {
+            EXPECT_EQ(first->getPosition(), firstBefore) << "no longer named by the track";
+        }
+    }
 }

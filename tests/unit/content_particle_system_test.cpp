@@ -241,3 +241,27 @@ TEST_F(ContentParticleTest, UnsimulatedSystemsStayPutUnlessTheyRemoveThemselves)
     EXPECT_EQ(stays->getParent(), scene.get());
     EXPECT_EQ(leaves->getParent(), nullptr);
 }
+
+// Unsimulated systems are not even scheduled: a frame steps none of them. Those that remove
+// themselves are, whenever that is switched on; switching simulation on moves them all.
+TEST_F(ContentParticleTest, UnsimulatedSystemsCostNoUpdateUntilTheyAreNeeded) {
+    Scheduler& scheduler = Director::instance().scheduler();
+    const size_t before = scheduler.updateCount();
+    ParticleSystem::setSimulated(false);
+    Ref<ParticleSystem> a = sparks(), b = sparks(), c = sparks();
+    EXPECT_EQ(scheduler.updateCount(), before);
+    a->resetSystem();
+    c->resetSystem();
+    c->setAutoRemoveOnFinish(true);  // after it entered the scene
+    EXPECT_EQ(scheduler.updateCount(), before + 1);
+    frames(3);
+    EXPECT_EQ(a->getParticleCount(), 0u);
+    EXPECT_GT(c->getParticleCount(), 0u);
+    ParticleSystem::setSimulated(true);
+    frames(3);
+    EXPECT_GT(a->getParticleCount(), 0u) << "moves once simulation is on";
+    EXPECT_EQ(scheduler.updateCount(), before + 3);
+    b->removeFromParent();
+    frames(1);
+    EXPECT_EQ(scheduler.updateCount(), before + 2);
+}

@@ -22,8 +22,10 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 let nextBuild = false;
 const records = [];  // usage records that reached the log address
 const probes = [];
+const served = new Map();  // the site's files: path -> how often the server sent it
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://127.0.0.1');
+  if (!url.pathname.startsWith('/log/') && !url.pathname.startsWith('/probe')) served.set(url.pathname, (served.get(url.pathname) || 0) + 1);
   if (url.pathname.startsWith('/log/')) { records.push(url.pathname + url.search); res.writeHead(200); res.end('ok'); return; }
   if (url.pathname.startsWith('/probe')) { probes.push(url.pathname); res.writeHead(200); res.end(); return; }
   // A page of the site without the game, for seeding localStorage.
@@ -331,6 +333,12 @@ try {
     watch(page, 'mouse');
     await page.goto(withNetwork);
     await firstFrame(page, 'mouse');
+    // A first visit fetches each file once: the service worker, registered after the first
+    // frame, caches what the page fetched instead of fetching it again.
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const twice = [...served].filter(([, n]) => n > 1).map(([p, n]) => `${p} ${n} times`);
+    check(twice.length === 0, `mouse: fetched more than once on a first visit: ${twice.join(', ')}`);
+    console.log(`mouse: the first visit fetched ${served.size} files, each once, the service worker's install included`);
     await playTutorial(page, (r, c, dx) => mouseDrag(page, r, c, dx), 'mouse');
     await page.waitForTimeout(1500);
     await page.screenshot({ path: path.join(shots, 'web-mouse-tutorial-done.png') });

@@ -93,12 +93,18 @@ address=$(grep -o "http://127.0.0.1:[0-9]*/" "$data/serve.out" | head -n 1)
 fetch() { python3 -c 'import sys, urllib.request; r = urllib.request.urlopen(sys.argv[1], timeout=10); print(r.headers.get_content_type() if sys.argv[2] == "type" else r.read().decode())' "$@" 2>&1; }
 wasm_type=$(fetch "${address}tessary.wasm" type)
 page=$(fetch "${address}" body)
+# The wasm as a browser asking for brotli gets it: the precompressed copy, the same bytes unpacked.
+brotli_ok=$(python3 -c '
+import subprocess, sys, urllib.request
+r = urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Accept-Encoding": "br"}), timeout=10)
+body = subprocess.run(["brotli", "--decompress", "--stdout"], input=r.read(), capture_output=True, check=True).stdout
+print("yes" if r.headers.get("Content-Encoding") == "br" and body == open(sys.argv[2], "rb").read() else "no")' "${address}tessary.wasm" "$web/site/tessary.wasm" 2>&1)
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
-if [[ $wasm_type == application/wasm && $page == *tessary.js* ]]; then
-    echo "serve-web: the page and the wasm (application/wasm) at $address"
+if [[ $wasm_type == application/wasm && $page == *tessary.js* && $brotli_ok == yes ]]; then
+    echo "serve-web: the page and the wasm (application/wasm, brotli when asked) at $address"
 else
-    echo "FAIL serve-web at '$address': wasm served as '$wasm_type'"
+    echo "FAIL serve-web at '$address': wasm served as '$wasm_type', brotli copy sent and right: $brotli_ok"
     cat "$data/serve.out"
     failed=1
 fi
