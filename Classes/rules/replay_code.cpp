@@ -101,27 +101,27 @@ void putVarint(std::string& out, uint32_t v) {
 
 class BitWriter {
 public:
-    void put(uint32_t value, uint32_t bound) {
-        for (int b = bitsBelow(bound) - 1; b >= 0; --b) putBit((value >> b) & 1);
-    }
-    void putBit(bool bit) {
-        current_ = static_cast<uint8_t>((current_ << 1) | (bit ? 1 : 0));
-        if (++held_ == 8) flush();
-    }
+    void put(uint32_t value, uint32_t bound) { putBits(value, bitsBelow(bound)); }
+    void putBit(bool bit) { putBits(bit ? 1 : 0, 1); }
     // The bits so far, the last byte filled up with zeros.
     std::string finish() {
-        while (held_ != 0) putBit(false);
+        if (held_ > 0) putBits(0, 8 - held_);
         return bytes_;
     }
 
 private:
-    void flush() {
-        bytes_ += static_cast<char>(current_);
-        current_ = 0;
-        held_ = 0;
+    // Most significant bit first; fewer than 8 bits are held between calls.
+    void putBits(uint32_t value, int count) {
+        pending_ = (pending_ << count) | value;
+        held_ += count;
+        while (held_ >= 8) {
+            held_ -= 8;
+            bytes_ += static_cast<char>((pending_ >> held_) & 0xFF);
+        }
+        pending_ &= (uint64_t{1} << held_) - 1;
     }
     std::string bytes_;
-    uint8_t current_ = 0;
+    uint64_t pending_ = 0;
     int held_ = 0;
 };
 
@@ -166,10 +166,11 @@ bool isPreviewCell(int v) {
     return w >= 1 && w <= 4 && c >= 1 && c <= kColours && (v == w * 10 + c || v == 100 + w * 10 + c);
 }
 
-std::string previewRowProblem(const RowPattern& row, const std::string& what) {
+// Empty when the row is one; else what is wrong, beginning with "has" or "does".
+std::string previewRowProblem(const RowPattern& row) {
     for (int c = 0; c < kCols; ++c)
-        if (!isPreviewCell(row[c])) return what + " has a cell (" + std::to_string(row[c]) + ") that is no preview cell";
-    if (!isWellFormedRow(previewWidthRow(row))) return what + " does not decode into whole blocks";
+        if (!isPreviewCell(row[c])) return "has a cell (" + std::to_string(row[c]) + ") that is no preview cell";
+    if (!isWellFormedRow(previewWidthRow(row))) return "does not decode into whole blocks";
     return {};
 }
 
@@ -212,27 +213,29 @@ public:
         return 0;
     }
 
-    // A value below `bound` in the bits it needs.
+    // A value below `bound` in the bits it needs, taken a byte's worth at a time.
     uint32_t bits(uint32_t bound, const char* what) {
-        const int n = bitsBelow(bound);
+        int n = bitsBelow(bound);
         uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 1) | (bit() ? 1 : 0);
+        while (n > 0 && ok()) {
+            if (pos_ >= bytes_.size()) {
+                fail("it ends inside its packed fields");
+                break;
+            }
+            const int take = n < 8 - bitsUsed_ ? n : 8 - bitsUsed_;
+            const uint32_t byte = static_cast<uint8_t>(bytes_[pos_]);
+            v = (v << take) | ((byte >> (8 - bitsUsed_ - take)) & ((1u << take) - 1));
+            n -= take;
+            bitsUsed_ += take;
+            if (bitsUsed_ == 8) {
+                bitsUsed_ = 0;
+                ++pos_;
+            }
+        }
         if (ok() && v >= bound) fail(std::string(what) + " is out of range");
         return ok() ? v : 0;
     }
-    bool bit() {
-        if (!ok()) return false;
-        if (pos_ >= bytes_.size()) {
-            fail("it ends inside its packed fields");
-            return false;
-        }
-        const bool b = (static_cast<uint8_t>(bytes_[pos_]) >> (7 - bitsUsed_)) & 1;
-        if (++bitsUsed_ == 8) {
-            bitsUsed_ = 0;
-            ++pos_;
-        }
-        return b;
-    }
+    bool bit() { return bits(2, "a flag") == 1; }
     // Past the packed fields: the rest of the last byte must be zeros.
     void endBits() {
         if (bitsUsed_ == 0) return;
@@ -363,7 +366,7 @@ std::string replayFormatProblem(const Replay& r) {
         return std::to_string(s.looks.size()) + " block looks for " + std::to_string(blocks) + " blocks on the board";
     for (const BlockLook& look : s.looks)
         if (!inRange(look.colour, 1, kColours)) return "a block's colour " + std::to_string(look.colour) + " is outside 1..5";
-    if (std::string p = previewRowProblem(s.preview, "the preview row"); !p.empty()) return p;
+    if (std::string p = previewRowProblem(s.preview); !p.empty()) return "the preview row " + p;
     if (s.score < 0 || s.best < 0 || s.roundCount < 0) return "a score or the round count is negative";
     if (!inRange(s.lastPatternIndex, 0, kLibraryRows - 1)) return "the last library row is out of range";
     if (!inRange(s.fixedGroup, 1, kFixedGroupCount)) return "the fixed group is out of range";
@@ -371,17 +374,18 @@ std::string replayFormatProblem(const Replay& r) {
     if (!inRange(s.fixedChance, 0, kMaxFixedChance)) return "the fixed-run chance is out of range";
     if (!inRange(s.continueCount, 0, kMaxContinueCount)) return "the continue count is out of range";
     for (size_t i = 0; i < r.rowsDealt.size(); ++i)
-        if (std::string p = previewRowProblem(r.rowsDealt[i], "dealt row " + std::to_string(i)); !p.empty()) return p;
+        if (std::string p = previewRowProblem(r.rowsDealt[i]); !p.empty()) return "dealt row " + std::to_string(i) + " " + p;
     for (size_t i = 0; i < r.actions.size(); ++i) {
         const ReplayAction& a = r.actions[i];
-        const std::string which = "action " + std::to_string(i);
+        const char* problem = nullptr;
         if (a.kind != ReplayActionKind::Move) {
-            if (a.row != 0 || a.fromCol != 0 || a.toCol != 0) return which + " is an undo or continue with cells";
-            continue;
+            if (a.row != 0 || a.fromCol != 0 || a.toCol != 0) problem = " is an undo or continue with cells";
+        } else if (!inRange(a.row, 0, kRows - 1) || !inRange(a.fromCol, 0, kCols - 1) || !inRange(a.toCol, 0, kCols - 1)) {
+            problem = " is a move off the board";
+        } else if (a.fromCol == a.toCol) {
+            problem = " is a move back to its own column";
         }
-        if (!inRange(a.row, 0, kRows - 1) || !inRange(a.fromCol, 0, kCols - 1) || !inRange(a.toCol, 0, kCols - 1))
-            return which + " is a move off the board";
-        if (a.fromCol == a.toCol) return which + " is a move back to its own column";
+        if (problem) return "action " + std::to_string(i) + problem;
     }
     if (r.rowsDealt.size() > static_cast<size_t>(INT_MAX) || r.actions.size() > static_cast<size_t>(INT_MAX))
         return "too many rows or actions";
