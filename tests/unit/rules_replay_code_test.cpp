@@ -242,9 +242,15 @@ TEST(RulesReplayCode, CraftedBodiesWithAGoodCheckAreRefused) {
         {"version 0", with(0, 0), "format version 0 does not exist"},
         {"a score in a needless byte", frameAround(body.substr(0, 1) + std::string("\x80\x00", 2) + body.substr(2)), "the score is out of range"},
         {"a score past INT_MAX", frameAround(body.substr(0, 1) + "\xff\xff\xff\xff\x0f" + body.substr(2)), "the score is out of range"},
+        {"a score whose fifth byte runs past 32 bits", frameAround(body.substr(0, 1) + "\x80\x80\x80\x80\x10" + body.substr(2)),
+         "the score is out of range"},
         {"a score past five bytes", frameAround(body.substr(0, 1) + "\xff\xff\xff\xff\xff\x01" + body.substr(2)),
          "the score is out of range"},
         {"a library row past the library", with(6, 0xff), "the last library row is out of range"},
+        // Bit 37 of the packed fields (after 26 bits of counters and row 0's 11-bit pattern)
+        // is row 0's "any break mark" bit, for a row with no blocks.
+        {"a break mark said and not shown", with(10, static_cast<uint8_t>(body[10] | 0x04)),
+         "says it has a break mark and shows none"},
         {"more rows than bits", with(4, 100), "fewer bits than its counts"},
         {"a huge count of actions", frameAround(body.substr(0, 5) + "\xff\xff\xff\xff\x07" + body.substr(6)),
          "fewer bits than its counts"},
