@@ -30,8 +30,9 @@ inline rules::RowPattern dealtRow(std::mt19937& random) {
     return row;
 }
 
-// A game of `moves` moves with a row dealt after each and a few more for combos, three
-// undos and two continues among them, from a board whose four bottom rows are library rows.
+// A game of `moves` moves with a row dealt after each and one more every ten (a combo's),
+// an undo after every 67th move and a continue after every 97th, from a board whose four
+// bottom rows are library rows.
 inline rules::Replay sampleGame(unsigned seed, int moves) {
     std::mt19937 random(seed);
     rules::Replay r;
