@@ -114,8 +114,15 @@ async function firstFrame(page, label) {
 }
 
 const state = (page) => page.evaluate(() => Module._tessary_game_state());
+// In play, also the head bar and the footer with its buttons in view: the game is in play and
+// idle a few frames before their entrance brings them on screen.
 async function waitForState(page, wanted, what) {
-  await page.waitForFunction((s) => Module._tessary_game_state() === s && !Module._tessary_game_busy(), wanted, { timeout: 20000 })
+  await page.waitForFunction((s) => {
+    if (Module._tessary_game_state() !== s || Module._tessary_game_busy()) return false;
+    if (s !== 6) return true;
+    const inView = Module.ccall('tessary_layers_in_view', 'string', [], []).split(' ');
+    return inView.includes('head') && inView.includes('footer');
+  }, wanted, { timeout: 20000 })
     .catch(async () => { throw new Error(`${what}: state ${await state(page)}, expected ${wanted}`); });
 }
 const cell = (page, row, col) => page.evaluate(([r, c]) => ({ x: Module._tessary_cell_css(r, c, 0), y: Module._tessary_cell_css(r, c, 1) }), [row, col]);
@@ -569,10 +576,13 @@ try {
                                                         y: Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['Button_bgm_without', 1]) }));
     await first.bringToFront();  // the tab in front plays; one behind is in the background
     await first.waitForTimeout(300);
-    const at = await musicSwitch(first);
+    let at = await musicSwitch(first);
     check(at.x > 0, 'tab 1: no music switch on screen');
-    // The loading ad's break may hold the screen for a moment at first: click until a click counts.
-    for (let tries = 0; tries < 20 && await first.evaluate(() => window.storeWrites) === 0; ++tries) {
+    // The loading ad's break may hold the screen for a moment at first, and the banner strip
+    // may come in and move the switch: click where it is now until the switch is stored.
+    const musicStored = () => first.evaluate(() => /bool isMute_music false/.test(localStorage.getItem('tessary.settings') || ''));
+    for (let tries = 0; tries < 20 && !await musicStored(); ++tries) {
+      at = await musicSwitch(first);
       await first.mouse.click(at.x, at.y);
       await first.waitForTimeout(500);
     }
