@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The web build's tools: Debian's emscripten (with acorn for its optimiser), chromium for the
+# The web build's tools: Debian's emscripten (with acorn for its optimiser), pngquant and
+# python3-fonttools for trimming the content (tools/web/trim-content.sh), chromium for the
 # browser tests, and npm's playwright-core in NODE_DIR (a folder of the build, never global).
 # Silent when all are present; exit 1 when something cannot be installed.
 #   install-web-deps.sh NODE_DIR   (run as tools/install-deps.sh --web NODE_DIR)
@@ -13,6 +14,9 @@ command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+command -v pngquant >/dev/null 2>&1 || missing+=(pngquant)
+# Debian's module, seen by Debian's interpreter (a python3 earlier on PATH may be another).
+/usr/bin/python3 -c 'import fontTools.subset' >/dev/null 2>&1 || missing+=(python3-fonttools)
 
 if [[ ${#missing[@]} -gt 0 ]]; then
   source "$(dirname "$0")/apt-install.sh"

@@ -17,6 +17,8 @@ public:
 
     // False with the reason when no server can be started here (no package, no user).
     bool start(std::string& reason);
+    // Whether Debian's PostgreSQL server (initdb and postgres) is installed at all.
+    static bool serverInstalled();
     void stop();
     // The address of a database; "postgres" exists from the start.
     std::string address(const std::string& database = "postgres") const;

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # The desktop window under a virtual X server: it starts, a mouse drag moves a block (also
 # after the window is widened, through its bars), minimise and restore reach the game, closing quits cleanly with the game saved. Without a display it
-# must fail with one line. Skipped (exit 77) when xvfb-run is not installed.
+# must fail with one line. Fails when xvfb-run is missing (tools/install-deps.sh installs it).
 #   desktop-window.sh TESSARY SIM
 set -u
 source "$(dirname "$0")/../lsan-retry.sh"
 app=$1 sim=$2
-skip=77
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,8 +19,8 @@ if ((status == 0)) || [[ $(wc -l <"$work/err") -ne 1 ]] || ! grep -q "display" "
 fi
 
 if ! command -v xvfb-run >/dev/null 2>&1; then
-    echo "SKIP: xvfb-run is not installed (Debian package xvfb)"
-    exit $skip
+    echo "FAIL: xvfb-run is missing (Debian package xvfb; tools/install-deps.sh installs it)"
+    exit 1
 fi
 
 # A saved board past the tutorial, so the first move is an ordinary one.
