@@ -1,5 +1,6 @@
 // The desktop app's --selftest: drags a block with synthetic mouse events, widens the window
-// and drags again (through the bars), minimises and restores it, then closes it, checking
+// and drags again (through the bars), makes it full screen by F11 and drags again, Alt+Enter back,
+// minimises and restores it, then closes it, checking
 // after each step that the game saw it.
 #pragma once
 
@@ -20,7 +21,7 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
-    enum class Stage { WaitForBoard, CheckDrag, WaitForResize, CheckBackground, CheckForeground, Done };
+    enum class Stage { WaitForBoard, CheckDrag, WaitForResize, WaitForFullscreen, WaitForWindowed, CheckBackground, CheckForeground, Done };
     void fail(const std::string& why);
     bool queueDrag();
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The desktop window under a virtual X server: it starts, a mouse drag moves a block (also
-# after the window is widened, through its bars), minimise and restore reach the game, closing quits cleanly with the game saved. Without a display it
+# after the window is widened, through its bars, and in the full screen by F11, left by
+# Alt+Enter), minimise and restore reach the game, closing quits cleanly with the game saved
+# and the window's size kept for the next start. Without a display it
 # must fail with one line. Fails when xvfb-run is missing (tools/install-deps.sh installs it).
 #   desktop-window.sh TESSARY SIM
 set -u
@@ -25,6 +27,8 @@ fi
 
 # A saved board past the tutorial, so the first move is an ordinary one.
 printf 'setting tutorialFinished true\nboard 0 22033322\nboard 1 10000010\n' | "$sim" --data-dir "$work/data" >/dev/null || exit 1
+# A size kept from an earlier run: the window opens at it, and keeps the widened one.
+echo "400 900" >"$work/data/window.txt"
 unset SDL_VIDEODRIVER
 # No simulated interstitial: it would cover the board the drag is aimed at.
 retry_lsan_fault xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" --interstitial-ads never --selftest >"$work/out" 2>"$work/err"
@@ -35,9 +39,11 @@ if ((status != 0)); then
     cat "$work/err"
     exit 1
 fi
-for line in "mouse drag moved" "in the widened window" "minimising paused" "restoring resumed" "quit cleanly"; do
+for line in "opened at 400 x 900" "mouse drag moved" "in the widened window" "F11 made the window full screen (1280 x 1024)" \
+           "in the full screen" "Alt+Enter brought the window back" "minimising paused" "restoring resumed" "quit cleanly"; do
     grep -q "$line" "$work/out" || { echo "FAIL: the self test did not report '$line'"; exit 1; }
 done
+[[ $(cat "$work/data/window.txt") == "800 900" ]] || { echo "FAIL: the widened window's size was not kept: $(cat "$work/data/window.txt")"; exit 1; }
 
 # The simulated host in the window: the loading interstitial clicked and closed, a hint
 # bought with a rewarded video (no hints left, key H), the leaderboard, sharing, Esc and P.
