@@ -14,6 +14,8 @@ command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+# npm reaches its registry over https; without recommends nothing else brings the CA list.
+[[ -s /etc/ssl/certs/ca-certificates.crt ]] || missing+=(ca-certificates)
 command -v pngquant >/dev/null 2>&1 || missing+=(pngquant)
 # Debian's module, seen by Debian's interpreter (a python3 earlier on PATH may be another).
 /usr/bin/python3 -c 'import fontTools.subset' >/dev/null 2>&1 || missing+=(python3-fonttools)
