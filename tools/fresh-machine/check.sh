@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The fresh-machine check: a clean Debian 12 (bookworm) made by debootstrap, with nothing but
 # its base packages, apt set up as on this machine (the same sources and settings), the
-# committed tree cloned into it, then as a new user would: `apt-get install make`, the
-# README's `make test`; then `make package`, the package installed with apt, the clone moved
+# committed tree cloned into it, then as a new user would: `apt-get install make`, `make
+# build-play` (what `make run` builds, with only the play packages), the README's `make test`; then `make package`, the package installed with apt, the clone moved
 # aside, and the installed game's self test under a virtual X server.
 #   tools/fresh-machine/check.sh [ROOT_DIR]       (as root; `make test-fresh`)
 # ROOT_DIR (default /var/tmp/tessary-fresh) is made anew each run; the log of the run inside
@@ -68,6 +68,20 @@ inside() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/l
 status=0
 inside bash -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends make >/dev/null' >>"$log" 2>&1 \
     || { echo "fresh-machine: could not install make; see $log" >&2; exit 1; }
+# `make run`'s half first: the programs build with only what playing needs installed.
+echo "fresh-machine: make build-play (JOBS=$jobs) ..."
+if inside bash -c "cd /src/tessary && make build-play JOBS=$jobs" >>"$log" 2>&1 && [[ -x $root/src/tessary/build/tessary ]]; then
+    test_only=$(inside bash -c 'for p in libgtest-dev libbenchmark-dev postgresql chromium lintian; do dpkg-query -W -f="\${Status}" "$p" 2>/dev/null | grep -q "ok installed" && echo "$p"; done' || true)
+    if [[ -n $test_only ]]; then
+        echo "fresh-machine: make build-play installed packages only the tests need: $test_only"
+        status=1
+    else
+        echo "fresh-machine: make build-play built the game with the play packages alone"
+    fi
+else
+    echo "fresh-machine: make build-play FAILED; see $log"
+    status=1
+fi
 echo "fresh-machine: make test (JOBS=$jobs) ..."
 if inside bash -c "cd /src/tessary && make test JOBS=$jobs" >>"$log" 2>&1; then
     echo "fresh-machine: make test passed"
