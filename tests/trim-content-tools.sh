@@ -12,6 +12,11 @@ mkdir -p "$work/stage/preload/res/csb" "$work/stage/preload/res/fonts" "$work/bi
 # Only what the script runs before its checks.
 for tool in dirname; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 echo 'raise ImportError("hidden by the test")' >"$work/shadow/fontTools/__init__.py"
+# For the fontTools case pngquant must be there, whether or not this machine has it yet (the
+# web tools are installed after the native tests run): a stand-in that is never reached.
+mkdir -p "$work/stand-in"
+printf '#!/bin/sh\nexit 1\n' >"$work/stand-in/pngquant"
+chmod +x "$work/stand-in/pngquant"
 
 failed=0
 check() {  # name, expected words..., -- command...
@@ -40,5 +45,5 @@ check() {  # name, expected words..., -- command...
 }
 
 check "no pngquant" pngquant "package pngquant" -- env PATH="$work/bin" /bin/bash "$trim" "$work/stage"
-check "no fontTools" fontTools python3-fonttools -- env PYTHONPATH="$work/shadow" /bin/bash "$trim" "$work/stage"
+check "no fontTools" fontTools python3-fonttools -- env PATH="$work/stand-in:$PATH" PYTHONPATH="$work/shadow" /bin/bash "$trim" "$work/stage"
 exit $failed
