@@ -41,7 +41,12 @@ bind() {  # SOURCE TARGET [mount options...]
 }
 
 echo "fresh-machine: a Debian 12 chroot in $root from $mirror (log: $log)"
-rm -rf "$root"
+# A run cut short may have left its mounts (/dev among them): never delete through one.
+if grep -qF " $root/" /proc/mounts; then
+    echo "fresh-machine: something is still mounted under $root; unmount it first (grep $root /proc/mounts)" >&2
+    exit 1
+fi
+rm -rf --one-file-system "$root"
 mkdir -p "$root"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || { echo "fresh-machine: debootstrap failed; see $log" >&2; exit 1; }
 
