@@ -41,14 +41,18 @@ build-play: deps-play
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The programs, their content, man pages, desktop entry, icons and metainfo under PREFIX.
+# The list of installed files is kept apart from CMake's install_manifest.txt, which every
+# `cmake --install` (the install tests' too) overwrites.
 install: build-play
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
 
-# Removes what the last `make install` put in place (listed in $(BUILD)/install_manifest.txt).
+# Removes what the last `make install` put in place (listed in $(BUILD)/installed-files.txt).
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "uninstall: no $(BUILD)/install_manifest.txt; nothing was installed from $(BUILD)"; exit 1; }
-	@xargs -d '\n' rm -f -- <$(BUILD)/install_manifest.txt
-	@echo "uninstall: removed the files listed in $(BUILD)/install_manifest.txt"
+	@test -f $(BUILD)/installed-files.txt || { echo "uninstall: no $(BUILD)/installed-files.txt; nothing was installed from $(BUILD)"; exit 1; }
+	@xargs -d '\n' rm -f -- <$(BUILD)/installed-files.txt
+	@rm -f $(BUILD)/installed-files.txt
+	@echo "uninstall: removed the files that make install had put in place"
 
 # A Debian package of the game in $(BUILD) (CPack; dependencies from dpkg-shlibdeps).
 package: build-play
