@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The fresh-machine check: a clean Debian 12 (bookworm) made by debootstrap, with nothing but
-# its base packages, apt set up as on this machine (the same sources and settings), the
+# its base packages, apt set up as on this machine (the same sources and settings, and the
+# machine's locally added certificate authorities and npm settings), the
 # committed tree cloned into it, then as a new user would: `apt-get install make`, `make
 # build-play` (what `make run` builds, with only the play packages), the README's `make test`; then `make package`, the package installed with apt, the clone moved
 # aside, and the installed game's self test under a virtual X server.
@@ -57,6 +58,16 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.l
 done
 cp -r /etc/apt/apt.conf.d/. "$root/etc/apt/apt.conf.d/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's own trust, which every machine here has before any project installs a thing:
+# the certificate authorities it adds locally (taken in when ca-certificates installs) and
+# npm's global settings that point npm at the system's list of them.
+if [[ -d /usr/local/share/ca-certificates ]]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+fi
+for f in /etc/npmrc /usr/etc/npmrc; do
+    [[ -f $f ]] && { mkdir -p "$root$(dirname "$f")"; cp "$f" "$root$f"; }
+done
 
 bind proc "$root/proc" -t proc
 bind sysfs "$root/sys" -t sysfs
