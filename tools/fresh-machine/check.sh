@@ -54,7 +54,7 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || { echo 
 # apt as on this machine: its sources and settings, nothing it installed.
 rm -f "$root/etc/apt/sources.list"
 for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] && cp "$f" "$root$f"
+    if [[ -f $f ]]; then cp "$f" "$root$f"; fi
 done
 cp -r /etc/apt/apt.conf.d/. "$root/etc/apt/apt.conf.d/"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -66,7 +66,7 @@ if [[ -d /usr/local/share/ca-certificates ]]; then
     cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 fi
 for f in /etc/npmrc /usr/etc/npmrc; do
-    [[ -f $f ]] && { mkdir -p "$root$(dirname "$f")"; cp "$f" "$root$f"; }
+    if [[ -f $f ]]; then mkdir -p "$root$(dirname "$f")" && cp "$f" "$root$f"; fi
 done
 
 bind proc "$root/proc" -t proc
