@@ -6,7 +6,9 @@
 #   install-web-deps.sh NODE_DIR   (run as tools/install-deps.sh --web NODE_DIR)
 set -u
 node_dir=${1:?usage: install-web-deps.sh NODE_DIR}
-playwright_version=1.66.1
+# The newest release that runs on Debian 12's Node.js 18 (1.62 and later ask for Node 20,
+# which Debian 12 does not have).
+playwright_version=1.61.1
 
 missing=()
 command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
