@@ -11,19 +11,59 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS  ?= $(JOBS)
 # Empty: every target in tests/fuzz.
 FUZZ_TARGETS ?=
+# Where `make install` puts the game (programs in PREFIX/bin, content in PREFIX/share/tessary).
+PREFIX     ?= /usr/local
 
 export SDL_AUDIODRIVER ?= dummy
 
-.PHONY: all deps build asan fuzz web web-deps serve-web test-web run run-headless screens test test-fast bench clean
+.PHONY: all deps deps-play build build-play asan fuzz web web-deps serve-web test-web run run-headless screens test test-fast bench clean
+.PHONY: install uninstall package test-fresh
 
 all: build
 
-deps:
-	@bash tools/install-deps.sh
+# What building and playing need; `deps` adds what the tests need.
+deps-play:
+	@bash tools/install-deps.sh play
 
+deps:
+	@bash tools/install-deps.sh test
+
+# The programs with their tests and benchmarks.
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DTESSARY_BUILD_TESTS=ON -DTESSARY_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The programs alone, with only the packages `deps-play` installs. A build folder already
+# configured (by `make build`) keeps its tests.
+build-play: deps-play
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) >/dev/null; \
+	  else cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null; fi
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The programs, their content, man pages, desktop entry, icons and metainfo under PREFIX.
+# The list of installed files is kept apart from CMake's install_manifest.txt, which every
+# `cmake --install` (the install tests' too) overwrites.
+install: build-play
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+# Removes what the last `make install` put in place (listed in $(BUILD)/installed-files.txt).
+uninstall:
+	@test -f $(BUILD)/installed-files.txt || { echo "uninstall: no $(BUILD)/installed-files.txt; nothing was installed from $(BUILD)"; exit 1; }
+	@xargs -d '\n' rm -f -- <$(BUILD)/installed-files.txt
+	@rm -f $(BUILD)/installed-files.txt
+	@echo "uninstall: removed the files that make install had put in place"
+
+# A Debian package of the game in $(BUILD) (CPack; dependencies from dpkg-shlibdeps).
+package: build-play
+	@bash tools/install-deps.sh package
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/tessary_*.deb
+
+# The README's `make test` from a fresh clone in a clean Debian 12 chroot (debootstrap;
+# root, about an hour). See docs/packaging.md.
+test-fresh:
+	@bash tools/fresh-machine/check.sh
 
 asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON -DTESSARY_BUILD_BENCH=OFF >/dev/null
@@ -49,7 +89,7 @@ test-web: build web
 	@tests/web/run-web-tests.sh $(WEB_BUILD) $(BUILD)
 
 # Play in a window. Sound is heard unless the caller chose an SDL audio driver themselves.
-run: build
+run: build-play
 	@$(if $(filter environment command line,$(origin SDL_AUDIODRIVER)),,env -u SDL_AUDIODRIVER) ./$(BUILD)/tessary
 
 # The logging server on 127.0.0.1:8080, where the game sends its usage records; the report
@@ -77,9 +117,8 @@ test: build asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/engine/backends/lsan-suppressions.txt:print_suppressions=0 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	@echo "== the web build: node runner, bot and browser =="
-	@# Skipped only where tools/install-deps.sh cannot install emscripten, chromium or playwright-core.
-	@if bash tools/install-deps.sh --web $(WEB_BUILD)/node; then $(MAKE) --no-print-directory test-web; \
-	  else echo "web tests skipped: the web build's tools could not be installed"; fi
+	@# A tool that cannot be installed fails the run: skipping would pass it untested.
+	@$(MAKE) --no-print-directory test-web
 
 # libFuzzer (clang, AddressSanitizer + UndefinedBehaviorSanitizer) on every parser for
 # FUZZ_SECONDS each, FUZZ_JOBS at once; new inputs and findings go under $(FUZZ_BUILD)/fuzz-runs.

@@ -41,3 +41,8 @@ endforeach()
 
 # The web build (emscripten) only.
 set(TESSARY_STB_DIR "/usr/include/stb" CACHE PATH "Folder that holds stb_truetype.h, stb_image.h and stb_image_write.h")
+
+# Packaging (`make package`, packaging/packaging.cmake): who the package names as its
+# maintainer, and the home page the metainfo's screenshots are published under.
+tessary_text_setting(TESSARY_MAINTAINER "The Tessary developers <developers@tessary.app>" "The Debian package's maintainer")
+tessary_text_setting(TESSARY_HOMEPAGE "https://tessary.app/" "The game's home page (ends in /); the metainfo's screenshots are under screens/")

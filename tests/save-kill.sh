@@ -3,12 +3,13 @@
 # move's saves make (its turn at rest, then the background), and at every one of a first start, then starts it again on the same
 # data folder. The saved game must be exactly the one before the move or the one after it,
 # never a mix and never set aside; a first start leaves all of its defaults or none.
-# Skipped (77) where strace is missing or may not trace.
+# Fails where strace is missing (tools/install-deps.sh installs it); skipped (77) where it
+# may not trace.
 set -u
 source "$(dirname "$0")/lsan-retry.sh"
 sim=$(readlink -f "$1")
 
-command -v strace >/dev/null 2>&1 || { echo "save-kill: SKIPPED, strace is not installed"; exit 77; }
+command -v strace >/dev/null 2>&1 || { echo "save-kill: FAIL: strace is missing (Debian package strace; tools/install-deps.sh installs it)"; exit 1; }
 # LeakSanitizer cannot work under a tracer; the traced runs go without it (the check runs
 # after them are not traced and keep it).
 traced() { ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq "$@"; }

@@ -1,23 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (with "fuzz": the fuzz build's
-# too). Silent when all are present.
+# Installs the Debian packages a target needs, through apt-get; silent when all are present.
+#   install-deps.sh play          building the programs and playing (`make run`, `make build-play`)
+#   install-deps.sh [test]        that and everything the tests use (`make test`; the default)
+#   install-deps.sh package       play's and what `make package` needs (dpkg-shlibdeps, file)
+#   install-deps.sh fuzz          test's and clang with libFuzzer (`make fuzz`)
+#   install-deps.sh --web NODE_DIR   the web build's tools (tools/install-web-deps.sh)
+#   install-deps.sh --list play|package|test|fuzz   prints the packages, one a line, and installs nothing
 set -u
 
-# --web NODE_DIR: the web build's tools instead (emscripten, chromium, playwright-core).
 if [[ ${1:-} == --web ]]; then
   exec bash "$(dirname "$0")/install-web-deps.sh" "${2:?usage: install-deps.sh --web NODE_DIR}"
 fi
+list_only=0
+if [[ ${1:-} == --list ]]; then
+  list_only=1
+  shift
+fi
+what=${1:-test}
 
-packages=(
-  libsqlite3-dev libpq-dev postgresql chromium
+# Compiling every program, and what the window needs at run time (GL drivers, xdg-open for
+# the store pages).
+play=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libcpp-httplib-dev
+  libsqlite3-dev libpq-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libsdl2-mixer-dev libstb-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  xvfb xauth fonts-dejavu-core strace heaptrack
+  xdg-utils
 )
-# `make fuzz` also needs clang with libFuzzer and the sanitizer runtimes.
-[[ "${1:-}" == "fuzz" ]] && packages+=(clang libclang-rt-14-dev)
+# Building the .deb: dpkg-shlibdeps finds the libraries' packages, `file` tells CPack which
+# files are programs to strip.
+package=(dpkg-dev file)
+# The tests: GoogleTest, Google Benchmark, a PostgreSQL server, strace for the save-kill test,
+# a virtual X server for the window's, Debian's python3 for the scripts, and the packaging
+# checks (dpkg-shlibdeps, lintian, the desktop file and AppStream validators).
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev postgresql strace xvfb xauth python3 heaptrack
+  "${package[@]}" lintian desktop-file-utils appstream
+)
+# The fuzz build: clang with libFuzzer and the sanitizer runtimes.
+fuzz=(clang libclang-rt-14-dev)
+
+case $what in
+  play) packages=("${play[@]}") ;;
+  package) packages=("${play[@]}" "${package[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  fuzz) packages=("${play[@]}" "${test[@]}" "${fuzz[@]}") ;;
+  *) echo "usage: install-deps.sh [--list] [play|package|test|fuzz] | --web NODE_DIR" >&2; exit 2 ;;
+esac
+
+if ((list_only)); then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

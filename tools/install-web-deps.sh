@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The web build's tools: Debian's emscripten (with acorn for its optimiser), chromium for the
+# The web build's tools: Debian's emscripten (with acorn for its optimiser), pngquant and
+# python3-fonttools for trimming the content (tools/web/trim-content.sh), chromium for the
 # browser tests, and npm's playwright-core in NODE_DIR (a folder of the build, never global).
 # Silent when all are present; exit 1 when something cannot be installed.
 #   install-web-deps.sh NODE_DIR   (run as tools/install-deps.sh --web NODE_DIR)
 set -u
 node_dir=${1:?usage: install-web-deps.sh NODE_DIR}
-playwright_version=1.66.1
+# The newest release that runs on Debian 12's Node.js 18 (1.62 and later ask for Node 20,
+# which Debian 12 does not have).
+playwright_version=1.61.1
 
 missing=()
 command -v em++ >/dev/null 2>&1 || missing+=(emscripten)
@@ -14,6 +17,11 @@ command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 command -v brotli >/dev/null 2>&1 || missing+=(brotli)  # the site's precompressed copies
+# npm reaches its registry over https; without recommends nothing else brings the CA list.
+[[ -s /etc/ssl/certs/ca-certificates.crt ]] || missing+=(ca-certificates)
+command -v pngquant >/dev/null 2>&1 || missing+=(pngquant)
+# Debian's module, seen by Debian's interpreter (a python3 earlier on PATH may be another).
+/usr/bin/python3 -c 'import fontTools.subset' >/dev/null 2>&1 || missing+=(python3-fonttools)
 
 if [[ ${#missing[@]} -gt 0 ]]; then
   source "$(dirname "$0")/apt-install.sh"

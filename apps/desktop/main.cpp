@@ -41,6 +41,7 @@
 #include "host_selftest.h"
 #include "process_clock.h"
 #include "selftest.h"
+#include "window_memory.h"
 
 using namespace engine;
 
@@ -347,7 +348,8 @@ int main(int argc, char** argv) {
     std::string error;
     GameApp::getInstance()->initGLContextAttrs();
     std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight),
-                                                                Director::instance().getSurfaceAttributes(), error);
+                                                                Director::instance().getSurfaceAttributes(), error,
+                                                                desktop::rememberedWindowSize(GameIdentity::dataDir(dataDir)));
     if (!window) {
         std::cerr << "tessary: " << error << "\n";
         return 1;
@@ -363,6 +365,8 @@ int main(int argc, char** argv) {
     // The window is the game's view.
     Director::instance().createView("Tessary");
     FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
+    // The task bar's icon; a window without one is no reason to stop.
+    if (Image icon; readPng(FileUtils::instance().fullPath("res/icon/window.png"), icon, error)) window->setIcon(icon.width, icon.height, icon.rgba);
     // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
     // has them: memory holds the encoded files, not a second copy of every picture.
     TextureCache::instance().setDecodeOnFirstUse(true);
@@ -435,6 +439,7 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             app.shutDown();
+            desktop::rememberWindowSize(GameIdentity::dataDir(dataDir), window->windowedSize());
             if (hostTest && !hostTest->passed()) {
                 std::cerr << "tessary: selftest-host failed: " << (hostTest->finished() ? hostTest->failure() : "the window closed early") << "\n";
                 status = 1;

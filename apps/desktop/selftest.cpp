@@ -79,6 +79,10 @@ bool SelfTest::queueDrag(bool release) {
 void SelfTest::afterEvents() {
     ++frames_;
     Director& director = Director::instance();
+    if (frames_ == 1 && drags_ == 0) {
+        const Size opened = window_.windowSize();
+        std::printf("selftest: the window opened at %.0f x %.0f\n", static_cast<double>(opened.width), static_cast<double>(opened.height));
+    }
     switch (stage_) {
         case Stage::WaitForBoard:
             if (frames_ > kMaxFramesToSettle) return fail("the board never became ready for a move");
@@ -96,12 +100,26 @@ void SelfTest::afterEvents() {
                     return;
                 }
                 return fail("the mouse drag did not move the block at row " + std::to_string(row_) + ", column " + std::to_string(col_) +
-                            (drags_ ? " after the window was widened" : ""));
+                            (drags_ == 1 ? " after the window was widened" : drags_ == 2 ? " in the full screen" : ""));
             }
             std::printf("selftest: a mouse drag moved the width-%d block at row %d, column %d one cell %s%s\n", width_, row_, col_,
                         dir_ > 0 ? "right" : "left",
-                        drags_ ? " in the widened window" : "");
-            if (++drags_ == 1) {
+                        drags_ == 1 ? " in the widened window" : drags_ == 2 ? " in the full screen" : "");
+            if (++drags_ == 2) {
+                // F11: the full screen, letterboxed, with the mouse mapped as in the window.
+                drawableBefore_ = window_.drawableSize();
+                window_.injectFullscreenKey();
+                frames_ = 0;
+                stage_ = Stage::WaitForFullscreen;
+                return;
+            }
+            if (drags_ == 3) {
+                window_.injectFullscreenKey(/*altEnter=*/true);
+                frames_ = 0;
+                stage_ = Stage::WaitForWindowed;
+                return;
+            }
+            if (drags_ == 1) {
                 // Wider than the game: the picture keeps its shape between bars, and the
                 // mouse must still land on the same cells.
                 drawableBefore_ = window_.drawableSize();
@@ -128,6 +146,21 @@ void SelfTest::afterEvents() {
             if (window_.drawableSize() == drawableBefore_) return;
             frames_ = 0;
             stage_ = Stage::WaitForBoard;
+            return;
+        case Stage::WaitForFullscreen:
+            if (frames_ > kMaxFramesToSettle) return fail("F11 did not make the window full screen");
+            if (!window_.isFullscreen() || window_.drawableSize() == drawableBefore_) return;
+            std::printf("selftest: F11 made the window full screen (%.0f x %.0f)\n", static_cast<double>(window_.drawableSize().width),
+                        static_cast<double>(window_.drawableSize().height));
+            frames_ = 0;
+            stage_ = Stage::WaitForBoard;
+            return;
+        case Stage::WaitForWindowed:
+            if (frames_ > kMaxFramesToSettle) return fail("Alt+Enter did not bring the window back");
+            if (window_.isFullscreen() || window_.drawableSize() != drawableBefore_) return;
+            std::printf("selftest: Alt+Enter brought the window back at its size\n");
+            frames_ = 0;
+            stage_ = Stage::HoldThenMinimise;
             return;
         case Stage::CheckBackground:
             if (!director.isPaused() || !GameApp::getInstance()->inBackground) return fail("minimising did not send the game to the background");

@@ -1,7 +1,8 @@
 // The desktop app's --selftest: drags a block with synthetic mouse events, widens the window
-// and drags again (through the bars), minimises and restores it in the middle of a drag, takes
-// the focus away in the middle of another, then closes it, checking after each step that the
-// game saw it (a drag cut short puts its block back: no move).
+// and drags again (through the bars), makes it full screen by F11 and drags again, Alt+Enter back,
+// minimises and restores it in the middle of a drag, takes the focus away in the middle of
+// another, then closes it, checking after each step that the game saw it (a drag cut short
+// puts its block back: no move).
 #pragma once
 
 #include <array>
@@ -26,6 +27,8 @@ private:
         WaitForBoard,
         CheckDrag,
         WaitForResize,
+        WaitForFullscreen,
+        WaitForWindowed,
         HoldThenMinimise,
         CheckBackground,
         CheckForeground,

@@ -8,16 +8,20 @@
 #include <cstring>
 
 #include "engine/backends/keep_drivers_loaded.h"
+#include "engine/backends/window_placement.h"
 #include "engine/render/viewport_fit.h"
 
 namespace engine {
 namespace {
-// Room left for the title bar, which the usable area does not count.
-constexpr int kTitleBarAllowance = 48;
+// F11, and Alt+Enter as many games have it, switch between the window and the full screen.
+bool isFullscreenKey(const SDL_KeyboardEvent& key) {
+    if (key.keysym.sym == SDLK_F11) return true;
+    return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT);
+}
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Size shape, const SurfaceAttributes& surface,
-                                                   std::string& error) {
+                                                   std::string& error, Size remembered) {
     auto set = [](const char* name) { const char* v = SDL_getenv(name); return v && *v; };
     // Probing display servers that are not there makes their client libraries print to the
     // terminal; one line of our own says it better.
@@ -41,9 +45,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Siz
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     SDL_Rect usable{0, 0, static_cast<int>(shape.width), static_cast<int>(shape.height)};
     SDL_GetDisplayUsableBounds(0, &usable);
-    const double scale = std::min({1.0, (usable.h - kTitleBarAllowance) / static_cast<double>(shape.height), usable.w / static_cast<double>(shape.width)});
-    const int height = std::max(160, static_cast<int>(std::lround(shape.height * scale)));
-    const int width = std::max(90, static_cast<int>(std::lround(height * shape.width / shape.height)));
+    const WindowLimits limits = placeWindow(shape, Size(static_cast<float>(usable.w), static_cast<float>(usable.h)), remembered);
+    const int width = static_cast<int>(limits.opening.width), height = static_cast<int>(limits.opening.height);
 
     auto attributes = [](const SurfaceAttributes* a) {
         SDL_GL_ResetAttributes();
@@ -76,8 +79,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, Siz
     }
     w->window_ = window;
     // Half the design size, or what the display has room for when it is smaller.
-    const int minHeight = std::min(height, static_cast<int>(shape.height / 2));
-    SDL_SetWindowMinimumSize(window, std::min(width, static_cast<int>(shape.width / 2)), minHeight);
+    SDL_SetWindowMinimumSize(window, std::min(width, static_cast<int>(limits.minimum.width)), std::min(height, static_cast<int>(limits.minimum.height)));
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL ES 2 context for the window (") + SDL_GetError() + ")";
@@ -121,6 +123,11 @@ bool DesktopWindow::translate(const void* raw, WindowEvent& out) {
             return true;
         case SDL_KEYDOWN:
             if (e.key.repeat) return false;
+            if (isFullscreenKey(e.key)) {
+                // The size change that follows lays the game out again, bars and touches alike.
+                setFullscreen(!isFullscreen());
+                return false;
+            }
             out.kind = WindowEvent::Kind::Key;
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE: out.key = WindowEvent::KeyCode::Escape; return true;
@@ -188,6 +195,42 @@ bool DesktopWindow::pollEvent(WindowEvent& out, double waitSeconds) {
 
 void DesktopWindow::resize(Size units) {
     SDL_SetWindowSize(static_cast<SDL_Window*>(window_), static_cast<int>(units.width), static_cast<int>(units.height));
+}
+
+bool DesktopWindow::isFullscreen() const {
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void DesktopWindow::setFullscreen(bool on) {
+    if (on == isFullscreen()) return;
+    SDL_Window* window = static_cast<SDL_Window*>(window_);
+    if (on) windowedSize_ = windowSize();
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Without a window manager (or with some) the window keeps the screen's size on the way
+    // back; ask for the size it had.
+    if (!on) SDL_SetWindowSize(window, static_cast<int>(windowedSize_.width), static_cast<int>(windowedSize_.height));
+}
+
+Size DesktopWindow::windowedSize() const { return isFullscreen() ? windowedSize_ : windowSize(); }
+
+bool DesktopWindow::setIcon(int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return false;
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(window_), icon);  // SDL keeps a copy
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+void DesktopWindow::injectFullscreenKey(bool altEnter) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_));
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = altEnter ? SDLK_RETURN : SDLK_F11;
+    e.key.keysym.mod = altEnter ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&e);
 }
 
 void DesktopWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }

@@ -92,6 +92,8 @@ std::string tail(const std::string& path) {
 
 Cluster::~Cluster() { stop(); }
 
+bool Cluster::serverInstalled() { return !newestBin("initdb").empty() && !newestBin("postgres").empty(); }
+
 bool Cluster::start(std::string& reason, bool durable) {
     const std::string initdb = newestBin("initdb"), postgres = newestBin("postgres");
     if (initdb.empty() || postgres.empty()) {

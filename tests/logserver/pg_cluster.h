@@ -18,6 +18,8 @@ public:
     // False with the reason when no server can be started here (no package, no user).
     // durable: flush commits to disk as a production server does (tests need not).
     bool start(std::string& reason, bool durable = false);
+    // Whether Debian's PostgreSQL server (initdb and postgres) is installed at all.
+    static bool serverInstalled();
     void stop();
     // The address of a database; "postgres" exists from the start.
     std::string address(const std::string& database = "postgres") const;

@@ -1,6 +1,8 @@
 // The server on PostgreSQL: one throwaway server for the whole run (started here, as an
 // unprivileged user, on a socket in a temporary folder), a database of its own per test.
-// Exits 77 (skipped) with the reason when no server can be started on this machine.
+// Fails when the server package is missing (tools/install-deps.sh installs it: a skip would
+// pass the PostgreSQL store untested); exits 77 (skipped) with the reason when the server is
+// installed but cannot be started here.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -199,6 +201,10 @@ TEST(PostgresStore, LoadOfAThousandRequestsASecondLosesNothing) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (!testing_pg::Cluster::serverInstalled()) {
+        std::printf("FAIL: no PostgreSQL server for the tests (Debian package postgresql; tools/install-deps.sh installs it)\n");
+        return 1;
+    }
     testing_pg::Cluster c;
     std::string reason;
     if (!c.start(reason)) {

@@ -81,6 +81,39 @@ TEST(ContentRoot, TheWorkingFolderWhenItHoldsResElseTheCheckout) {
     std::filesystem::remove_all(dir);
 }
 
+// The lookup order, in a fixture of folders: an installed tree (prefix/bin, prefix/share/
+// tessary/res), a checkout with res/ and a build folder in it, and a working folder.
+TEST(ContentRoot, LooksInTheEnvironmentThenBesideTheProgramThenTheWorkingFolderThenTheCheckout) {
+    namespace fs = std::filesystem;
+    const auto dir = freshFolder("tessary-content-order");
+    const fs::path prefix = dir / "prefix", checkout = dir / "checkout", build = checkout / "build", empty = dir / "empty";
+    for (const fs::path& p : {prefix / "bin", prefix / "share" / "tessary" / "res", checkout / "res", build / "tests", empty / "bin", dir / "work" / "res"})
+        fs::create_directories(p);
+    const std::string installed = (prefix / "share" / "tessary").string();
+    struct Case {
+        const char* what;
+        std::string environment;
+        fs::path executable, working;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the environment wins, even over an installed tree", "/somewhere/else", prefix / "bin" / "tessary", dir / "work", "/somewhere/else"},
+        {"installed: ../share/tessary beside the program", "", prefix / "bin" / "tessary", empty, installed},
+        {"installed: the working folder's res/ is not read", "", prefix / "bin" / "tessary", dir / "work", installed},
+        {"in the build folder, res/ in the working folder", "", build / "tessary", dir / "work", ""},
+        {"in the build folder: the checkout", "", build / "tessary", empty, checkout.string()},
+        {"deeper in the build folder: the checkout", "", build / "tests" / "unit_tests", empty, checkout.string()},
+        {"elsewhere, no installed tree: never the checkout", "", empty / "bin" / "tessary", empty, ""},
+        {"a build folder named like a prefix of this one is not it", "", fs::path(build.string() + "-other") / "tessary", empty, ""},
+    };
+    for (const Case& c : cases) {
+        WorkingFolder in(c.working);
+        const tools::ContentPlaces places{c.environment, c.executable, checkout.string(), build.string()};
+        EXPECT_EQ(tools::contentRoot(places), c.expected) << c.what;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(HeadlessHarness, WiresTheServicesAndPutsThemBack) {
     std::vector<std::string> lines, calls;
     std::string folder;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/art/atlas.h"
+#include "tools/art/icon.h"
 #include "tools/art/raster.h"
 
 using namespace art;
@@ -1315,6 +1316,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= 5; ++i) ok &= writeParticle("res/particle/p_cube_" + std::to_string(i) + ".plist", kBlockColors[i], false);
     ok &= writeParticle("res/particle/p_cube_6.plist", white, true);
     ok &= writeParticle("res/particle/p_cube_9.plist", gold, true);
+
+    // The icon, from one description: the desktop's hicolor sizes and scalable SVG, the web's
+    // icons (an ordinary and a maskable one) and the window's own.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        ok &= writePng("packaging/icons/" + std::to_string(size) + ".png", iconPicture(IconForm::Tile, size));
+    ok &= writeText("packaging/icons/tessary.svg", iconSvg(IconForm::Tile));
+    ok &= writePng("apps/web/site/icon-192.png", iconPicture(IconForm::Tile, 192));
+    ok &= writePng("apps/web/site/icon-512.png", iconPicture(IconForm::Tile, 512));
+    ok &= writePng("apps/web/site/icon-maskable-512.png", iconPicture(IconForm::Maskable, 512), true);
+    ok &= writePng("res/icon/window.png", iconPicture(IconForm::Tile, 64));
 
     if (!preview.empty()) {
         writePreview(preview, bg, boardPic, column, fingerPic, cubes, mainFrames, cracks);

@@ -4,7 +4,10 @@
 # quality 90-100, kept as they are when that quality cannot be reached; the block and button
 # atlases stay whole, since quantising their gradients shows (tests/web/trimmed-screens.sh
 # draws every reviewed screenshot from the trimmed files and compares); the fonts cut down to the characters the game shows, hints dropped (our
-# rasteriser never reads them). A tool that is missing leaves its files as they are.
+# rasteriser never reads them). A tool that is missing stops the build with a line naming it
+# and its Debian package (tools/install-deps.sh --web installs both): quietly shipping the
+# untrimmed files would make the site too large on exactly the machines nobody checked.
+# fontTools is Debian's python3-fonttools, which only Debian's own interpreter sees.
 #   trim-content.sh STAGE_DIR
 set -euo pipefail
 stage=$1
@@ -12,23 +15,28 @@ res=$stage/preload/res
 here=$(cd "$(dirname "$0")" && pwd)
 sources=$(cd "$here/../.." && pwd)
 
-if command -v pngquant >/dev/null 2>&1; then
-    for picture in "$res"/csb/crack.png "$res"/csb/bg.png "$res"/csb/board.png; do
-        # 99: the quality asked for cannot be reached; 98: the result would be larger.
-        pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --force --output "$picture.q" "$picture" || true
-        [[ -s $picture.q ]] && mv "$picture.q" "$picture"
-        rm -f "$picture.q"
-    done
-else
-    echo "trim-content: no pngquant; pictures stay as they are" >&2
+python=/usr/bin/python3
+if ! command -v pngquant >/dev/null 2>&1; then
+    echo "trim-content: pngquant is missing (Debian package pngquant; tools/install-deps.sh --web installs it)" >&2
+    exit 1
+fi
+if ! "$python" -c 'import fontTools.subset' 2>/dev/null; then
+    echo "trim-content: fontTools is missing for $python (Debian package python3-fonttools; tools/install-deps.sh --web installs it)" >&2
+    exit 1
 fi
 
-if /usr/bin/python3 -c 'import fontTools.subset' 2>/dev/null; then
-    # Every character the layouts and the game's own texts can show: printable ASCII and the
-    # few others that occur in them, and the replacement character for anything else.
-    chars=$(mktemp)
-    trap 'rm -f "$chars"' EXIT
-    /usr/bin/python3 - "$sources" "$chars" <<'PY'
+for picture in "$res"/csb/crack.png "$res"/csb/bg.png "$res"/csb/board.png; do
+    # 99: the quality asked for cannot be reached; 98: the result would be larger.
+    pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --force --output "$picture.q" "$picture" || true
+    [[ -s $picture.q ]] && mv "$picture.q" "$picture"
+    rm -f "$picture.q"
+done
+
+# Every character the layouts and the game's own texts can show: printable ASCII and the
+# few others that occur in them, and the replacement character for anything else.
+chars=$(mktemp)
+trap 'rm -f "$chars"' EXIT
+"$python" - "$sources" "$chars" <<'PY'
 import glob, sys
 root, out = sys.argv[1], sys.argv[2]
 chars = {chr(c) for c in range(0x20, 0x7f)} | {"\ufffd"}
@@ -39,11 +47,8 @@ for name in files:
 with open(out, "w", encoding="utf-8") as f:
     f.write("".join(sorted(chars)))
 PY
-    for font in "$res"/fonts/*.ttf; do
-        /usr/bin/python3 -m fontTools.subset "$font" --text-file="$chars" --output-file="$font.sub" \
-            --layout-features='*' --legacy-kern --drop-tables+=FFTM --no-hinting --notdef-outline --name-IDs='*' --name-languages='*'
-        mv "$font.sub" "$font"
-    done
-else
-    echo "trim-content: no fontTools; fonts stay whole" >&2
-fi
+for font in "$res"/fonts/*.ttf; do
+    "$python" -m fontTools.subset "$font" --text-file="$chars" --output-file="$font.sub" \
+        --layout-features='*' --legacy-kern --drop-tables+=FFTM --no-hinting --notdef-outline --name-IDs='*' --name-languages='*'
+    mv "$font.sub" "$font"
+done
