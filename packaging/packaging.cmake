@@ -6,7 +6,9 @@ set(TESSARY_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(TESSARY_APP_ID app.tessary.Tessary)
 set(TESSARY_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
-install(TARGETS tessary tessary-sim tessary-bot tessary-logserver RUNTIME DESTINATION bin)
+# The log server, its systemd unit and man page form the "logserver" component
+# (apps/logserver/CMakeLists.txt), so they can be installed alone.
+install(TARGETS tessary tessary-sim tessary-bot RUNTIME DESTINATION bin)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/res DESTINATION share/tessary)
 
 # Man pages carry the build's version and are installed compressed (gzip -n: the same bytes
@@ -22,7 +24,11 @@ foreach(page ${TESSARY_MAN_PAGES})
       COMMENT "Compressing the man page ${page}")
   list(APPEND TESSARY_MAN_OUTPUTS ${TESSARY_PACKAGING_OUT}/man/${page}.gz)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
-  install(FILES ${TESSARY_PACKAGING_OUT}/man/${page}.gz DESTINATION share/man/man${section})
+  if(page MATCHES "^tessary-logserver")
+    install(FILES ${TESSARY_PACKAGING_OUT}/man/${page}.gz DESTINATION share/man/man${section} COMPONENT logserver)
+  else()
+    install(FILES ${TESSARY_PACKAGING_OUT}/man/${page}.gz DESTINATION share/man/man${section})
+  endif()
 endforeach()
 
 configure_file(${TESSARY_PACKAGING}/changelog.in ${TESSARY_PACKAGING_OUT}/changelog @ONLY)

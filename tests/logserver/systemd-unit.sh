@@ -14,7 +14,7 @@ status=0
 
 cmake --install "$build" --component logserver --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     { echo "FAIL: install: $(cat "$work/install.log")"; exit 1; }
-for f in bin/tessary-logserver lib/systemd/system/tessary-logserver.service share/man/man8/tessary-logserver.8; do
+for f in bin/tessary-logserver lib/systemd/system/tessary-logserver.service share/man/man8/tessary-logserver.8.gz; do
     [ -e "$work/prefix/$f" ] || { echo "FAIL: the install has no $f"; status=1; }
 done
 unit=$work/prefix/lib/systemd/system/tessary-logserver.service
@@ -38,7 +38,7 @@ for setting in DynamicUser=yes StateDirectory=tessary-logserver ProtectSystem=st
 done
 
 if command -v man >/dev/null; then
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$work/prefix/share/man/man8/tessary-logserver.8" 2>&1 >/dev/null)
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$work/prefix/share/man/man8/tessary-logserver.8.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || { echo "FAIL: the man page: $warnings"; status=1; }
 fi
 [ $status -eq 0 ] && echo "the unit verifies, the install holds the server, the unit and the man page"
