@@ -4,7 +4,6 @@
 #include "Classes/GameScene.h"
 #include "Classes/rules/board_geometry.h"
 #include "engine/action.h"
-#include "engine/random.h"
 
 using namespace engine;
 using rules::kBoardScale;
@@ -25,10 +24,10 @@ std::string Block::pictureName(int width, int color) {
     return "cube_" + std::to_string(width) + "_" + std::to_string(color) + ".png";
 }
 
-Ref<Block> Block::create(int width, int color) { return make<Block>(width, color); }
+Ref<Block> Block::create(int width, int color, int drift) { return make<Block>(width, color, drift); }
 
-Block::Block(int blockWidth, int colour) : width(blockWidth), color(colour) {
-    velocity = Vec2(static_cast<float>(randomInt(-600, 600)), 1400);
+Block::Block(int blockWidth, int colour, int drift) : width(blockWidth), color(colour) {
+    velocity = Vec2(static_cast<float>(drift), 1400);
     setSpriteFrame(pictureName(width, color));
     setContentSize(Size(static_cast<float>(width) * kCellSize, kCellSize));
     for (int i = 0; i < width; ++i) {

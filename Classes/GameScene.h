@@ -61,6 +61,9 @@ public:
 
     // --- grid and blocks ----------------------------------------------------------
     void initBlock();
+    // A block sprite made now: it takes the next drift of the shared stream, at the moment
+    // the model draws a new block's drift.
+    static engine::Ref<Block> newBlock(int width, int colour);
     int getMaxRow() const;
     int getEmptyRowCount() const;
     bool blocksIsRunningAction() const;

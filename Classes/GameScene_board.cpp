@@ -5,6 +5,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/ScheduleKeys.h"
 #include "Classes/rules/fixed_rows.h"
+#include "Classes/rules/game.h"
 #include "Classes/rules/moves.h"
 #include "Classes/rules/ordering.h"
 #include "Classes/rules/row_pattern.h"
@@ -113,6 +114,10 @@ Rect GameScene::blockBounds(const Block* block) {
 
 // --- blocks from the grid -------------------------------------------------------------
 
+Ref<Block> GameScene::newBlock(int width, int colour) {
+    return Block::create(width, colour, randomInt(-rules::kDriftRange, rules::kDriftRange));
+}
+
 void GameScene::initBlock() {
     for (int r = 0; r < kRows; ++r) {
         int covered = 0;  // cells of the current block still to pass
@@ -125,7 +130,7 @@ void GameScene::initBlock() {
                 --covered;
                 continue;
             }
-            auto block = Block::create(w, colour);
+            auto block = newBlock(w, colour);
             block->setPosition(geometry.blockCenter(r, c, w));
             block->row = r;
             block->col = c;

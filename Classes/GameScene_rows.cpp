@@ -135,7 +135,7 @@ void GameScene::addPreDataToBoard() {
 
     for (const rules::BlockSpan& span : rules::decodeRow(map[0])) {
         const int v = preData[static_cast<size_t>(span.col)];
-        auto block = Block::create(span.width, rules::previewColor(v));
+        auto block = newBlock(span.width, rules::previewColor(v));
         const Vec2 at = geometry.blockCenter(0, span.col, span.width) - Vec2(0, kCellSize);
         block->setPosition(gameRoot->convertToNodeSpace(at));
         block->row = -1;

@@ -49,7 +49,7 @@ void GameScene::returnToLastStep() {
     for (int r = 0; r < rules::kRows; ++r) {
         for (const rules::BlockSpan& span : rules::decodeRow(map[static_cast<size_t>(r)])) {
             // Only widths were kept: a restored block takes its width as its colour.
-            auto block = Block::create(span.width, span.width);
+            auto block = newBlock(span.width, span.width);
             block->setPosition(geometry.blockCenter(r, span.col, span.width));
             block->row = r;
             block->col = span.col;
