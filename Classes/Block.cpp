@@ -2,6 +2,7 @@
 #include "Classes/Block.h"
 
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/board_geometry.h"
 #include "engine/action.h"
 
@@ -79,7 +80,7 @@ void Block::eliminate() {
 void Block::eliminateWithDelay(float delay) {
     if (isEliminating) return;
     isEliminating = true;
-    scheduleOnce([this](float) { eliminate(); }, delay, "eliminateWithDelay");
+    scheduleOnce([this](float) { eliminate(); }, delay, schedule_key::kBlockEliminates);
 }
 
 void Block::turnGray() {
@@ -97,7 +98,7 @@ void Block::turnGray() {
 }
 
 void Block::turnGray(float delay) {
-    scheduleOnce([this](float) { turnGray(); }, delay, "delaygray");
+    scheduleOnce([this](float) { turnGray(); }, delay, schedule_key::kBlockTurnsGrey);
 }
 
 void Block::stepFallAway(float dt) {

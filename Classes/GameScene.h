@@ -350,6 +350,11 @@ private:
     // This game's result card is in or on its way in (an earlier game's card is not).
     bool resultCardIsIn() const;
     void storeHighScore();
+    // One more game ended on the best score, stored; the count so far.
+    int countRecordGame();
+    // The final end's last part when no rating is asked for: the game-over ad's check, the
+    // music's stop and the end's sounds.
+    void endWithAdAndSounds(bool allowInterstitial);
     // Everything a save writes, to compare with what was written last.
     struct SavedGameImage {
         rules::Grid board{};

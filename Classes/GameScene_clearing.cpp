@@ -96,7 +96,7 @@ int GameScene::checkElimination() {
             // Each row's flash waits under a key of its own: with one shared key only the
             // first row of an explosion wave would flash and the others would stay on screen.
             if (isBreakingActionRunning)
-                scheduleOnce([start](float) { start(); }, kAfterBlastTime, "runtimeLine_csbEffectNode_" + std::to_string(k));
+                scheduleOnce([start](float) { start(); }, kAfterBlastTime, schedule_key::kRowFlashPrefix + std::to_string(k));
             else
                 start();
         }
@@ -107,7 +107,7 @@ int GameScene::checkElimination() {
         bonus += explodeBreakBlocks(j);
         removeReadyBlocks();
         if (isBreakingActionRunning)
-            scheduleOnce([this](float) { isBreakingActionRunning = false; }, kBlastGlowTime, "reset isBreakingActinRunning");
+            scheduleOnce([this](float) { isBreakingActionRunning = false; }, kBlastGlowTime, schedule_key::kBlastEnds);
         ++n;
 
         std::vector<Ref<Block>> rowBlocks;
@@ -151,7 +151,7 @@ int GameScene::checkElimination() {
             if (eliminateLevel >= 2) {
                 const std::string good = "res/sound/good_" + std::to_string(eliminateLevel) + ".mp3";
                 scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f,
-                             "block_eliminate_good");
+                             schedule_key::kPraiseSound);
             }
         }
     }
@@ -170,7 +170,7 @@ void GameScene::addScore(int points) {
                 if (newRecordTimeline) newRecordTimeline->play(0, newRecordTimeline->getDuration(), false);
                 playEffect("res/sound/reach_highscore.mp3");
             },
-            1.0f, "reach_highscore_fx");
+            1.0f, schedule_key::kBestReachedEffect);
         if (!isHardMode && randomInt(1, 100) <= 49) initConfigData();
     }
     // The roll-up counts what was really added, so the label never shows past the score.

@@ -160,7 +160,7 @@ void GameScene::addPreDataToBoard() {
         }
     }
 
-    scheduleOnce([this](float) { playEffect("res/sound/add_block.mp3"); }, 0.2f, "play_add_sfx");
+    scheduleOnce([this](float) { playEffect("res/sound/add_block.mp3"); }, 0.2f, schedule_key::kRowPushSound);
 
     if (getEmptyRowCount() == 1) {
         if (warningTimeline) warningTimeline->play(0, 240, false);
