@@ -13,6 +13,7 @@
 #include "Classes/Block.h"
 #include "Classes/OncePerShowing.h"
 #include "Classes/rules/board_geometry.h"
+#include "Classes/rules/game.h"
 #include "Classes/rules/grid.h"
 #include "Classes/rules/moves.h"
 #include "engine/label.h"
@@ -24,6 +25,13 @@ namespace engine {
 class Button;
 class ParticleSystem;
 }  // namespace engine
+
+// The rules' numbers from the engine's shared generator, the stream every other draw of the
+// game comes from too.
+class SharedRandom : public rules::RandomSource {
+public:
+    int draw(int lo, int hi) override;
+};
 
 enum GameState {
     Waiting = 0,
@@ -199,10 +207,17 @@ public:
     // Plays a sound effect unless effects are muted.
     void playEffect(const std::string& path);
 
+    // --- the rules' state ----------------------------------------------------------------------
+    // The game's rules state lives in the model. The names below are the scene's for parts of
+    // it, kept while the scene's own turn code still reads and writes them.
+    rules::Game model = freshModel();
+    SharedRandom random;
+    static rules::Game freshModel();
+
     // --- board state ------------------------------------------------------------------------
-    rules::Grid map{};
+    rules::Grid& map = model.grid;
     rules::Grid pickMap{};
-    rules::Grid undoMap{};
+    rules::Grid& undoMap = model.undoGrid;
     rules::Grid copyedMap{};
     std::vector<engine::Ref<Block>> blocks;
     Block* pressingBlock = nullptr;
@@ -211,49 +226,49 @@ public:
     rules::BoardGeometry geometry{};
 
     // turn flags
-    bool addRowPending = false;
-    bool addTwoRowsPending = false;
+    bool& addRowPending = model.rowPending;
+    bool& addTwoRowsPending = model.twoRowsPending;
     bool addingRow = false;
-    int pendingRows = 0;
+    int& pendingRows = model.pendingRows;
     bool isBreakingActionRunning = false;
     bool isRelifing = false;
 
     // waves and score
-    int comboCount = 0;
-    int eliminateLevel = 0;
+    int& comboCount = model.combo;
+    int& eliminateLevel = model.soundLevel;
     int eliminateEffectIndex = 0;
-    int score = 0;
-    int highScore = 0;
+    int& score = model.score;
+    int& highScore = model.best;
     int scoreToRoll = 0;
 
     // incoming rows
-    std::array<int, rules::kCols> preData{};
+    rules::RowPattern& preData = model.preview;
     std::array<rules::RowPattern, 200> configData{};
-    bool isHardMode = false;
-    int lastPatternIndex = 0;
-    int roundCount = 0;
+    bool& isHardMode = model.hardMode;
+    int& lastPatternIndex = model.lastPatternIndex;
+    int& roundCount = model.roundCount;
     std::array<rules::RowPattern, 20> tutorialRows{};
-    int tutorialRowIndex = 0;
+    int& tutorialRowIndex = model.tutorialRowIndex;
     bool canPlayAlarm = true;
 
     // fixed runs
     std::array<rules::RowPattern, 66> fixedRows{};
     std::array<rules::RowPattern, 6> fixedQueue{};
-    int fixedCount = 5;
-    int fixedIndex = 0;
-    bool isFixedMode = false;
-    int fixedChance = 10;
+    int& fixedCount = model.fixedCount;
+    int& fixedIndex = model.fixedIndex;
+    bool& isFixedMode = model.fixedMode;
+    int& fixedChance = model.fixedChance;
 
     // flow
     GameState gameState = Playing;
-    bool tutorialFinished = false;
+    bool& tutorialFinished = model.tutorialFinished;
     bool isPaused = false;
     bool isMuteMusic = false;
     bool isMuteEffect = false;
     bool hintShown = false;
-    bool hasLastStep = false;
-    bool lastStepUsed = false;
-    int continueCount = 0;
+    bool& hasLastStep = model.hasLastStep;
+    bool& lastStepUsed = model.lastStepUsed;
+    int& continueCount = model.continueCount;
     bool hasShowedRewarded = false;
     int tipsNum = 0;
     int backNum = 0;

@@ -22,6 +22,17 @@ using rules::kRows;
 
 GameScene* pGameScene = nullptr;
 
+int SharedRandom::draw(int lo, int hi) { return randomInt(lo, hi); }
+
+rules::Game GameScene::freshModel() {
+    // The scene's state before setUpScene reads the stored game: no game counted yet, the
+    // tutorial not known to be finished.
+    rules::Game game;
+    game.roundCount = 0;
+    game.tutorialFinished = false;
+    return game;
+}
+
 GameScene::GameScene() {
     std::copy(rules::fixedRows.begin(), rules::fixedRows.end(), fixedRows.begin());
 }
