@@ -124,10 +124,13 @@ public:
     void addScore(int points);
 
     // --- incoming rows ------------------------------------------------------------------
+    // The row library chosen again (the model's rule).
     void initConfigData();
     void flushRoundCount();
+    // The next preview row dealt by the model, and shown.
     void flushPreData();
     void addPreDataToBoard();
+    // A fixed run begins (the model's rule); its group.
     int enterFixedMode();
     // Shows preData under the board, one picture per block.
     void showPreview();
@@ -213,6 +216,10 @@ public:
     rules::Game model = freshModel();
     SharedRandom random;
     static rules::Game freshModel();
+    // What the model's last operation did, reused across operations.
+    rules::Events modelEvents;
+    // The model's phase follows the scene's state while the flow still runs in the scene.
+    void syncModelPhase();
 
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;
@@ -243,17 +250,13 @@ public:
 
     // incoming rows
     rules::RowPattern& preData = model.preview;
-    std::array<rules::RowPattern, 200> configData{};
     bool& isHardMode = model.hardMode;
     int& lastPatternIndex = model.lastPatternIndex;
     int& roundCount = model.roundCount;
-    std::array<rules::RowPattern, 20> tutorialRows{};
     int& tutorialRowIndex = model.tutorialRowIndex;
     bool canPlayAlarm = true;
 
     // fixed runs
-    std::array<rules::RowPattern, 66> fixedRows{};
-    std::array<rules::RowPattern, 6> fixedQueue{};
     int& fixedCount = model.fixedCount;
     int& fixedIndex = model.fixedIndex;
     bool& isFixedMode = model.fixedMode;

@@ -33,8 +33,19 @@ rules::Game GameScene::freshModel() {
     return game;
 }
 
-GameScene::GameScene() {
-    std::copy(rules::fixedRows.begin(), rules::fixedRows.end(), fixedRows.begin());
+GameScene::GameScene() = default;
+
+void GameScene::syncModelPhase() {
+    switch (gameState) {
+        case Playing: model.phase = rules::Phase::Playing; break;
+        case Over: model.phase = rules::Phase::Over; break;
+        case TutorialStep2: model.phase = rules::Phase::TutorialStep2; break;
+        case TutorialStep3: model.phase = rules::Phase::TutorialStep3; break;
+        // Waiting comes only between the tutorial's steps; the rules tell the steps apart
+        // by nothing but "not playing" there.
+        case TutorialStep1:
+        case Waiting: model.phase = rules::Phase::TutorialStep1; break;
+    }
 }
 
 GameScene::~GameScene() {

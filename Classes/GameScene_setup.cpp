@@ -139,7 +139,6 @@ void GameScene::initData() {
         map = rules::tutorialStartBoard;
     }
     copyedMap = map;
-    tutorialRows = rules::tutorialRows;
 
     Node* boardCenter = findNode(rootNode, "board_center");
     const Vec2 centre = boardCenter ? boardCenter->convertToWorldSpace(Vec2()) : Vec2(360, 620);

@@ -76,8 +76,7 @@ rules::Game modelOf(const GameScene& s) {
     g.fixedIndex = s.fixedIndex;
     g.fixedCount = s.fixedCount;
     g.fixedChance = s.fixedChance;
-    for (int group = 1; group <= rules::kFixedGroupCount; ++group)
-        if (s.fixedQueue[0] == rules::fixedRows[static_cast<size_t>(rules::fixedGroupFirstRow(group))]) g.fixedGroup = group;
+    g.fixedGroup = s.model.fixedGroup;
     return g;
 }
 
@@ -106,9 +105,7 @@ std::string differences(const GameScene& s, const rules::Game& g, bool coloursKn
     check(s.tutorialRowIndex == g.tutorialRowIndex, "the tutorial row");
     check(s.isFixedMode == g.fixedMode && s.fixedIndex == g.fixedIndex && s.fixedCount == g.fixedCount, "the fixed run");
     check(s.fixedChance == g.fixedChance, "the fixed chance");
-    if (s.isFixedMode)
-        for (int i = 0; i < rules::kFixedGroupSize; ++i)
-            check(s.fixedQueue[static_cast<size_t>(i)] == rules::fixedRows[static_cast<size_t>(rules::fixedGroupFirstRow(g.fixedGroup) + i)], "the fixed group");
+    if (s.isFixedMode) check(s.model.fixedGroup == g.fixedGroup, "the fixed group");
     if (s.blocks.size() != g.blocks.size()) {
         out << "blocks: the scene has " << s.blocks.size() << ", the model " << g.blocks.size() << "\n";
         return out.str();
