@@ -1,5 +1,5 @@
-// The play scene: owns all game state (grid, blocks, turn flags, items, scores) and the
-// nodes it shows them with. Its methods are split by concern over GameScene_*.cpp.
+// The play scene: the game's rules state in its model (grid, scores, turn flags, row
+// generator), the blocks' sprites, the items, and the nodes it shows them with. Its methods are split by concern over GameScene_*.cpp.
 #pragma once
 
 #include <array>
@@ -225,7 +225,6 @@ public:
     rules::Grid& map = model.grid;
     rules::Grid pickMap{};
     rules::Grid& undoMap = model.undoGrid;
-    rules::Grid copyedMap{};
     std::vector<engine::Ref<Block>> blocks;
     Block* pressingBlock = nullptr;
     int pickCol = -1, pickRow = -1;

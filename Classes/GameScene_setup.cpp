@@ -138,7 +138,6 @@ void GameScene::initData() {
     } else {
         map = rules::tutorialStartBoard;
     }
-    copyedMap = map;
 
     Node* boardCenter = findNode(rootNode, "board_center");
     const Vec2 centre = boardCenter ? boardCenter->convertToWorldSpace(Vec2()) : Vec2(360, 620);
