@@ -10,7 +10,6 @@
 #include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/log.h"
-#include "engine/random.h"
 
 using namespace engine;
 using rules::kCellSize;
@@ -161,26 +160,23 @@ int GameScene::checkElimination() {
 int GameScene::getLevel() const { return rules::levelForScore(score); }
 
 void GameScene::addScore(int points) {
-    if (gameState < Playing) return;
-    const int total = rules::saturatingAdd(score, points);
-    if (score < highScore && total >= highScore) {
-        initConfigData();
+    const int scoreBefore = score, bestBefore = highScore;
+    syncModelPhase();
+    modelEvents.clear();
+    if (!model.addScore(points, random, modelEvents)) return;
+    for (const rules::Event& e : modelEvents) {
+        if (!std::holds_alternative<rules::BestReached>(e)) continue;
         scheduleOnce(
             [this](float) {
                 if (newRecordTimeline) newRecordTimeline->play(0, newRecordTimeline->getDuration(), false);
                 playEffect("res/sound/reach_highscore.mp3");
             },
             1.0f, schedule_key::kBestReachedEffect);
-        if (!isHardMode && randomInt(1, 100) <= 49) initConfigData();
     }
     // The roll-up counts what was really added, so the label never shows past the score.
-    scoreToRoll = rules::saturatingAdd(scoreToRoll, total - score);
-    score = total;
+    scoreToRoll = rules::saturatingAdd(scoreToRoll, score - scoreBefore);
     if (scoreLabel) scoreLabel->setString(std::to_string(score));
-    if (score > highScore) {
-        highScore = score;
-        if (bestLabel) bestLabel->setString(std::to_string(highScore));
-    }
+    if (highScore != bestBefore && bestLabel) bestLabel->setString(std::to_string(highScore));
     if (scorePopNode) {
         Node* holder = scorePopNode->getChildByName("Node_1");
         if (auto* label = holder ? dynamic_cast<Label*>(holder->getChildByName("BitmapFontLabel_1")) : nullptr)

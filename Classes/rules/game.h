@@ -130,6 +130,10 @@ public:
     void dealPreview(RandomSource& random, Events& out);
     // A fixed run begins now: its group drawn, the preview serves the group's rows next.
     void enterFixedRun(RandomSource& random, Events& out);
+    // Points added to the score (saturating), the best following it; passing the best
+    // chooses the library again (and once more by chance in the normal library). False, with
+    // no change, in the tutorial, which scores nothing.
+    bool addScore(int points, RandomSource& random, Events& out);
     // The preview row into row 0, everything one row up; then a new preview row.
     void pushRow(RandomSource& random, Events& out);
     // Blocks for every block of the grid, bottom row first, left to right, as a saved or
@@ -145,7 +149,6 @@ public:
 
 private:
     int explodeBreakers(int row, int& bonus, Events& out);
-    void addScore(int points, RandomSource& random, Events& out);
     void removeBlocksOfRow(int row, std::vector<int>* removed);
     void enterPhase(Phase next);
 };
