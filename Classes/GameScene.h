@@ -224,6 +224,9 @@ public:
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;
     rules::Grid pickMap{};
+    // The blocks as they stood at the pick-up (row, column, width, colour, break mark): the
+    // board a move's undo brings back.
+    std::vector<rules::GameBlock> pickBlocks;
     rules::Grid& undoMap = model.undoGrid;
     std::vector<engine::Ref<Block>> blocks;
     Block* pressingBlock = nullptr;

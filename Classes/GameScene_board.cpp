@@ -211,6 +211,8 @@ bool GameScene::onTouchBegan(Touch& touch) {
         const size_t allowed = gameState == TutorialStep1 ? 2 : gameState == TutorialStep2 ? 9 : gameState == TutorialStep3 ? 2 : index;
         if (index != allowed) return false;
         pickMap = map;
+        pickBlocks.clear();
+        for (const Ref<Block>& b : blocks) pickBlocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, static_cast<int>(b->velocity.x)});
         playEffect("res/sound/pick_up.mp3");
         pickUpBlock(block);
         calEdge();
@@ -350,6 +352,7 @@ void GameScene::dropBlock(Block* block) {
     if (first.col != pickCol || first.row != pickRow) {
         addRowPending = true;
         undoMap = pickMap;
+        model.undoBlocks = pickBlocks;
         lastStepUsed = false;
         hasLastStep = true;
         playEffect("res/sound/block_drop.mp3");
