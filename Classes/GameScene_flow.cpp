@@ -163,7 +163,7 @@ void GameScene::gameOver() {
     // The best, the counts of a final end and the first-offer flag are one change.
     SettingsStore::Batch batch(settings());
     storeHighScore();
-    if (continueCount > 2 || !isRewardedReady()) {
+    if (continueCount >= rules::kMaxContinues || !isRewardedReady()) {
         realOver(true);
     } else if (hasShowedRewarded) {
         continueShowing.arm();
