@@ -2,9 +2,9 @@
 #include "Classes/Block.h"
 
 #include "Classes/GameScene.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/board_geometry.h"
 #include "engine/action.h"
-#include "engine/random.h"
 
 using namespace engine;
 using rules::kBoardScale;
@@ -25,10 +25,10 @@ std::string Block::pictureName(int width, int color) {
     return "cube_" + std::to_string(width) + "_" + std::to_string(color) + ".png";
 }
 
-Ref<Block> Block::create(int width, int color) { return make<Block>(width, color); }
+Ref<Block> Block::create(int width, int color, int drift) { return make<Block>(width, color, drift); }
 
-Block::Block(int blockWidth, int colour) : width(blockWidth), color(colour) {
-    velocity = Vec2(static_cast<float>(randomInt(-600, 600)), 1400);
+Block::Block(int blockWidth, int colour, int drift) : width(blockWidth), color(colour) {
+    velocity = Vec2(static_cast<float>(drift), 1400);
     setSpriteFrame(pictureName(width, color));
     setContentSize(Size(static_cast<float>(width) * kCellSize, kCellSize));
     for (int i = 0; i < width; ++i) {
@@ -80,7 +80,7 @@ void Block::eliminate() {
 void Block::eliminateWithDelay(float delay) {
     if (isEliminating) return;
     isEliminating = true;
-    scheduleOnce([this](float) { eliminate(); }, delay, "eliminateWithDelay");
+    scheduleOnce([this](float) { eliminate(); }, delay, schedule_key::kBlockEliminates);
 }
 
 void Block::turnGray() {
@@ -98,7 +98,7 @@ void Block::turnGray() {
 }
 
 void Block::turnGray(float delay) {
-    scheduleOnce([this](float) { turnGray(); }, delay, "delaygray");
+    scheduleOnce([this](float) { turnGray(); }, delay, schedule_key::kBlockTurnsGrey);
 }
 
 void Block::stepFallAway(float dt) {

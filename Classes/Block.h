@@ -10,9 +10,11 @@ public:
     // The hint's wiggle: a drag or a drop stops it by this tag.
     static constexpr int kHintWiggleTag = 326;
 
-    // A block of `width` cells (1..4) and colour number (1..5).
-    static engine::Ref<Block> create(int width, int color);
-    Block(int width, int color);
+    // A block of `width` cells (1..4) and colour number (1..5); `drift` is the sideways
+    // speed of its fall at the end of the game, chosen by whoever makes the block (the
+    // block draws no random number itself).
+    static engine::Ref<Block> create(int width, int color, int drift);
+    Block(int width, int color, int drift);
     ~Block() override;
 
     // The engine's per-frame step: only the fall-away motion uses it.

@@ -1,5 +1,5 @@
-// The play scene: owns all game state (grid, blocks, turn flags, items, scores) and the
-// nodes it shows them with. Its methods are split by concern over GameScene_*.cpp.
+// The play scene: the game's rules state in its model (grid, scores, turn flags, row
+// generator), the blocks' sprites, the items, and the nodes it shows them with. Its methods are split by concern over GameScene_*.cpp.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "Classes/Block.h"
 #include "Classes/OncePerShowing.h"
 #include "Classes/rules/board_geometry.h"
+#include "Classes/rules/game.h"
 #include "Classes/rules/grid.h"
 #include "Classes/rules/moves.h"
 #include "engine/label.h"
@@ -24,6 +25,13 @@ namespace engine {
 class Button;
 class ParticleSystem;
 }  // namespace engine
+
+// The rules' numbers from the engine's shared generator, the stream every other draw of the
+// game comes from too.
+class SharedRandom : public rules::RandomSource {
+public:
+    int draw(int lo, int hi) override;
+};
 
 enum GameState {
     Waiting = 0,
@@ -61,6 +69,9 @@ public:
 
     // --- grid and blocks ----------------------------------------------------------
     void initBlock();
+    // A block sprite made now: it takes the next drift of the shared stream, at the moment
+    // the model draws a new block's drift.
+    static engine::Ref<Block> newBlock(int width, int colour);
     int getMaxRow() const;
     int getEmptyRowCount() const;
     bool blocksIsRunningAction() const;
@@ -113,10 +124,13 @@ public:
     void addScore(int points);
 
     // --- incoming rows ------------------------------------------------------------------
+    // The row library chosen again (the model's rule).
     void initConfigData();
     void flushRoundCount();
+    // The next preview row dealt by the model, and shown.
     void flushPreData();
     void addPreDataToBoard();
+    // A fixed run begins (the model's rule); its group.
     int enterFixedMode();
     // Shows preData under the board, one picture per block.
     void showPreview();
@@ -196,11 +210,24 @@ public:
     // Plays a sound effect unless effects are muted.
     void playEffect(const std::string& path);
 
+    // --- the rules' state ----------------------------------------------------------------------
+    // The game's rules state lives in the model. The names below are the scene's for parts of
+    // it, kept while the scene's own turn code still reads and writes them.
+    rules::Game model = freshModel();
+    SharedRandom random;
+    static rules::Game freshModel();
+    // What the model's last operation did, reused across operations.
+    rules::Events modelEvents;
+    // The model's phase follows the scene's state while the flow still runs in the scene.
+    void syncModelPhase();
+
     // --- board state ------------------------------------------------------------------------
-    rules::Grid map{};
+    rules::Grid& map = model.grid;
     rules::Grid pickMap{};
-    rules::Grid undoMap{};
-    rules::Grid copyedMap{};
+    // The blocks as they stood at the pick-up (row, column, width, colour, break mark): the
+    // board a move's undo brings back.
+    std::vector<rules::GameBlock> pickBlocks;
+    rules::Grid& undoMap = model.undoGrid;
     std::vector<engine::Ref<Block>> blocks;
     Block* pressingBlock = nullptr;
     int pickCol = -1, pickRow = -1;
@@ -208,49 +235,45 @@ public:
     rules::BoardGeometry geometry{};
 
     // turn flags
-    bool addRowPending = false;
-    bool addTwoRowsPending = false;
+    bool& addRowPending = model.rowPending;
+    bool& addTwoRowsPending = model.twoRowsPending;
     bool addingRow = false;
-    int pendingRows = 0;
+    int& pendingRows = model.pendingRows;
     bool isBreakingActionRunning = false;
     bool isRelifing = false;
 
     // waves and score
-    int comboCount = 0;
-    int eliminateLevel = 0;
+    int& comboCount = model.combo;
+    int& eliminateLevel = model.soundLevel;
     int eliminateEffectIndex = 0;
-    int score = 0;
-    int highScore = 0;
+    int& score = model.score;
+    int& highScore = model.best;
     int scoreToRoll = 0;
 
     // incoming rows
-    std::array<int, rules::kCols> preData{};
-    std::array<rules::RowPattern, 200> configData{};
-    bool isHardMode = false;
-    int lastPatternIndex = 0;
-    int roundCount = 0;
-    std::array<rules::RowPattern, 20> tutorialRows{};
-    int tutorialRowIndex = 0;
+    rules::RowPattern& preData = model.preview;
+    bool& isHardMode = model.hardMode;
+    int& lastPatternIndex = model.lastPatternIndex;
+    int& roundCount = model.roundCount;
+    int& tutorialRowIndex = model.tutorialRowIndex;
     bool canPlayAlarm = true;
 
     // fixed runs
-    std::array<rules::RowPattern, 66> fixedRows{};
-    std::array<rules::RowPattern, 6> fixedQueue{};
-    int fixedCount = 5;
-    int fixedIndex = 0;
-    bool isFixedMode = false;
-    int fixedChance = 10;
+    int& fixedCount = model.fixedCount;
+    int& fixedIndex = model.fixedIndex;
+    bool& isFixedMode = model.fixedMode;
+    int& fixedChance = model.fixedChance;
 
     // flow
     GameState gameState = Playing;
-    bool tutorialFinished = false;
+    bool& tutorialFinished = model.tutorialFinished;
     bool isPaused = false;
     bool isMuteMusic = false;
     bool isMuteEffect = false;
     bool hintShown = false;
-    bool hasLastStep = false;
-    bool lastStepUsed = false;
-    int continueCount = 0;
+    bool& hasLastStep = model.hasLastStep;
+    bool& lastStepUsed = model.lastStepUsed;
+    int& continueCount = model.continueCount;
     bool hasShowedRewarded = false;
     int tipsNum = 0;
     int backNum = 0;
@@ -347,6 +370,11 @@ private:
     // This game's result card is in or on its way in (an earlier game's card is not).
     bool resultCardIsIn() const;
     void storeHighScore();
+    // One more game ended on the best score, stored; the count so far.
+    int countRecordGame();
+    // The final end's last part when no rating is asked for: the game-over ad's check, the
+    // music's stop and the end's sounds.
+    void endWithAdAndSounds(bool allowInterstitial);
     // Everything a save writes, to compare with what was written last.
     struct SavedGameImage {
         rules::Grid board{};

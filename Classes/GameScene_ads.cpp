@@ -26,7 +26,7 @@ void GameScene::onEnter() {
     Scene::onEnter();
     GameApp* app = GameApp::getInstance();
     // A save that failed before the scene was on screen is told in its first frame.
-    if (app->hasPendingSaveNotice()) scheduleOnce([app](float) { app->showPendingSaveNotice(); }, 0, "save_notice");
+    if (app->hasPendingSaveNotice()) scheduleOnce([app](float) { app->showPendingSaveNotice(); }, 0, schedule_key::kSaveNotice);
     if (app->firstPlayTime < 0) {
         app->firstPlayTime = wallClock().nowSeconds();
         app->firstPlayMonotonic = wallClock().monotonicSeconds();
@@ -58,7 +58,7 @@ void GameScene::showLoadingAd() {
     app->loadingAdDone = true;
     unschedule(schedule_key::kLoadingAdCheck);
     if (adBreakTimeline) adBreakTimeline->playAnimation("break", false);
-    scheduleOnce([](float) { ::showLoadingAd(); }, 1.0f, "showloadingad...");
+    scheduleOnce([](float) { ::showLoadingAd(); }, 1.0f, schedule_key::kLoadingAd);
 }
 
 void GameScene::offerRefill(RewardPurpose purpose) {
@@ -89,7 +89,7 @@ void GameScene::showBackgroundAd2() {
     if (!isBackgroundAdReady()) return;
     adKind = AdKind::Background;
     if (adBreakTimeline) adBreakTimeline->playAnimation("break", false);
-    scheduleOnce([](float) { ::showBackgroundAd(); }, 1.2f, "showBackgroundAd");
+    scheduleOnce([](float) { ::showBackgroundAd(); }, 1.2f, schedule_key::kBackgroundAd);
 }
 
 void GameScene::adBreakPlayOver() {

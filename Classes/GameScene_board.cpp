@@ -5,6 +5,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/ScheduleKeys.h"
 #include "Classes/rules/fixed_rows.h"
+#include "Classes/rules/game.h"
 #include "Classes/rules/moves.h"
 #include "Classes/rules/ordering.h"
 #include "Classes/rules/row_pattern.h"
@@ -21,8 +22,30 @@ using rules::kRows;
 
 GameScene* pGameScene = nullptr;
 
-GameScene::GameScene() {
-    std::copy(rules::fixedRows.begin(), rules::fixedRows.end(), fixedRows.begin());
+int SharedRandom::draw(int lo, int hi) { return randomInt(lo, hi); }
+
+rules::Game GameScene::freshModel() {
+    // The scene's state before setUpScene reads the stored game: no game counted yet, the
+    // tutorial not known to be finished.
+    rules::Game game;
+    game.roundCount = 0;
+    game.tutorialFinished = false;
+    return game;
+}
+
+GameScene::GameScene() = default;
+
+void GameScene::syncModelPhase() {
+    switch (gameState) {
+        case Playing: model.phase = rules::Phase::Playing; break;
+        case Over: model.phase = rules::Phase::Over; break;
+        case TutorialStep2: model.phase = rules::Phase::TutorialStep2; break;
+        case TutorialStep3: model.phase = rules::Phase::TutorialStep3; break;
+        // Waiting comes only between the tutorial's steps; the rules tell the steps apart
+        // by nothing but "not playing" there.
+        case TutorialStep1:
+        case Waiting: model.phase = rules::Phase::TutorialStep1; break;
+    }
 }
 
 GameScene::~GameScene() {
@@ -113,6 +136,10 @@ Rect GameScene::blockBounds(const Block* block) {
 
 // --- blocks from the grid -------------------------------------------------------------
 
+Ref<Block> GameScene::newBlock(int width, int colour) {
+    return Block::create(width, colour, randomInt(-rules::kDriftRange, rules::kDriftRange));
+}
+
 void GameScene::initBlock() {
     for (int r = 0; r < kRows; ++r) {
         int covered = 0;  // cells of the current block still to pass
@@ -125,7 +152,7 @@ void GameScene::initBlock() {
                 --covered;
                 continue;
             }
-            auto block = Block::create(w, colour);
+            auto block = newBlock(w, colour);
             block->setPosition(geometry.blockCenter(r, c, w));
             block->row = r;
             block->col = c;
@@ -184,6 +211,8 @@ bool GameScene::onTouchBegan(Touch& touch) {
         const size_t allowed = gameState == TutorialStep1 ? 2 : gameState == TutorialStep2 ? 9 : gameState == TutorialStep3 ? 2 : index;
         if (index != allowed) return false;
         pickMap = map;
+        pickBlocks.clear();
+        for (const Ref<Block>& b : blocks) pickBlocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, static_cast<int>(b->velocity.x)});
         playEffect("res/sound/pick_up.mp3");
         pickUpBlock(block);
         calEdge();
@@ -323,6 +352,7 @@ void GameScene::dropBlock(Block* block) {
     if (first.col != pickCol || first.row != pickRow) {
         addRowPending = true;
         undoMap = pickMap;
+        model.undoBlocks = pickBlocks;
         lastStepUsed = false;
         hasLastStep = true;
         playEffect("res/sound/block_drop.mp3");

@@ -10,7 +10,6 @@
 #include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/log.h"
-#include "engine/random.h"
 
 using namespace engine;
 using rules::kCellSize;
@@ -96,7 +95,7 @@ int GameScene::checkElimination() {
             // Each row's flash waits under a key of its own: with one shared key only the
             // first row of an explosion wave would flash and the others would stay on screen.
             if (isBreakingActionRunning)
-                scheduleOnce([start](float) { start(); }, kAfterBlastTime, "runtimeLine_csbEffectNode_" + std::to_string(k));
+                scheduleOnce([start](float) { start(); }, kAfterBlastTime, schedule_key::kRowFlashPrefix + std::to_string(k));
             else
                 start();
         }
@@ -107,7 +106,7 @@ int GameScene::checkElimination() {
         bonus += explodeBreakBlocks(j);
         removeReadyBlocks();
         if (isBreakingActionRunning)
-            scheduleOnce([this](float) { isBreakingActionRunning = false; }, kBlastGlowTime, "reset isBreakingActinRunning");
+            scheduleOnce([this](float) { isBreakingActionRunning = false; }, kBlastGlowTime, schedule_key::kBlastEnds);
         ++n;
 
         std::vector<Ref<Block>> rowBlocks;
@@ -151,7 +150,7 @@ int GameScene::checkElimination() {
             if (eliminateLevel >= 2) {
                 const std::string good = "res/sound/good_" + std::to_string(eliminateLevel) + ".mp3";
                 scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f,
-                             "block_eliminate_good");
+                             schedule_key::kPraiseSound);
             }
         }
     }
@@ -161,26 +160,23 @@ int GameScene::checkElimination() {
 int GameScene::getLevel() const { return rules::levelForScore(score); }
 
 void GameScene::addScore(int points) {
-    if (gameState < Playing) return;
-    const int total = rules::saturatingAdd(score, points);
-    if (score < highScore && total >= highScore) {
-        initConfigData();
+    const int scoreBefore = score, bestBefore = highScore;
+    syncModelPhase();
+    modelEvents.clear();
+    if (!model.addScore(points, random, modelEvents)) return;
+    for (const rules::Event& e : modelEvents) {
+        if (!std::holds_alternative<rules::BestReached>(e)) continue;
         scheduleOnce(
             [this](float) {
                 if (newRecordTimeline) newRecordTimeline->play(0, newRecordTimeline->getDuration(), false);
                 playEffect("res/sound/reach_highscore.mp3");
             },
-            1.0f, "reach_highscore_fx");
-        if (!isHardMode && randomInt(1, 100) <= 49) initConfigData();
+            1.0f, schedule_key::kBestReachedEffect);
     }
     // The roll-up counts what was really added, so the label never shows past the score.
-    scoreToRoll = rules::saturatingAdd(scoreToRoll, total - score);
-    score = total;
+    scoreToRoll = rules::saturatingAdd(scoreToRoll, score - scoreBefore);
     if (scoreLabel) scoreLabel->setString(std::to_string(score));
-    if (score > highScore) {
-        highScore = score;
-        if (bestLabel) bestLabel->setString(std::to_string(highScore));
-    }
+    if (highScore != bestBefore && bestLabel) bestLabel->setString(std::to_string(highScore));
     if (scorePopNode) {
         Node* holder = scorePopNode->getChildByName("Node_1");
         if (auto* label = holder ? dynamic_cast<Label*>(holder->getChildByName("BitmapFontLabel_1")) : nullptr)

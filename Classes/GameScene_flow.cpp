@@ -25,6 +25,8 @@ using rules::kHalfCell;
 
 namespace {
 constexpr int kFingerTag = 1000;
+// Which game ended on the best score asks for a rating: the third.
+constexpr int kRecordGameAskingForRating = 3;
 
 SettingsStore& settings() { return Services::instance().settings(); }
 
@@ -73,7 +75,7 @@ void GameScene::changeGameState(GameState state) {
                 finger->stopAllActions();
                 finger->setVisible(false);
                 showNode(rootNode, "mask_2h_1", false);
-                scheduleOnce([this](float) { tutorialStep2(); }, 2.2f, "GAME_TUTORIAL_02");
+                scheduleOnce([this](float) { tutorialStep2(); }, 2.2f, schedule_key::kTutorialStep2);
             }
             break;
         case TutorialStep3:
@@ -83,7 +85,7 @@ void GameScene::changeGameState(GameState state) {
                 finger->stopAllActions();
                 finger->setVisible(false);
                 showNode(rootNode, "mask_3h_2", false);
-                scheduleOnce([this](float) { tutorialStep3(); }, 2.6f, "GAME_TUTORIAL_03");
+                scheduleOnce([this](float) { tutorialStep3(); }, 2.6f, schedule_key::kTutorialStep3);
             }
             break;
         case Playing:
@@ -161,7 +163,7 @@ void GameScene::gameOver() {
     // The best, the counts of a final end and the first-offer flag are one change.
     SettingsStore::Batch batch(settings());
     storeHighScore();
-    if (continueCount > 2 || !isRewardedReady()) {
+    if (continueCount >= rules::kMaxContinues || !isRewardedReady()) {
         realOver(true);
     } else if (hasShowedRewarded) {
         continueShowing.arm();
@@ -188,12 +190,12 @@ void GameScene::reLife() {
         for (auto& b : going) {
             b->runAction(RepeatForever::create(Blink::create(2.0f, 1)));
             Block* raw = b.get();
-            raw->scheduleOnce([raw](float) { raw->eliminate(); }, 1.0f, "blinking");
+            raw->scheduleOnce([raw](float) { raw->eliminate(); }, 1.0f, schedule_key::kBlockBlinksAway);
             removeBlock(raw);
         }
     }
     if (!isMuteEffect) scheduleOnce([this](float) { playEffect("res/sound/block_eliminate_1.mp3"); }, 1.0f, schedule_key::kClearSound);
-    scheduleOnce([this](float) { isRelifing = false; }, 1.01f, "ressestisRelifing");
+    scheduleOnce([this](float) { isRelifing = false; }, 1.01f, schedule_key::kContinueEnds);
 }
 
 void GameScene::realOver(bool allowInterstitial) {
@@ -225,7 +227,7 @@ void GameScene::realOver(bool allowInterstitial) {
                 b->spin = static_cast<float>(randomInt(-240, 240));
                 b->scheduleUpdate();
             },
-            wait + 1.2f, "fallAway");
+            wait + 1.2f, schedule_key::kBlockFallsAway);
     }
     for (Sprite* s : previewSprites) s->setVisible(false);
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
@@ -245,15 +247,23 @@ void GameScene::realOver(bool allowInterstitial) {
         },
         4.5f, schedule_key::kResultComesIn);
 
-    if (score == highScore) {
-        const int count = rules::saturatingAdd(readCount(rules::keys::highScoreCount), 1);
-        storeInt(rules::keys::highScoreCount, count);
-        if (count == 3) {
-            rateShowing.arm();
-            if (rateTimeline) rateTimeline->playAnimation("in", false);
-            return;
-        }
+    // The third game that ends on the best asks for a rating, and the request takes the place
+    // of the game-over ad, the music's stop and the end's sounds.
+    if (score == highScore && countRecordGame() == kRecordGameAskingForRating) {
+        rateShowing.arm();
+        if (rateTimeline) rateTimeline->playAnimation("in", false);
+        return;
     }
+    endWithAdAndSounds(allowInterstitial);
+}
+
+int GameScene::countRecordGame() {
+    const int count = rules::saturatingAdd(readCount(rules::keys::highScoreCount), 1);
+    storeInt(rules::keys::highScoreCount, count);
+    return count;
+}
+
+void GameScene::endWithAdAndSounds(bool allowInterstitial) {
     scheduleOnce(
         [this, allowInterstitial](float) {
             if (allowInterstitial) showGameOverAd();
@@ -319,7 +329,7 @@ void GameScene::showRewardNotice(int from, int to) {
     if (!rewardTimeline) return;
     if (rewardLayer) {
         rewardLayer->setVisible(true);
-        scheduleOnce([this](float) { rewardLayer->setVisible(false); }, static_cast<float>(to - from) / 60.0f, "hide_reward_notice");
+        scheduleOnce([this](float) { rewardLayer->setVisible(false); }, static_cast<float>(to - from) / 60.0f, schedule_key::kRewardNoticeHides);
     }
     rewardTimeline->play(from, to, false);
 }

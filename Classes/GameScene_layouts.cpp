@@ -499,7 +499,7 @@ void GameScene::showContinueFirstTime() {
 void GameScene::buildBoardOverlays() {
     Ref<Sprite> highlight = pictureSprite("res/csb/BG9/col_0.png");
     highlight->setOpacity(30);
-    highlight->setContentSize(Size(100, 820.8f));
+    highlight->setContentSize(Size(100, rules::kBoardHeight));  // the board's full height
     highlight->setVisible(false);
     highlight->setPosition(gameRoot->convertToNodeSpace(geometry.cellPos[4][0] + Vec2(kHalfCell, kHalfCell)));
     gameRoot->addChild(highlight.get(), 1);

@@ -24,21 +24,9 @@ using rules::kCols;
 using rules::kHalfCell;
 
 void GameScene::initConfigData() {
-    isHardMode = highScore >= rules::kHardBestFloor && static_cast<double>(score) >= rules::kHardScoreShare * static_cast<double>(highScore);
-    bool hard;
-    if (roundCount <= rules::kFirstRoundsOfEasyRows) {
-        isHardMode = false;
-        fixedChance = rules::kFixedChanceFirstRounds;
-        hard = false;
-    } else if (roundCount < rules::kRoundsBeforeHardByChance) {
-        hard = isHardMode;
-    } else if (randomInt(0, 100) < rules::kHardByChancePercent) {
-        isHardMode = true;
-        hard = true;
-    } else {
-        hard = isHardMode;
-    }
-    configData = hard ? rules::hardPatterns : rules::normalPatterns;
+    syncModelPhase();
+    modelEvents.clear();
+    model.chooseLibrary(random, modelEvents);
 }
 
 void GameScene::flushRoundCount() {
@@ -50,66 +38,17 @@ void GameScene::flushRoundCount() {
 
 int GameScene::enterFixedMode() {
     log("GameScene::enterFixedMode()");
-    isFixedMode = true;
-    fixedCount = rules::kFixedRunEnd;
-    fixedIndex = 0;
-    const int group = randomInt(1, rules::kFixedGroupCount);
-    const int first = rules::fixedGroupFirstRow(group);
-    for (int i = 0; i < rules::kFixedGroupSize; ++i) fixedQueue[static_cast<size_t>(i)] = fixedRows[static_cast<size_t>(first + i)];
-    return group;
+    modelEvents.clear();
+    model.enterFixedRun(random, modelEvents);
+    return model.fixedGroup;
 }
 
 void GameScene::flushPreData() {
-    int L = getLevel();
-    const int r = randomInt(0, 1000);
-
-    bool serveFixed = false;
-    if (tutorialFinished) {
-        if (isFixedMode) {
-            serveFixed = true;
-        } else if (gameState == Playing && !isHardMode) {
-            const int r2 = randomInt(0, 100);
-            if (r2 < fixedChance) enterFixedMode();
-            serveFixed = isFixedMode;
-        }
-    }
-
-    bool needRandom = true;
-    if (serveFixed) {
-        preData = fixedQueue[static_cast<size_t>(fixedIndex)];
-        ++fixedIndex;
-        if (fixedIndex < fixedCount) {
-            needRandom = false;
-        } else {
-            isFixedMode = false;
-            fixedCount = rules::kFixedRunEnd;
-            fixedIndex = 0;
-        }
-    }
-
-    if (needRandom) {
-        int i = 0;
-        do {
-            preData.fill(0);
-            if (r <= rules::kLowerLevelDraw && L >= 2) L = randomInt(1, L - 1);
-            const rules::Band band = rules::normalBandForLevel(L);
-            i = randomInt(band.lo, band.hi);
-            if (isHardMode) i = randomInt(0, rules::kHardPatternLast);
-        } while (configData[static_cast<size_t>(i)] == configData[static_cast<size_t>(lastPatternIndex)]);
-        lastPatternIndex = i;
-        preData = configData[static_cast<size_t>(i)];
-        if (!tutorialFinished && tutorialRowIndex < rules::kTutorialServedRows) {
-            preData = tutorialRows[static_cast<size_t>(tutorialRowIndex)];
-            ++tutorialRowIndex;
-        }
-    }
-
-    for (int& cell : preData) {
-        if (cell == 0) continue;
-        const int a = randomInt(0, 100);
-        const int b = randomInt(1, rules::kBlockColours);
-        cell = rules::encodePreviewCell(cell, b, a <= rules::kBreakDraw);
-    }
+    syncModelPhase();
+    modelEvents.clear();
+    model.dealPreview(random, modelEvents);
+    for (const rules::Event& e : modelEvents)
+        if (std::holds_alternative<rules::FixedRunStarted>(e)) log("GameScene::enterFixedMode()");
     showPreview();
 }
 
@@ -135,7 +74,7 @@ void GameScene::addPreDataToBoard() {
 
     for (const rules::BlockSpan& span : rules::decodeRow(map[0])) {
         const int v = preData[static_cast<size_t>(span.col)];
-        auto block = Block::create(span.width, rules::previewColor(v));
+        auto block = newBlock(span.width, rules::previewColor(v));
         const Vec2 at = geometry.blockCenter(0, span.col, span.width) - Vec2(0, kCellSize);
         block->setPosition(gameRoot->convertToNodeSpace(at));
         block->row = -1;
@@ -160,7 +99,7 @@ void GameScene::addPreDataToBoard() {
         }
     }
 
-    scheduleOnce([this](float) { playEffect("res/sound/add_block.mp3"); }, 0.2f, "play_add_sfx");
+    scheduleOnce([this](float) { playEffect("res/sound/add_block.mp3"); }, 0.2f, schedule_key::kRowPushSound);
 
     if (getEmptyRowCount() == 1) {
         if (warningTimeline) warningTimeline->play(0, 240, false);

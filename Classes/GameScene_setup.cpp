@@ -4,6 +4,7 @@
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "Classes/rules/stored_counts.h"
@@ -104,8 +105,8 @@ bool GameScene::setUpScene() {
     }
     check();
 
-    schedule([this](float dt) { stepTurn(dt); }, 0.1f, "stepTurn");
-    schedule([this](float dt) { scheduleScoreShow(dt); }, 0.05f, "scheduleScoreShow");
+    schedule([this](float dt) { stepTurn(dt); }, 0.1f, schedule_key::kTurnDriver);
+    schedule([this](float dt) { scheduleScoreShow(dt); }, 0.05f, schedule_key::kScoreRollUp);
     return true;
 }
 
@@ -137,8 +138,6 @@ void GameScene::initData() {
     } else {
         map = rules::tutorialStartBoard;
     }
-    copyedMap = map;
-    tutorialRows = rules::tutorialRows;
 
     Node* boardCenter = findNode(rootNode, "board_center");
     const Vec2 centre = boardCenter ? boardCenter->convertToWorldSpace(Vec2()) : Vec2(360, 620);

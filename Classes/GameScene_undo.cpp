@@ -1,7 +1,6 @@
 // Undo: the board before the last move comes back, once per move.
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
-#include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/log.h"
 #include "engine/services.h"
@@ -28,7 +27,6 @@ void GameScene::backPressed() {
         showAlertText("Can only take a step back");
         return;
     }
-    lastStepUsed = true;
     --backNum;
     Services::instance().settings().setInt(rules::keys::itemReturn, backNum);
     setBackNum(backNum);
@@ -36,25 +34,27 @@ void GameScene::backPressed() {
 }
 
 void GameScene::returnToLastStep() {
+    syncModelPhase();
+    modelEvents.clear();
+    if (!model.undo(random, modelEvents)) return;
     // The board the held block and the hint belonged to is gone.
     forgetHeldBlock();
     takeDownHint();
-    map = undoMap;
     while (!blocks.empty()) {
         Ref<Block> first = blocks.front();
         first->isMoving = true;
         first->removeFromParent();
         blocks.erase(blocks.begin());
     }
-    for (int r = 0; r < rules::kRows; ++r) {
-        for (const rules::BlockSpan& span : rules::decodeRow(map[static_cast<size_t>(r)])) {
-            // Only widths were kept: a restored block takes its width as its colour.
-            auto block = Block::create(span.width, span.width);
-            block->setPosition(geometry.blockCenter(r, span.col, span.width));
-            block->row = r;
-            block->col = span.col;
-            gameRoot->addChild(block.get(), 10);
-            blocks.push_back(block);
-        }
+    // The model's blocks of the board before the move, bottom row first, left to right, each
+    // with its colour and break mark, and the drift the model drew for it.
+    for (const rules::GameBlock& b : model.blocks) {
+        auto block = Block::create(b.width, b.colour, b.drift);
+        block->setPosition(geometry.blockCenter(b.row, b.col, b.width));
+        block->row = b.row;
+        block->col = b.col;
+        if (b.breakMark) block->setAsBreakBlock();
+        gameRoot->addChild(block.get(), 10);
+        blocks.push_back(block);
     }
 }

@@ -234,8 +234,8 @@ int Game::clearWave(RandomSource& random, Events& out) {
     return n;
 }
 
-void Game::addScore(int points, RandomSource& random, Events& out) {
-    if (phase != Phase::Playing && phase != Phase::Over) return;  // the tutorial scores nothing
+bool Game::addScore(int points, RandomSource& random, Events& out) {
+    if (phase != Phase::Playing && phase != Phase::Over) return false;  // the tutorial scores nothing
     const int total = saturatingAdd(score, points);
     if (score < best && total >= best) {
         chooseLibrary(random, out);
@@ -244,6 +244,7 @@ void Game::addScore(int points, RandomSource& random, Events& out) {
     }
     score = total;
     best = std::max(best, score);
+    return true;
 }
 
 void Game::chooseLibrary(RandomSource& random, Events& out) {

@@ -128,6 +128,12 @@ public:
     // The next preview row: a fixed run's row, a library row or a tutorial row, then each
     // cell's colour and break mark.
     void dealPreview(RandomSource& random, Events& out);
+    // A fixed run begins now: its group drawn, the preview serves the group's rows next.
+    void enterFixedRun(RandomSource& random, Events& out);
+    // Points added to the score (saturating), the best following it; passing the best
+    // chooses the library again (and once more by chance in the normal library). False, with
+    // no change, in the tutorial, which scores nothing.
+    bool addScore(int points, RandomSource& random, Events& out);
     // The preview row into row 0, everything one row up; then a new preview row.
     void pushRow(RandomSource& random, Events& out);
     // Blocks for every block of the grid, bottom row first, left to right, as a saved or
@@ -143,8 +149,6 @@ public:
 
 private:
     int explodeBreakers(int row, int& bonus, Events& out);
-    void addScore(int points, RandomSource& random, Events& out);
-    void enterFixedRun(RandomSource& random, Events& out);
     void removeBlocksOfRow(int row, std::vector<int>* removed);
     void enterPhase(Phase next);
 };

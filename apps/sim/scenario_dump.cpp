@@ -33,15 +33,16 @@ void ScenarioRunner::dumpPretty() {
         return;
     }
     GameScene& s = *scene_;
-    out_ << "  score " << s.score << "  best " << s.highScore << "  state " << static_cast<int>(s.gameState)
+    const rules::Game& m = s.model;  // the rules' state; the scene gives its state and motion
+    out_ << "  score " << m.score << "  best " << m.best << "  state " << static_cast<int>(s.gameState)
          << (s.blocksIsRunningAction() ? "  (moving)" : "") << "\n";
     for (int r = rules::kRows - 1; r >= 0; --r) {
         out_ << "  " << r << " |";
-        for (int v : s.map[static_cast<size_t>(r)]) out_ << ' ' << (v ? static_cast<char>('0' + v) : '.');
+        for (int v : m.grid[static_cast<size_t>(r)]) out_ << ' ' << (v ? static_cast<char>('0' + v) : '.');
         out_ << " |\n";
     }
     out_ << "    +-----------------+\n  next ";
-    for (int v : s.preData) out_ << ' ' << (v ? static_cast<char>('0' + (v / 10) % 10) : '.');
+    for (int v : m.preview) out_ << ' ' << (v ? static_cast<char>('0' + (v / 10) % 10) : '.');
     out_ << "\n";
     for (const std::string& sound : harness_.audio()->takeEffects()) out_ << "  sound " << sound << "\n";
     for (const std::string& line : logLines_) out_ << "  log   " << line << "\n";
@@ -62,12 +63,13 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
     j.beginObject();
     if (scene_) {
         GameScene& s = *scene_;
+        const rules::Game& m = s.model;  // the rules' state; the scene gives its state and motion
         if (want("state")) j.key("state").value(static_cast<int>(s.gameState));
-        if (want("score")) j.key("score").value(s.score);
-        if (want("highScore")) j.key("highScore").value(s.highScore);
+        if (want("score")) j.key("score").value(m.score);
+        if (want("highScore")) j.key("highScore").value(m.best);
         if (want("map")) {
             j.key("map").beginArray();
-            for (const auto& row : s.map) {
+            for (const auto& row : m.grid) {
                 std::string digits;
                 for (int v : row) digits += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '?';
                 j.value(digits);
@@ -76,7 +78,7 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
         }
         if (want("preview")) {
             j.key("preview").beginArray();
-            for (int v : s.preData) j.value(v);
+            for (int v : m.preview) j.value(v);
             j.endArray();
         }
         if (want("blocks")) {
@@ -90,12 +92,12 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
             }
             j.endArray();
         }
-        if (want("combo")) j.key("combo").value(s.comboCount);
-        if (want("level")) j.key("level").value(s.eliminateLevel);
-        if (want("fixed")) j.key("fixed").value(s.isFixedMode);
+        if (want("combo")) j.key("combo").value(m.combo);
+        if (want("level")) j.key("level").value(m.soundLevel);
+        if (want("fixed")) j.key("fixed").value(m.fixedMode);
         if (want("tips")) j.key("tips").value(s.tipsNum);
         if (want("backs")) j.key("backs").value(s.backNum);
-        if (want("continues")) j.key("continues").value(s.continueCount);
+        if (want("continues")) j.key("continues").value(m.continueCount);
         if (want("paused")) j.key("paused").value(s.isPaused);
         if (want("busy")) j.key("busy").value(s.gameIsBusy());
         if (want("moving")) j.key("moving").value(s.blocksIsRunningAction());

@@ -183,7 +183,7 @@ ScenarioRunner::Status ScenarioRunner::runPreview(const Words& w, LineError& err
     rules::RowPattern widths{};
     for (size_t i = 0; i < 8; ++i) widths[i] = (cells[i] / 10) % 10;
     if (!rules::isWellFormedRow(widths)) return bad(error, "preview widths do not form whole blocks");
-    scene_->preData = cells;
+    scene_->model.preview = cells;
     scene_->showPreview();
     return Ok;
 }

@@ -9,24 +9,46 @@ using namespace engine;
 
 class BlockTest : public EngineTest {
 protected:
-    Ref<Block> addBlock(int width, int color) {
-        auto b = Block::create(width, color);
+    Ref<Block> addBlock(int width, int color, int drift = 0) {
+        auto b = Block::create(width, color, drift);
         scene->addChild(b.get(), 10);
         return b;
     }
 };
 
 TEST_F(BlockTest, ANewBlockHasItsPictureSizeAndOneMarkerPerCell) {
-    seedRandom(3);
-    auto b = addBlock(3, 4);
+    auto b = addBlock(3, 4, -417);
     EXPECT_EQ(b->getSpriteFrameName(), "cube_3_4.png");
     EXPECT_EQ(b->getContentSize(), Size(3 * 82.08f, 82.08f));
     ASSERT_EQ(b->cellMarkers.size(), 3u);
     EXPECT_FLOAT_EQ(b->cellMarkers[2]->getPositionX(), 2.5f * 82.08f);
     EXPECT_FLOAT_EQ(b->cellMarkers[2]->getPositionY(), 41.04f);
-    EXPECT_GE(b->velocity.x, -600);
-    EXPECT_LE(b->velocity.x, 600);
-    EXPECT_EQ(b->velocity.y, 1400);
+    EXPECT_EQ(b->velocity, Vec2(-417, 1400));
+}
+
+// The block's maker chooses its drift: a block drawing one itself would take a number the
+// rules did not, and every row after it would differ from theirs.
+TEST_F(BlockTest, MakingABlockDrawsNoRandomNumber) {
+    int draws = 0;
+    observeRandomDraws([&draws](int, int, int) { ++draws; });
+    addBlock(2, 1, 5);
+    observeRandomDraws(nullptr);
+    EXPECT_EQ(draws, 0);
+}
+
+// The scene's blocks take one drift each from the shared stream, in the model's range.
+TEST_F(BlockTest, TheSceneDrawsOneDriftPerBlock) {
+    std::vector<std::pair<int, int>> ranges;
+    int drawn = 0;
+    observeRandomDraws([&](int lo, int hi, int value) {
+        ranges.emplace_back(lo, hi);
+        drawn = value;
+    });
+    auto b = GameScene::newBlock(4, 2);
+    observeRandomDraws(nullptr);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0], std::pair(-600, 600));
+    EXPECT_EQ(b->velocity, Vec2(static_cast<float>(drawn), 1400));
 }
 
 TEST_F(BlockTest, BecomingABreakBlockAndLightingUpHappenOnce) {

@@ -76,8 +76,7 @@ rules::Game modelOf(const GameScene& s) {
     g.fixedIndex = s.fixedIndex;
     g.fixedCount = s.fixedCount;
     g.fixedChance = s.fixedChance;
-    for (int group = 1; group <= rules::kFixedGroupCount; ++group)
-        if (s.fixedQueue[0] == rules::fixedRows[static_cast<size_t>(rules::fixedGroupFirstRow(group))]) g.fixedGroup = group;
+    g.fixedGroup = s.model.fixedGroup;
     return g;
 }
 
@@ -106,9 +105,7 @@ std::string differences(const GameScene& s, const rules::Game& g, bool coloursKn
     check(s.tutorialRowIndex == g.tutorialRowIndex, "the tutorial row");
     check(s.isFixedMode == g.fixedMode && s.fixedIndex == g.fixedIndex && s.fixedCount == g.fixedCount, "the fixed run");
     check(s.fixedChance == g.fixedChance, "the fixed chance");
-    if (s.isFixedMode)
-        for (int i = 0; i < rules::kFixedGroupSize; ++i)
-            check(s.fixedQueue[static_cast<size_t>(i)] == rules::fixedRows[static_cast<size_t>(rules::fixedGroupFirstRow(g.fixedGroup) + i)], "the fixed group");
+    if (s.isFixedMode) check(s.model.fixedGroup == g.fixedGroup, "the fixed group");
     if (s.blocks.size() != g.blocks.size()) {
         out << "blocks: the scene has " << s.blocks.size() << ", the model " << g.blocks.size() << "\n";
         return out.str();
@@ -136,7 +133,7 @@ struct GameRun {
 
 struct Tally {
     int turns = 0, moves = 0, hinted = 0, undos = 0, continues = 0, games = 0, waves = 0, explosions = 0, fixedRuns = 0, hardTurns = 0, bests = 0, tutorialMoves = 0,
-        draws = 0, colourMendsAfterUndo = 0;
+        draws = 0;
 };
 
 class ModelMatchesScene : public GameSceneTest {
@@ -273,16 +270,8 @@ protected:
                 ASSERT_TRUE(model.undo(undoDraws, events));
                 ASSERT_EQ(undoDraws.faults.str(), "");
                 ++tally.undos;
-                // The scene rebuilds every block with its width as its colour and no break
-                // mark (a fault the model does not copy); the model takes the scene's from here
-                // on, so the game plays on as the scene plays it.
-                ASSERT_EQ(scene->blocks.size(), model.blocks.size());
-                for (size_t i = 0; i < model.blocks.size(); ++i) {
-                    rules::GameBlock& m = model.blocks[i];
-                    if (m.colour != scene->blocks[i]->color || m.breakMark != scene->blocks[i]->isBreakBlock) ++tally.colourMendsAfterUndo;
-                    m.colour = scene->blocks[i]->color;
-                    m.breakMark = scene->blocks[i]->isBreakBlock;
-                }
+                // The blocks come back with their colours and break marks: the next turn's
+                // comparison checks them with the rest.
                 continue;
             }
 
@@ -357,9 +346,9 @@ TEST_F(ModelMatchesScene, WholeGamesWithContinuesAndUndosAgreeAfterEveryTurn) {
     EXPECT_GT(all.undos, 5);
     EXPECT_GT(all.continues, 3);
     std::printf("compared %d turns at rest: %d games, %d moves (%d hinted, %d in the tutorial), %d undos, %d continues, %d waves, %d explosions, "
-                "%d fixed runs, %d bests reached, %d turns in the hard library, %d numbers drawn; %d blocks recoloured by the scene's undo\n",
+                "%d fixed runs, %d bests reached, %d turns in the hard library, %d numbers drawn\n",
                 all.turns, all.games, all.moves, all.hinted, all.tutorialMoves, all.undos, all.continues, all.waves, all.explosions, all.fixedRuns,
-                all.bests, all.hardTurns, all.draws, all.colourMendsAfterUndo);
+                all.bests, all.hardTurns, all.draws);
 }
 
 }  // namespace

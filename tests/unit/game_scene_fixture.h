@@ -13,6 +13,7 @@
 #include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/ScheduleKeys.h"
 #include "Classes/rules/settings_keys.h"
 #include "apps/common/drag_path.h"
 #include "apps/common/headless_harness.h"
@@ -68,7 +69,7 @@ protected:
         engine::Director::instance().runWithScene(scene.get());
     }
     // Takes the turn driver out, for tests that call the rules one by one.
-    void stopTurnDriver() { scene->unschedule("stepTurn"); }
+    void stopTurnDriver() { scene->unschedule(schedule_key::kTurnDriver); }
     // Replaces the board: grid and blocks, bottom row first.
     void placeBoard(const std::vector<std::string>& rows) {
         for (auto& b : scene->blocks) b->removeFromParent();

@@ -37,7 +37,6 @@ TEST_F(RowsTest, LibrarySelection) {
         scene->score = c.score;
         scene->initConfigData();
         EXPECT_EQ(scene->isHardMode, c.hard) << c.roundCount << " " << c.highScore << " " << c.score;
-        EXPECT_EQ(scene->configData, c.hard ? rules::hardPatterns : rules::normalPatterns);
         if (c.roundCount <= 3) {
             EXPECT_EQ(scene->fixedChance, 30);
         }
@@ -59,8 +58,7 @@ TEST_F(RowsTest, RandomRowsComeFromTheLevelsBandAndNeverRepeatThePreviousPattern
     scene->isFixedMode = false;
     scene->initConfigData();
     scene->roundCount = 5;
-    scene->isHardMode = false;
-    scene->configData = rules::normalPatterns;
+    scene->isHardMode = false;  // the normal library
     auto indexOf = [](const rules::RowPattern& p, int lo, int hi) {
         for (int i = lo; i <= hi; ++i)
             if (rules::normalPatterns[static_cast<size_t>(i)] == p) return i;

@@ -14,20 +14,39 @@ protected:
     std::vector<std::string> alerts;
 };
 
-TEST_F(UndoTest, RestoredBlocksAreOrdinaryAndColouredByWidth) {
+// The board before the move comes back as it was: each block in its place with its own
+// colour and its break mark (none of them the colour its width would give), bottom row
+// first, left to right.
+TEST_F(UndoTest, RestoredBlocksKeepTheirColoursAndBreakMarks) {
     placeBoard({"22033300", "10000000"});
-    for (auto& b : scene->blocks)
-        if (b->width == 3) b->setAsBreakBlock();
+    const struct {
+        int row, col, colour;
+        bool breakMark;
+    } before[] = {{0, 0, 5, false}, {0, 3, 1, true}, {1, 0, 4, false}};
+    for (const auto& look : before)
+        for (auto& b : scene->blocks)
+            if (b->row == look.row && b->col == look.col) {
+                b->color = look.colour;
+                b->setSpriteFrame(Block::pictureName(b->width, look.colour));
+                if (look.breakMark) b->setAsBreakBlock();
+            }
     scene->backNum = 2;
     drag(1, 0, 2);
     scene->addRowPending = false;  // keep the turn from bringing a row in
     scene->backPressed();
     EXPECT_EQ(row(0), "22033300");
     EXPECT_EQ(row(1), "10000000");
-    for (auto& b : scene->blocks) {
-        EXPECT_EQ(b->color, b->width);
-        EXPECT_FALSE(b->isBreakBlock);
+    ASSERT_EQ(scene->blocks.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Block& b = *scene->blocks[i];
+        SCOPED_TRACE("block " + std::to_string(i));
+        EXPECT_EQ(b.row, before[i].row);
+        EXPECT_EQ(b.col, before[i].col);
+        EXPECT_EQ(b.color, before[i].colour);
+        EXPECT_EQ(b.isBreakBlock, before[i].breakMark);
+        EXPECT_EQ(b.getSpriteFrameName(), Block::pictureName(b.width, before[i].breakMark ? 9 : before[i].colour));
     }
+    EXPECT_TRUE(scene->lastStepUsed);
     EXPECT_EQ(scene->backNum, 1);
     EXPECT_EQ(store->getInt(rules::keys::itemReturn, -1), 1);
 }

@@ -109,7 +109,7 @@ TEST_F(RenderStandInTest, NamesThePaletteLeavesOutGetAMutedColourOfTheirOwnAndNo
 }
 
 TEST_F(RenderStandInTest, AGameBlockDrawsInsetFromItsCellsInItsColour) {
-    auto block = Block::create(3, 4);
+    auto block = Block::create(3, 4, 0);
     block->setAnchorPoint(Vec2(0, 0));
     block->setPosition(100, 50);
     scene->addChild(block.get());
