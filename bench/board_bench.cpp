@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 
-#include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "engine/content/file_utils.h"
@@ -20,7 +18,6 @@ using namespace engine;
 namespace {
 
 struct Bench {
-    std::string folder;
     Ref<GameScene> scene;
     Bench() {
         Director::instance().reset();
@@ -28,9 +25,9 @@ struct Bench {
         setLogSink([](const std::string&) {});
         // The sources' art wherever it runs from: missing pictures make frames cost more.
         FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
-        char pattern[] = "/tmp/tessary-bench-XXXXXX";
-        folder = mkdtemp(pattern);
-        auto store = std::make_shared<SettingsStore>(folder, GameIdentity::kAppName);
+        // A store in memory: a turn that comes to rest saves the game, and the synced write
+        // of the settings file is the disk's time, not the game's logic's.
+        auto store = std::make_shared<SettingsStore>(SettingsStore::inMemory());
         store->setInt("roundCount", 10);
         Services::instance().setSettings(store);
         seedRandom(1);
@@ -50,7 +47,6 @@ struct Bench {
         Director::instance().reset();
         Services::instance().reset();
         setLogSink(nullptr);
-        std::filesystem::remove_all(folder);
     }
     // Eight rows one cell short of full and a single block above the gap: its move starts a
     // turn of falls, waves and pushes.
