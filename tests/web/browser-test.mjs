@@ -391,11 +391,14 @@ try {
     }, null, { timeout: 10000 }).then((h) => h.jsonValue());
     const shown = await page.evaluate(() => Module.tessaryFirstFrame);
     check(musicStart >= shown, `mouse, reloaded: the music was fetched at ${musicStart} ms, before the first frame at ${shown} ms`);
-    // The game resumed is the game saved: hidden again, it saves the same board.
+    // The game resumed is the game saved: hidden again, it saves the same board, or that board
+    // pushed up by the rows a resumed low stack takes in before it is at rest (each push moves
+    // every row up one and deals a new row 0).
     await hide(true);
     const after = await page.evaluate(() => localStorage.getItem('tessary.settings'));
     await hide(false);
-    check(savedBoard(after) === savedBoard(left) && savedBoard(left).length === 80,
+    const pushedUp = (from, to) => [0, 1, 2, 3].some((k) => to.slice(8 * k) === from.slice(0, 80 - 8 * k) && from.slice(80 - 8 * k).split('').every((c) => c === '0'));
+    check(pushedUp(savedBoard(left), savedBoard(after)) && savedBoard(left).length === 80,
       `mouse, reloaded: the board saved before the reload (${savedBoard(left)}) is not the one resumed (${savedBoard(after)})`);
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, 'web-mouse-reloaded.png') });
