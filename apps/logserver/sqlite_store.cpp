@@ -62,7 +62,7 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         // WAL lets the report read while the server writes; NORMAL sync keeps every
         // committed record through a crash of the process.
-        if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=NORMAL", error)) return false;
+        if (!switchToWal(error) || !exec("PRAGMA synchronous=NORMAL", error)) return false;
         if (!migrate(error)) return false;
         const auto prepare = [&](const std::string& sql, sqlite3_stmt** out) {
             if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK) return true;
@@ -243,6 +243,21 @@ private:
                 }
         if (!exec("PRAGMA user_version = " + std::to_string(latestSchemaVersion()), error)) return fail();
         return exec("COMMIT", error) || fail();
+    }
+
+    // Switching a fresh file to WAL needs the file to itself for a moment, and SQLite answers
+    // "database is locked" at once, without its busy handler, when another server opening the
+    // same fresh store holds it: so it is asked again, within the same five seconds.
+    bool switchToWal(std::string& error) {
+        for (int waited = 0;; waited += 10) {
+            char* message = nullptr;
+            const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &message);
+            if (rc == SQLITE_OK) return true;
+            error = message ? message : "unknown SQLite error";
+            sqlite3_free(message);
+            if ((rc & 0xff) != SQLITE_BUSY || waited >= 5000) return false;
+            sqlite3_sleep(10);
+        }
     }
 
     bool exec(const std::string& sql, std::string& error) {
