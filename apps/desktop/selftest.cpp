@@ -24,13 +24,35 @@ void SelfTest::fail(const std::string& why) {
     window_.inject(WindowEvent::Kind::Quit);
 }
 
+bool SelfTest::takeHold(Stage retry) {
+    const GameScene* scene = pGameScene;
+    if (scene && scene->pressingBlock) {
+        // The board the game picked the block up from, not the one seen when the drag was
+        // queued: a frame passes before the game sees the events, and the turn driver may
+        // use it (a row filled by a fall is cleared at its next step, up to 0.1 s after the
+        // blocks come to rest). From here it waits for the held block to be let go.
+        for (size_t r = 0; r < boardBeforeHold_.size(); ++r)
+            for (size_t c = 0; c < boardBeforeHold_[r].size(); ++c) boardBeforeHold_[r][c] = scene->pickMap[r][c];
+        rowDueBeforeHold_ = scene->addRowPending;
+        return true;
+    }
+    window_.inject(WindowEvent::Kind::PointerUp, heldAt_);
+    if (++refusedHolds_ >= 5) {
+        fail("the game refused every held drag");
+        return false;
+    }
+    frames_ = 0;
+    stage_ = retry;
+    return false;
+}
+
 bool SelfTest::heldBlockWentBack() const {
     const GameScene* scene = pGameScene;
     if (!scene || scene->pressingBlock) return false;
     for (size_t r = 0; r < boardBeforeHold_.size(); ++r)
         for (size_t c = 0; c < boardBeforeHold_[r].size(); ++c)
             if (scene->map[r][c] != boardBeforeHold_[r][c]) return false;
-    return !scene->addRowPending;
+    return !scene->addRowPending || rowDueBeforeHold_;  // a move would have brought a row push
 }
 
 bool SelfTest::queueDrag(bool release) {
@@ -60,8 +82,6 @@ bool SelfTest::queueDrag(bool release) {
                     dir_ = dir;
                     const Vec2 from = scene->geometry.cellPos[static_cast<size_t>(r)][static_cast<size_t>(c)];
                     const float step = rules::kCellSize * static_cast<float>(dir) / 4;
-                    for (size_t rr = 0; rr < boardBeforeHold_.size(); ++rr)
-                        for (size_t cc = 0; cc < boardBeforeHold_[rr].size(); ++cc) boardBeforeHold_[rr][cc] = scene->map[rr][cc];
                     window_.inject(WindowEvent::Kind::PointerDown, designToWindow_(from));
                     for (int k = 1; k <= 4; ++k) window_.inject(WindowEvent::Kind::PointerMove, designToWindow_(from + Vec2(step * static_cast<float>(k), 0)));
                     heldAt_ = designToWindow_(from + Vec2(4 * step, 0));
@@ -137,7 +157,10 @@ void SelfTest::afterEvents() {
             // A block held one cell over when the window is minimised.
             if (frames_ > kMaxFramesToSettle) return fail("the board never became ready for a held drag");
             if (!queueDrag(false)) return;
-            if (stage_ == Stage::Done) return;
+            if (stage_ != Stage::Done) stage_ = Stage::MinimiseHeld;
+            return;
+        case Stage::MinimiseHeld:
+            if (!takeHold(Stage::HoldThenMinimise)) return;
             window_.inject(WindowEvent::Kind::Minimised);
             stage_ = Stage::CheckBackground;
             return;
@@ -180,7 +203,10 @@ void SelfTest::afterEvents() {
         case Stage::HoldThenLoseFocus:
             if (frames_ > kMaxFramesToSettle) return fail("the board never became ready for a held drag");
             if (!queueDrag(false)) return;
-            if (stage_ == Stage::Done) return;
+            if (stage_ != Stage::Done) stage_ = Stage::LoseFocusHeld;
+            return;
+        case Stage::LoseFocusHeld:
+            if (!takeHold(Stage::HoldThenLoseFocus)) return;
             window_.inject(WindowEvent::Kind::PointerCancel);  // the focus taken away
             window_.inject(WindowEvent::Kind::PointerUp, heldAt_);
             stage_ = Stage::CheckFocusLoss;

@@ -30,9 +30,11 @@ private:
         WaitForFullscreen,
         WaitForWindowed,
         HoldThenMinimise,
+        MinimiseHeld,
         CheckBackground,
         CheckForeground,
         HoldThenLoseFocus,
+        LoseFocusHeld,
         CheckFocusLoss,
         Done
     };
@@ -40,6 +42,11 @@ private:
     // Queues a drag of one cell of the first block that can move, on a board at rest; with
     // `release` false the button stays down. False while the board is not ready for one.
     bool queueDrag(bool release = true);
+    // In the turn after a held drag was queued: true when the game holds a block, whose
+    // pick-up board becomes the one an interrupted drag must leave. Otherwise the touch was
+    // refused (the board started moving in the frame between); it is let go and the test
+    // goes back to `retry` for the next quiet board, a few times.
+    bool takeHold(Stage retry);
     // The block held by an interrupted drag is back on its cells and no move was made.
     bool heldBlockWentBack() const;
 
@@ -51,7 +58,9 @@ private:
     engine::Size drawableBefore_;
     int row_ = 0, col_ = 0, width_ = 0, dir_ = 1;
     int refusedDrags_ = 0;
+    int refusedHolds_ = 0;
     std::array<std::array<int, 8>, 10> boardBeforeHold_{};
+    bool rowDueBeforeHold_ = false;
     engine::Vec2 heldAt_;  // the window point the held button is at
     std::string failure_;
 };
