@@ -23,7 +23,7 @@ EM_JS(void, engineMirrorSettings, (const char* folderText, const char* keyText, 
     FS.rename = function(oldPath, newPath) {
         rename.call(FS, oldPath, newPath);
         // Another tab took the game over: it owns the store now, this tab never writes it again.
-        if (Module.tessaryStopped) return;
+        if (Module.engineStorageStopped) return;
         try {
             if (newPath === file) {
                 storage.setItem(key, FS.readFile(file, {encoding: 'utf8'}));

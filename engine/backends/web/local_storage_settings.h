@@ -13,7 +13,7 @@ namespace engine {
 // moment keeps everything written. A file the store sets aside as unreadable is kept under
 // "KEY.aside" and the item removed, as the desktop moves the file away. A write that
 // localStorage refuses (its quota full) fails the store's rename with ENOSPC. Once the page sets
-// Module.tessaryStopped (another tab took the game over) nothing is copied any more.
+// Module.engineStorageStopped (another tab took the game over) nothing is copied any more.
 void mirrorSettingsToLocalStorage(const std::string& folder, const std::string& storageKey);
 
 }  // namespace engine
