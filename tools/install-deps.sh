@@ -30,11 +30,12 @@ play=(
 # files are programs to strip.
 package=(dpkg-dev file)
 # The tests: GoogleTest, Google Benchmark, a PostgreSQL server, strace for the save-kill test,
-# a virtual X server for the window's, Debian's python3 for the scripts, and the packaging
-# checks (dpkg-shlibdeps, lintian, the desktop file and AppStream validators).
+# a virtual X server for the window's, Debian's python3 for the scripts, the packaging
+# checks (dpkg-shlibdeps, lintian, the desktop file and AppStream validators), systemd-analyze
+# and man for the log server's unit and manual page, and heaptrack for `make bench`.
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev postgresql strace xvfb xauth python3 heaptrack
-  "${package[@]}" lintian desktop-file-utils appstream
+  "${package[@]}" lintian desktop-file-utils appstream systemd man-db
 )
 # The fuzz build: clang with libFuzzer and the sanitizer runtimes.
 fuzz=(clang libclang-rt-14-dev)

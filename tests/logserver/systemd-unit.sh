@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The logserver's install: the "logserver" component puts the server, its unit and its man
 # page under the prefix; the unit passes systemd-analyze verify (with ExecStart pointed at
-# the built server) and the man page renders without warnings. Exits 77 (skipped) where
-# systemd-analyze is not installed.
+# the built server) and the man page renders without warnings. Fails with a line naming its
+# package where systemd-analyze or man is missing (tools/install-deps.sh installs both).
 #   systemd-unit.sh BUILD_DIR SERVER
 set -u
 build=$(readlink -f "$1")
 server=$(readlink -f "$2")
-command -v systemd-analyze >/dev/null || { echo "skipped: no systemd-analyze here"; exit 77; }
+for tool in systemd-analyze:systemd man:man-db; do
+    command -v "${tool%%:*}" >/dev/null || { echo "FAIL: ${tool%%:*} is missing (Debian package ${tool#*:}; tools/install-deps.sh installs it)"; exit 1; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -37,9 +39,7 @@ for setting in DynamicUser=yes StateDirectory=tessary-logserver ProtectSystem=st
     grep -qx "$setting" "$unit" || { echo "FAIL: the unit lacks $setting"; status=1; }
 done
 
-if command -v man >/dev/null; then
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$work/prefix/share/man/man8/tessary-logserver.8.gz" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || { echo "FAIL: the man page: $warnings"; status=1; }
-fi
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$work/prefix/share/man/man8/tessary-logserver.8.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "FAIL: the man page: $warnings"; status=1; }
 [ $status -eq 0 ] && echo "the unit verifies, the install holds the server, the unit and the man page"
 exit $status

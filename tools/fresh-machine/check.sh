@@ -20,7 +20,10 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "fresh-machine: needs root (debootstrap, chroot and mounts)" >&2
     exit 1
 fi
-command -v debootstrap >/dev/null 2>&1 || { echo "fresh-machine: debootstrap is missing (Debian package debootstrap)" >&2; exit 1; }
+if ! command -v debootstrap >/dev/null 2>&1; then
+    source "$(dirname "$0")/../apt-install.sh"
+    apt_install debootstrap || { echo "fresh-machine: debootstrap is missing (Debian package debootstrap)" >&2; exit 1; }
+fi
 
 mirror=${FRESH_MIRROR:-}
 if [[ -z $mirror ]]; then
