@@ -3,6 +3,7 @@
 #include "host/SimulatedHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "engine/content/panel.h"
 #include "engine/content/text_label.h"
 #include "engine/log.h"
+#include "engine/render/viewport_fit.h"
 #include "engine/services.h"
 #include "engine/sprite.h"
 
@@ -116,6 +118,18 @@ void SimulatedHost::report(const std::string& what) {
 }
 
 void SimulatedHost::loadAllAds() { note("simulated ads ready to show"); }
+
+SimulatedHost::BannerLayout SimulatedHost::layOutWithBanner(int targetWidth, int targetHeight, Rect gameArea) {
+    const Rect withBanner(gameArea.origin, Size(gameArea.size.width, gameArea.size.height + kBannerHeight));
+    const Viewport all = fitViewport(targetWidth, targetHeight, withBanner);
+    const int strip = static_cast<int>(std::lround(all.height * kBannerHeight / withBanner.size.height));
+    BannerLayout out{all, all};
+    out.game.y = all.y + strip;
+    out.game.height = all.height - strip;
+    out.banner.height = strip;
+    out.banner.area = Rect(Vec2((kBannerWidth - gameArea.size.width) / 2, 0), Size(gameArea.size.width, kBannerHeight));
+    return out;
+}
 
 void SimulatedHost::showBanner() {
     if (!bannerShown_) note("banner shown");

@@ -13,6 +13,7 @@
 #include "engine/math.h"
 #include "engine/node.h"
 #include "engine/ref.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 class TextLabel;
@@ -81,6 +82,13 @@ public:
     // The banner strip's own little scene, drawn in the strip below the game.
     engine::Node* banner() { return banner_.get(); }
     static constexpr float kBannerWidth = 720, kBannerHeight = 90;
+    // The game's viewport and the banner strip's below it in a target of the given pixels:
+    // the two fitted as one picture, so the strip never covers the game. Both windows and
+    // the page lay out this way while a banner shows.
+    struct BannerLayout {
+        engine::Viewport game, banner;
+    };
+    static BannerLayout layOutWithBanner(int targetWidth, int targetHeight, engine::Rect gameArea);
 
     enum class Card { None, Interstitial, Rewarded, Leaderboard };
     Card card() const { return card_; }

@@ -202,17 +202,9 @@ private:
         const Size drawable = window_.drawableSize();
         bannerLaidOut_ = host_.isBannerShown();
         if (bannerLaidOut_) {
-            // The banner strip goes below the game's area, never over it.
-            const Rect withBanner(launchArea_.origin, Size(launchArea_.size.width, launchArea_.size.height + DesktopHost::kBannerHeight));
-            const Viewport all = fitViewport(static_cast<int>(drawable.width), static_cast<int>(drawable.height), withBanner);
-            const int strip = static_cast<int>(std::lround(all.height * DesktopHost::kBannerHeight / withBanner.size.height));
-            viewport_ = all;
-            viewport_.y = all.y + strip;
-            viewport_.height = all.height - strip;
-            bannerViewport_ = all;
-            bannerViewport_.height = strip;
-            bannerViewport_.area = Rect(Vec2((DesktopHost::kBannerWidth - launchArea_.size.width) / 2, 0),
-                                        Size(launchArea_.size.width, DesktopHost::kBannerHeight));
+            const SimulatedHost::BannerLayout laidOut = SimulatedHost::layOutWithBanner(static_cast<int>(drawable.width), static_cast<int>(drawable.height), launchArea_);
+            viewport_ = laidOut.game;
+            bannerViewport_ = laidOut.banner;
         } else {
             viewport_ = fitViewport(static_cast<int>(drawable.width), static_cast<int>(drawable.height), launchArea_);
         }

@@ -277,17 +277,9 @@ private:
         const int width = static_cast<int>(drawable_.width), height = static_cast<int>(drawable_.height);
         bannerLaidOut_ = host_.isBannerShown();
         if (bannerLaidOut_) {
-            // The banner strip goes below the game's area, never over it, as in the window.
-            const Rect withBanner(launchArea_.origin, Size(launchArea_.size.width, launchArea_.size.height + SimulatedHost::kBannerHeight));
-            const Viewport all = fitViewport(width, height, withBanner);
-            const int strip = static_cast<int>(std::lround(all.height * SimulatedHost::kBannerHeight / withBanner.size.height));
-            viewport_ = all;
-            viewport_.y = all.y + strip;
-            viewport_.height = all.height - strip;
-            bannerViewport_ = all;
-            bannerViewport_.height = strip;
-            bannerViewport_.area = Rect(Vec2((SimulatedHost::kBannerWidth - launchArea_.size.width) / 2, 0),
-                                        Size(launchArea_.size.width, SimulatedHost::kBannerHeight));
+            const SimulatedHost::BannerLayout laidOut = SimulatedHost::layOutWithBanner(width, height, launchArea_);
+            viewport_ = laidOut.game;
+            bannerViewport_ = laidOut.banner;
         } else {
             viewport_ = fitViewport(width, height, launchArea_);
         }

@@ -16,6 +16,7 @@
 #include "apps/logserver/server.h"
 #include "apps/logserver/store.h"
 #include "tests/logserver/checks.h"
+#include "tests/logserver/scratch_folder.h"
 
 using namespace logserver;
 using Clock = std::chrono::steady_clock;
@@ -68,9 +69,7 @@ std::string readUntilClosed(int fd, int seconds, bool* closed = nullptr) {
 class ConnectionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessary-logserver-conn-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(folder.empty()) << "no temporary folder";
         std::string error;
         store = openStore(folder + "/records.sqlite", OpenMode::CreateIfMissing, error);
         ASSERT_TRUE(store) << error;
@@ -82,7 +81,6 @@ protected:
         }
         server.reset();
         store.reset();
-        std::filesystem::remove_all(folder);
     }
     void start(HttpLimits limits = {}) {
         server = std::make_unique<LogServer>(*store, std::function<int64_t()>{}, limits);
@@ -91,7 +89,8 @@ protected:
         thread = std::thread([this] { server->run(); });
         for (int i = 0; i < 500 && !server->running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::string folder;
+    checks::ScratchFolder scratch{"conn"};
+    const std::string folder = scratch.path();
     std::unique_ptr<Store> store;
     std::unique_ptr<LogServer> server;
     std::thread thread;

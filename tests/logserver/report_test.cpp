@@ -8,6 +8,7 @@
 #include "apps/logserver/report.h"
 #include "apps/logserver/server.h"
 #include "apps/logserver/store.h"
+#include "tests/logserver/scratch_folder.h"
 
 using namespace logserver;
 
@@ -18,17 +19,16 @@ constexpr int64_t kNow = 20454 * kDay + 3600;  // 2026-01-01 01:00 UTC
 
 class ReportSpanTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-logserver-report-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+    void SetUp() override { freshStore(); }
+    // An empty store in place of the one there was.
+    void freshStore() {
+        ASSERT_FALSE(folder.empty()) << "no temporary folder";
+        store.reset();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
         std::string error;
         store = openStore(folder + "/records.sqlite", OpenMode::CreateIfMissing, error);
         ASSERT_TRUE(store) << error;
-    }
-    void TearDown() override {
-        store.reset();
-        std::filesystem::remove_all(folder);
     }
     void put(RecordKind kind, const std::string& query, int64_t at) {
         Record r;
@@ -42,7 +42,8 @@ protected:
         put(RecordKind::AdClick, "app_type=22&virtual_device_id=d&version=1&ad_type=2", at);
         put(RecordKind::Die, "virtual_device_id=d&app_type=22&die_score=70&open_time=1&version=1&round_time=9", at);
     }
-    std::string folder;
+    checks::ScratchFolder scratch{"report"};
+    const std::string folder = scratch.path();
     std::unique_ptr<Store> store;
 };
 
@@ -61,8 +62,7 @@ TEST_F(ReportSpanTest, EverySpanOfReceiveTimesIsAnswered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        freshStore();
         putEveryKind(kNow);
         putEveryKind(c.otherAt);
         LogServer server(*store, [] { return kNow; });

@@ -10,6 +10,7 @@
 #include "apps/logserver/schema.h"
 #include "apps/logserver/store.h"
 #include "tests/logserver/checks.h"
+#include "tests/logserver/scratch_folder.h"
 
 using namespace logserver;
 
@@ -17,13 +18,7 @@ namespace {
 
 class SqliteSchemaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-logserver-schema-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/records.sqlite";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.empty()) << "no temporary folder"; }
 
     // Runs SQL on the file directly, as an older server would have.
     void raw(const std::string& sql) {
@@ -62,7 +57,9 @@ protected:
         raw("INSERT INTO die_records (received_at, virtual_device_id, app_type, die_score, open_time, version, round_time) "
             "VALUES (1767225600, 'old''device', 22, 340, 1767225000, '1.0', 61)");
     }
-    std::string folder, path;
+    checks::ScratchFolder scratch{"schema"};
+    const std::string folder = scratch.path();
+    const std::string path = folder + "/records.sqlite";
 };
 
 TEST_F(SqliteSchemaTest, AFreshStoreIsAtTheLatestVersion) {
@@ -76,8 +73,8 @@ TEST_F(SqliteSchemaTest, AFreshStoreIsAtTheLatestVersion) {
 TEST_F(SqliteSchemaTest, EachMigrationFromTheVersionBefore) {
     for (int from = 0; from < latestSchemaVersion(); ++from) {
         SCOPED_TRACE("from version " + std::to_string(from));
-        TearDown();
-        SetUp();
+        std::filesystem::remove_all(folder);  // a fresh store each round
+        std::filesystem::create_directory(folder);
         if (from == 0) {
             // What the server wrote before it kept a version: the record tables, user_version 0.
             makeStoreAt(1);

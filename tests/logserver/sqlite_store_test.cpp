@@ -7,6 +7,7 @@
 
 #include "apps/logserver/store.h"
 #include "tests/logserver/checks.h"
+#include "tests/logserver/scratch_folder.h"
 
 using namespace logserver;
 
@@ -14,20 +15,16 @@ namespace {
 
 class SqliteStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessary-logserver-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        path = folder + "/records.sqlite";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.empty()) << "no temporary folder"; }
     std::unique_ptr<Store> open(OpenMode mode = OpenMode::CreateIfMissing) {
         std::string error;
         auto store = openStore(path, mode, error);
         EXPECT_TRUE(store) << error;
         return store;
     }
-    std::string folder, path;
+    checks::ScratchFolder scratch{"test"};
+    const std::string folder = scratch.path();
+    const std::string path = folder + "/records.sqlite";
 };
 
 TEST_F(SqliteStoreTest, ReportFigures) { checks::reportFigures(*open()); }
