@@ -17,6 +17,19 @@ using namespace engine;
 namespace {
 
 constexpr int kSide = 64;
+// 2 x 2 quadrants (red, green, blue, white), as a source makes them.
+const std::vector<uint8_t> kQuadrants = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+
+// A texture whose pixels come from a source, as a decoded file's or a glyph page's do;
+// `made` counts the times the source ran.
+Ref<Texture> sourcedQuadrants(int& made) {
+    auto texture = make<Texture>("sourced", 2, 2);
+    texture->setPixelSource([&made](Texture& t) {
+        ++made;
+        t.pixels = kQuadrants;
+    });
+    return texture;
+}
 
 class RenderGles2Test : public ::testing::Test {
 protected:
@@ -139,14 +152,9 @@ TEST_F(RenderGles2Test, OneDrawCallPerRunAndTexturesGoWhenNothingElseHoldsThem) 
 }
 
 TEST_F(RenderGles2Test, AnUploadedTextureLetsItsPixelsGoAndANewRendererDrawsItTheSame) {
-    // 2 x 2 quadrants, made by a source as a decoded file or a glyph page is.
-    const std::vector<uint8_t> quadrants = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<uint8_t>& quadrants = kQuadrants;
     int made = 0;
-    auto sourced = make<Texture>("sourced", 2, 2);
-    sourced->setPixelSource([&](Texture& t) {
-        ++made;
-        t.pixels = quadrants;
-    });
+    auto sourced = sourcedQuadrants(made);
     auto byHand = make<Texture>("by hand", 2, 2);
     byHand->pixels = quadrants;
     DrawList list;
@@ -177,13 +185,8 @@ TEST_F(RenderGles2Test, AnUploadedTextureLetsItsPixelsGoAndANewRendererDrawsItTh
 // of its GL objects without a GL call: its names may already belong to the new context's
 // objects, which a delete would destroy.
 TEST_F(RenderGles2Test, ARendererOfALostContextLetsGoWithoutTouchingTheNewOne) {
-    const std::vector<uint8_t> quadrants = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     int made = 0;
-    auto sourced = make<Texture>("sourced", 2, 2);
-    sourced->setPixelSource([&](Texture& t) {
-        ++made;
-        t.pixels = quadrants;
-    });
+    auto sourced = sourcedQuadrants(made);
     DrawList list;
     list.add(quad(0, 0, 64, 64, {255, 255, 255, 255}, sourced.get()));
     const Image first = draw(list);
