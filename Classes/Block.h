@@ -30,6 +30,7 @@ public:
     void turnGray(float delay);
     void stepFallAway(float dt);
 
+    int id = 0;  // the model's block it draws (rules::GameBlock::id)
     int width;
     int color;
     int row = 0;                             // -1 while entering from below

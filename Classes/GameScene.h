@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes/AdPurposes.h"
@@ -72,6 +73,11 @@ public:
     // A block sprite made now: it takes the next drift of the shared stream, at the moment
     // the model draws a new block's drift.
     static engine::Ref<Block> newBlock(int width, int colour);
+    // The sprite of one of the model's blocks: its id, row, column, width, colour, break mark
+    // and drift, known by its id from now on (not yet on the board nor in `blocks`).
+    engine::Ref<Block> makeBlockSprite(const rules::GameBlock& block);
+    // The sprite drawing the model's block of that id; null for none.
+    Block* spriteOf(int blockId) const;
     int getMaxRow() const;
     int getEmptyRowCount() const;
     bool blocksIsRunningAction() const;
@@ -129,7 +135,10 @@ public:
     void flushRoundCount();
     // The next preview row dealt by the model, and shown.
     void flushPreData();
+    // The preview row pushed in by the model, and played: the new blocks, every block one row
+    // up, the sound, the danger warning; then the next preview row shown.
     void addPreDataToBoard();
+    void playRowPushed(const rules::RowPushed& pushed);
     // A fixed run begins (the model's rule); its group.
     int enterFixedMode();
     // Shows preData under the board, one picture per block.
@@ -228,7 +237,10 @@ public:
     // board a move's undo brings back.
     std::vector<rules::GameBlock> pickBlocks;
     rules::Grid& undoMap = model.undoGrid;
+    // The sprites of the model's blocks, in the model's list order.
     std::vector<engine::Ref<Block>> blocks;
+    // Each sprite of `blocks` by its block's id.
+    std::unordered_map<int, Block*> blockSprites;
     Block* pressingBlock = nullptr;
     int pickCol = -1, pickRow = -1;
     float leftEdge = 0, rightEdge = 0;

@@ -140,26 +140,29 @@ Ref<Block> GameScene::newBlock(int width, int colour) {
     return Block::create(width, colour, randomInt(-rules::kDriftRange, rules::kDriftRange));
 }
 
+Ref<Block> GameScene::makeBlockSprite(const rules::GameBlock& b) {
+    auto block = Block::create(b.width, b.colour, b.drift);
+    block->id = b.id;
+    block->row = b.row;
+    block->col = b.col;
+    if (b.breakMark) block->setAsBreakBlock();
+    blockSprites[b.id] = block.get();
+    return block;
+}
+
+Block* GameScene::spriteOf(int blockId) const {
+    const auto it = blockSprites.find(blockId);
+    return it == blockSprites.end() ? nullptr : it->second;
+}
+
 void GameScene::initBlock() {
-    for (int r = 0; r < kRows; ++r) {
-        int covered = 0;  // cells of the current block still to pass
-        for (int c = 0; c < kCols; ++c) {
-            // One draw per cell, empty or not; only a block's first cell uses its draw.
-            const int colour = randomInt(1, 5);
-            const int w = map[r][c];
-            if (w == 0) continue;
-            if (covered > 0) {
-                --covered;
-                continue;
-            }
-            auto block = newBlock(w, colour);
-            block->setPosition(geometry.blockCenter(r, c, w));
-            block->row = r;
-            block->col = c;
-            gameRoot->addChild(block.get(), 10);
-            blocks.push_back(block);
-            covered = w - 1;
-        }
+    // The model makes the blocks of the grid (a colour drawn per cell, a drift per block).
+    model.blocksFromGrid(random);
+    for (const rules::GameBlock& b : model.blocks) {
+        auto block = makeBlockSprite(b);
+        block->setPosition(geometry.blockCenter(b.row, b.col, b.width));
+        gameRoot->addChild(block.get(), 10);
+        blocks.push_back(block);
     }
 }
 
@@ -173,7 +176,11 @@ bool GameScene::blocksIsRunningAction() const {
 void GameScene::removeBlock(Block* block) {
     if (block == pressingBlock) forgetHeldBlock();
     auto it = std::find(blocks.begin(), blocks.end(), block);
-    if (it != blocks.end()) blocks.erase(it);
+    if (it == blocks.end()) return;
+    blocks.erase(it);
+    blockSprites.erase(block->id);
+    const int index = model.indexOf(block->id);
+    if (index >= 0) model.blocks.erase(model.blocks.begin() + index);
 }
 
 void GameScene::forgetHeldBlock() {
@@ -211,8 +218,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
         const size_t allowed = gameState == TutorialStep1 ? 2 : gameState == TutorialStep2 ? 9 : gameState == TutorialStep3 ? 2 : index;
         if (index != allowed) return false;
         pickMap = map;
-        pickBlocks.clear();
-        for (const Ref<Block>& b : blocks) pickBlocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, static_cast<int>(b->velocity.x)});
+        pickBlocks = model.blocks;
         playEffect("res/sound/pick_up.mp3");
         pickUpBlock(block);
         calEdge();
@@ -364,6 +370,7 @@ void GameScene::dropBlock(Block* block) {
     const rules::BlockCells cells = blockCells(block);
     rules::place(map, cells, block->width);
     if (first.col >= 0) block->col = first.col;
+    if (const int index = model.indexOf(block->id); index >= 0) model.blocks[static_cast<size_t>(index)].col = block->col;
     Vec2 sum;
     int counted = 0;
     for (const CellIndex cell : cells) {
@@ -379,6 +386,7 @@ void GameScene::dropBlock(Block* block) {
 
 void GameScene::orderBlocks() {
     rules::orderByRow(blocks, [](const Ref<Block>& b) { return b->row; });
+    rules::orderByRow(model.blocks, &rules::GameBlock::row);
 }
 
 bool GameScene::check() {
@@ -394,6 +402,7 @@ bool GameScene::check() {
         if (d < 1) continue;
         rules::fall(map, b.cells, block->width, d);
         moveDown(block, d);
+        if (const int index = model.indexOf(block->id); index >= 0) model.blocks[static_cast<size_t>(index)].row = block->row;
         moved = true;
     }
     return moved;

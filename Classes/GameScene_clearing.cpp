@@ -33,7 +33,10 @@ std::pair<int, int> comboFrames(int combo, int rows) {
 }  // namespace
 
 void GameScene::removeReadyBlocks() {
-    blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [](const Ref<Block>& b) { return b->isReady; }), blocks.end());
+    std::vector<Block*> ready;
+    for (const Ref<Block>& b : blocks)
+        if (b->isReady) ready.push_back(b.get());
+    for (Block* b : ready) removeBlock(b);
 }
 
 int GameScene::explodeBreakBlocks(int row) {

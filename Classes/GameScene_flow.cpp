@@ -393,6 +393,8 @@ void GameScene::restart() {
         first->removeFromParent(true);
         blocks.erase(blocks.begin());
     }
+    blockSprites.clear();
+    model.blocks.clear();
     for (Sprite* s : previewSprites) s->setVisible(true);
     showPreview();  // only the first cell of each block carries a picture
     score = 0;

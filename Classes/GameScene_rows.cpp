@@ -69,17 +69,26 @@ void GameScene::showPreview() {
 }
 
 void GameScene::addPreDataToBoard() {
-    for (int row = rules::kRows - 1; row >= 1; --row) map[static_cast<size_t>(row)] = map[static_cast<size_t>(row - 1)];
-    for (int c = 0; c < kCols; ++c) map[0][static_cast<size_t>(c)] = rules::previewWidth(preData[static_cast<size_t>(c)]);
+    syncModelPhase();
+    modelEvents.clear();
+    model.pushRow(random, modelEvents);
+    for (const rules::Event& e : modelEvents) {
+        if (const auto* pushed = std::get_if<rules::RowPushed>(&e)) playRowPushed(*pushed);
+        if (std::holds_alternative<rules::FixedRunStarted>(e)) log("GameScene::enterFixedMode()");
+    }
+    showPreview();
+}
 
-    for (const rules::BlockSpan& span : rules::decodeRow(map[0])) {
-        const int v = preData[static_cast<size_t>(span.col)];
-        auto block = newBlock(span.width, rules::previewColor(v));
-        const Vec2 at = geometry.blockCenter(0, span.col, span.width) - Vec2(0, kCellSize);
+void GameScene::playRowPushed(const rules::RowPushed& pushed) {
+    // The new blocks come in at the list's front, as the model put them, under row 0.
+    for (const int id : pushed.entered) {
+        const int index = model.indexOf(id);
+        if (index < 0) continue;
+        const rules::GameBlock& b = model.blocks[static_cast<size_t>(index)];
+        auto block = makeBlockSprite(b);
+        const Vec2 at = geometry.blockCenter(0, b.col, b.width) - Vec2(0, kCellSize);
         block->setPosition(gameRoot->convertToNodeSpace(at));
-        block->row = -1;
-        block->col = span.col;
-        if (rules::previewIsBreak(v) && gameState >= Playing && !isFixedMode) block->setAsBreakBlock();
+        block->row = -1;  // entering from below
         gameRoot->addChild(block.get(), 10);
         blocks.insert(blocks.begin(), block);
     }
@@ -101,7 +110,7 @@ void GameScene::addPreDataToBoard() {
 
     scheduleOnce([this](float) { playEffect("res/sound/add_block.mp3"); }, 0.2f, schedule_key::kRowPushSound);
 
-    if (getEmptyRowCount() == 1) {
+    if (pushed.danger) {
         if (warningTimeline) warningTimeline->play(0, 240, false);
         if (!isMuteEffect && canPlayAlarm) {
             playEffect("res/sound/alarm.mp3");
@@ -109,5 +118,4 @@ void GameScene::addPreDataToBoard() {
             scheduleOnce([this](float) { canPlayAlarm = true; }, 30.0f, schedule_key::kAlarmRearm);
         }
     }
-    flushPreData();
 }

@@ -90,6 +90,11 @@ void GameScene::restoreSavedLook() {
             b->setContentSize(Size(static_cast<float>(b->width) * rules::kCellSize, rules::kCellSize));
         }
         if (look->breakMark) b->setAsBreakBlock();
+        if (const int index = model.indexOf(b->id); index >= 0) {
+            rules::GameBlock& m = model.blocks[static_cast<size_t>(index)];
+            m.colour = b->color;
+            m.breakMark = b->isBreakBlock;
+        }
     }
     rules::RowPattern preview{};
     for (int c = 0; c < kCols; ++c) preview[static_cast<size_t>(c)] = store.getInt(rules::savedpreviewKey(c), 0);

@@ -46,14 +46,12 @@ void GameScene::returnToLastStep() {
         first->removeFromParent();
         blocks.erase(blocks.begin());
     }
+    blockSprites.clear();
     // The model's blocks of the board before the move, bottom row first, left to right, each
     // with its colour and break mark, and the drift the model drew for it.
     for (const rules::GameBlock& b : model.blocks) {
-        auto block = Block::create(b.width, b.colour, b.drift);
+        auto block = makeBlockSprite(b);
         block->setPosition(geometry.blockCenter(b.row, b.col, b.width));
-        block->row = b.row;
-        block->col = b.col;
-        if (b.breakMark) block->setAsBreakBlock();
         gameRoot->addChild(block.get(), 10);
         blocks.push_back(block);
     }

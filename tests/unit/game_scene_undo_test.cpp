@@ -23,9 +23,13 @@ TEST_F(UndoTest, RestoredBlocksKeepTheirColoursAndBreakMarks) {
         int row, col, colour;
         bool breakMark;
     } before[] = {{0, 0, 5, false}, {0, 3, 1, true}, {1, 0, 4, false}};
+    // Each look given to the model's block and drawn by its sprite.
     for (const auto& look : before)
         for (auto& b : scene->blocks)
             if (b->row == look.row && b->col == look.col) {
+                rules::GameBlock& m = scene->model.blocks[static_cast<size_t>(scene->model.indexOf(b->id))];
+                m.colour = look.colour;
+                m.breakMark = look.breakMark;
                 b->color = look.colour;
                 b->setSpriteFrame(Block::pictureName(b->width, look.colour));
                 if (look.breakMark) b->setAsBreakBlock();
