@@ -149,7 +149,16 @@ public:
     void gameOver();
     void changeGameState(GameState state);
 
+    // --- the board at work ---------------------------------------------------------------
+    // What keeps the board from a turn step, a pick-up or an undo now: one rule for all.
+    // Effect: an explosion's glow, a row still to be pushed a moment later, a continue's
+    // blink. Moving: a block still on its way (falling, pushed, growing in).
+    enum class Busy { No, Moving, Effect };
+    Busy busyState() const;
+    bool isBusy() const { return busyState() != Busy::No; }
+
     // --- state machine and tutorial ------------------------------------------------------
+    // Busy, or a row coming in at the next step: what tools wait for before a move.
     bool gameIsBusy() const;
     void tutorialStep1();
     void tutorialStep2();

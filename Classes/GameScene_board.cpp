@@ -199,7 +199,9 @@ bool GameScene::onTouchBegan(Touch& touch) {
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
     if (!isPaused && gameState == Playing) scheduleOnce([this](float dt) { tip(dt); }, 10.0f, schedule_key::kIdleHint);
 
-    if (isBreakingActionRunning || addingRow || isRelifing) return false;
+    // A touch closes the pause panel while blocks are still on their way, not during an effect.
+    const Busy busy = busyState();
+    if (busy == Busy::Effect) return false;
     if (gameState == Waiting) return false;
     if (isPaused) {
         if (mainTimeline) mainTimeline->playAnimation("pause_out", false);
@@ -208,7 +210,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
         return false;
     }
     if (gameState == Over) return false;
-    if (blocksIsRunningAction()) return false;
+    if (busy == Busy::Moving) return false;
     if (pressingBlock) return true;
 
     const Vec2 p = touch.location;

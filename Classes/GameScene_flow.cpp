@@ -46,9 +46,12 @@ Ref<Action> fingerLoop(Vec2 by) {
 
 // --- state machine ------------------------------------------------------------------------
 
-bool GameScene::gameIsBusy() const {
-    return blocksIsRunningAction() || addRowPending || addTwoRowsPending || isBreakingActionRunning || isRelifing;
+GameScene::Busy GameScene::busyState() const {
+    if (isBreakingActionRunning || addingRow || isRelifing) return Busy::Effect;
+    return blocksIsRunningAction() ? Busy::Moving : Busy::No;
 }
+
+bool GameScene::gameIsBusy() const { return isBusy() || model.rowPending || model.twoRowsPending; }
 
 void GameScene::changeGameState(GameState state) {
     gameState = state;

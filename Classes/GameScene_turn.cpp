@@ -7,8 +7,7 @@
 using namespace engine;
 
 void GameScene::stepTurn(float) {
-    if (isBreakingActionRunning || gameState == Over || pressingBlock || blocksIsRunningAction() || addingRow || isRelifing)
-        return;
+    if (isBusy() || gameState == Over || pressingBlock) return;
     check();
     if (blocksIsRunningAction()) return;
     if (checkElimination() > 0) return;

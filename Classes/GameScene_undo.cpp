@@ -11,7 +11,7 @@ using namespace engine;
 void GameScene::backPressed() {
     if (gameState != Playing || gameIsBusy()) return;
     playEffect("res/sound/btn_item_click.mp3");
-    if (addingRow || isPaused || isBreakingActionRunning || blocksIsRunningAction()) return;
+    if (isPaused || isBusy()) return;
     if (backNudgeTimeline) backNudgeTimeline->play(0, 0, false);
     if (backNum < 1) {
         offerRefill(RewardPurpose::UndoRefill);

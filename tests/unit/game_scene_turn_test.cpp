@@ -106,3 +106,73 @@ TEST_F(TurnTest, AFullTopRowThatClearsDoesNotEndTheGame) {
     EXPECT_EQ(scene->gameState, Playing);
     EXPECT_EQ(scene->score, 8);
 }
+
+// One busy rule holds the turn driver, a pick-up and the undo button alike, whatever keeps
+// the board at work; and tools see the board busy then too.
+TEST_F(TurnTest, OneBusyRuleHoldsTheTurnThePickUpAndTheUndo) {
+    store->setInt(rules::keys::itemReturn, 3);
+    storeBoard({"22033300", "10000000"});
+    start();
+    stopTurnDriver();
+    drag(1, 0, 2);  // a move to undo
+    scene->addRowPending = false;  // keep the turn from bringing a row in
+    frames(30);
+    scene->stepTurn(0);  // the fall
+    frames(30);
+    ASSERT_FALSE(scene->gameIsBusy());
+    const struct {
+        const char* why;
+        GameScene::Busy busy;
+        std::function<void(bool)> set;
+    } cases[] = {
+        {"a block on its way", GameScene::Busy::Moving, [this](bool on) { scene->blocks.front()->isMoving = on; }},
+        {"an explosion's glow", GameScene::Busy::Effect, [this](bool on) { scene->isBreakingActionRunning = on; }},
+        {"a row pushed a moment later", GameScene::Busy::Effect, [this](bool on) { scene->addingRow = on; }},
+        {"a continue's blink", GameScene::Busy::Effect, [this](bool on) { scene->isRelifing = on; }},
+    };
+    for (const auto& c : cases) {
+        c.set(true);
+        EXPECT_EQ(scene->busyState(), c.busy) << c.why;
+        EXPECT_TRUE(scene->gameIsBusy()) << c.why;
+        const rules::Grid before = scene->map;
+        scene->stepTurn(0);
+        EXPECT_EQ(scene->map, before) << c.why << ": the turn waits";
+        Director::instance().touchDispatcher().touchBegan(1, scene->geometry.cellPos[0][0]);
+        EXPECT_EQ(scene->pressingBlock, nullptr) << c.why << ": no pick-up";
+        Director::instance().touchDispatcher().touchEnded(1, scene->geometry.cellPos[0][0]);
+        scene->backPressed();
+        EXPECT_FALSE(scene->lastStepUsed) << c.why << ": no undo";
+        c.set(false);
+    }
+    EXPECT_FALSE(scene->isBusy());
+    scene->backPressed();
+    EXPECT_TRUE(scene->lastStepUsed) << "at rest the undo is taken";
+}
+
+// A touch closes the pause panel while blocks are still on their way, but not during an
+// effect (an explosion, a push still to come, a continue).
+TEST_F(TurnTest, ATouchClosesThePausePanelUnlessAnEffectPlays) {
+    storeBoard({"22033300"});
+    start();
+    stopTurnDriver();
+    frames(30);
+    const struct {
+        const char* why;
+        std::function<void(bool)> set;
+        bool closes;
+    } cases[] = {
+        {"at rest", [](bool) {}, true},
+        {"a block on its way", [this](bool on) { scene->blocks.front()->isMoving = on; }, true},
+        {"an explosion's glow", [this](bool on) { scene->isBreakingActionRunning = on; }, false},
+        {"a row pushed a moment later", [this](bool on) { scene->addingRow = on; }, false},
+    };
+    for (const auto& c : cases) {
+        scene->isPaused = true;
+        c.set(true);
+        Director::instance().touchDispatcher().touchBegan(1, scene->geometry.cellPos[0][0]);
+        Director::instance().touchDispatcher().touchEnded(1, scene->geometry.cellPos[0][0]);
+        EXPECT_EQ(scene->isPaused, !c.closes) << c.why;
+        EXPECT_EQ(scene->pressingBlock, nullptr) << c.why;
+        c.set(false);
+    }
+}
