@@ -114,6 +114,10 @@ public:
     void onTouchEnded(engine::Touch& touch);
     void pickUpBlock(Block* block);
     void calEdge();
+    // The cell of a dragged block's leftmost cell, from where the finger has taken its sprite.
+    rules::CellIndex dragCell(const Block* block) const;
+    // The release: the model takes the move (rules::Game::drop) or refuses it, and the block
+    // snaps onto its cells either way.
     void dropBlock(Block* block);
     // The app leaves mid-drag: the held block goes back to its pick-up cells, no move is made.
     void cancelDrag();
@@ -148,6 +152,8 @@ public:
     void stepTurn(float dt);
     void gameOver();
     void changeGameState(GameState state);
+    // The tutorial's end as the flow plays it: the stored flag, the banner, the real best.
+    void finishTutorial();
 
     // --- the board at work ---------------------------------------------------------------
     // What keeps the board from a turn step, a pick-up or an undo now: one rule for all.
@@ -242,9 +248,6 @@ public:
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;
     rules::Grid pickMap{};
-    // The blocks as they stood at the pick-up (row, column, width, colour, break mark): the
-    // board a move's undo brings back.
-    std::vector<rules::GameBlock> pickBlocks;
     rules::Grid& undoMap = model.undoGrid;
     // The sprites of the model's blocks, in the model's list order.
     std::vector<engine::Ref<Block>> blocks;

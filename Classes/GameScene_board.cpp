@@ -220,12 +220,11 @@ bool GameScene::onTouchBegan(Touch& touch) {
         const size_t allowed = gameState == TutorialStep1 ? 2 : gameState == TutorialStep2 ? 9 : gameState == TutorialStep3 ? 2 : index;
         if (index != allowed) return false;
         pickMap = map;
-        pickBlocks = model.blocks;
         playEffect("res/sound/pick_up.mp3");
         pickUpBlock(block);
         calEdge();
-        comboCount = 0;
-        eliminateLevel = 0;
+        // A new chain begins at the pick-up, whether a move follows or not.
+        model.pickUp();
 
         if (columnHighlight) {
             const Size s = columnHighlight->getContentSize();
@@ -255,21 +254,20 @@ void GameScene::pickUpBlock(Block* block) {
     }
     pressingBlock = block;
     block->setColor(Color3B{200, 200, 200});
-    const CellIndex first = markerCell(block, 0);
-    pickCol = first.col;
-    pickRow = first.row;
-    rules::lift(map, blockCells(block));
+    pickCol = block->col;
+    pickRow = block->row;
+    // Out of the grid while it is held; the release puts it back before the model takes the move.
+    rules::lift(map, rules::spanCells(block->row, block->col, block->width));
 }
 
 void GameScene::calEdge() {
     Block* block = pressingBlock;
     if (!block) return;
-    const CellIndex first = markerCell(block, 0);
-    if (first.col < 0) {
+    if (pickCol < 0 || pickRow < 0 || pickRow >= kRows) {
         leftEdge = rightEdge = block->getPositionX();
         return;
     }
-    const int col = first.col, row = first.row, w = block->width;
+    const int col = pickCol, row = pickRow, w = block->width;
     int left = 0;
     for (int c = col - 1; c >= 0 && map[row][c] == 0; --c) ++left;
     int right = 0;
@@ -279,6 +277,13 @@ void GameScene::calEdge() {
     rightEdge = x + static_cast<float>(right) * kCellSize;
 }
 
+CellIndex GameScene::dragCell(const Block* block) const {
+    // The centre of its leftmost cell, where the finger has taken the sprite.
+    const Vec2 local = block->getPosition() - Vec2(static_cast<float>(block->width - 1) * kHalfCell, 0);
+    const Node* parent = block->getParent();
+    return getMapPosition(parent ? parent->convertToWorldSpace(local) : local);
+}
+
 void GameScene::onTouchMoved(Touch& touch) {
     Block* block = pressingBlock;
     if (!block) return;
@@ -286,7 +291,7 @@ void GameScene::onTouchMoved(Touch& touch) {
     if (!std::isfinite(dx)) return;  // a broken event must not carry the block off the board
     const float x = std::clamp(block->getPositionX() + dx, leftEdge, rightEdge);
     block->setPositionX(x);
-    const CellIndex first = markerCell(block, 0);
+    const CellIndex first = dragCell(block);
     if (columnHighlight && first.col >= 0) {
         const Vec2 cell = gameRoot->convertToNodeSpace(geometry.cellPos[first.row][first.col]);
         columnHighlight->setPositionX(cell.x + static_cast<float>(block->width - 1) * kHalfCell);
@@ -356,31 +361,30 @@ void GameScene::dropBlock(Block* block) {
     }
     if (pressingBlock) pressingBlock->setColor(kWhite);
     block->isHinting = false;
-    const CellIndex first = markerCell(block, 0);
-    if (first.col != pickCol || first.row != pickRow) {
-        addRowPending = true;
-        undoMap = pickMap;
-        model.undoBlocks = pickBlocks;
-        lastStepUsed = false;
-        hasLastStep = true;
+    const int index = model.indexOf(block->id);
+    const CellIndex landing = dragCell(block);
+    // Back in the grid where it was picked up; the model then takes the move or refuses it.
+    if (block == pressingBlock && pickRow >= 0 && pickCol >= 0) rules::place(map, rules::spanCells(pickRow, pickCol, block->width), block->width);
+    syncModelPhase();
+    modelEvents.clear();
+    const bool tutorialWasFinished = tutorialFinished;
+    if (index >= 0 && landing.col >= 0 && model.drop(index, landing.col, modelEvents)) {
         playEffect("res/sound/block_drop.mp3");
-        // One tutorial step per drop: each call leaves 0 or 6 behind.
-        if (gameState == TutorialStep3) changeGameState(Playing);
+        // One tutorial step per move: each call leaves 0 or 6 behind.
+        if (gameState == TutorialStep3) {
+            changeGameState(Playing);
+            if (!tutorialWasFinished) finishTutorial();
+        }
         if (gameState == TutorialStep2) changeGameState(TutorialStep3);
         if (gameState == TutorialStep1) changeGameState(TutorialStep2);
     }
-    const rules::BlockCells cells = blockCells(block);
-    rules::place(map, cells, block->width);
-    if (first.col >= 0) block->col = first.col;
-    if (const int index = model.indexOf(block->id); index >= 0) model.blocks[static_cast<size_t>(index)].col = block->col;
-    Vec2 sum;
-    int counted = 0;
-    for (const CellIndex cell : cells) {
-        if (cell.col < 0) continue;
-        sum += geometry.cellPos[cell.row][cell.col];
-        ++counted;
+    if (index >= 0) block->col = model.blocks[static_cast<size_t>(index)].col;
+    // Snapped onto the middle of its cells.
+    if (block->row >= 0 && block->row < kRows && block->col >= 0 && block->col + block->width <= kCols) {
+        Vec2 sum;
+        for (int c = block->col; c < block->col + block->width; ++c) sum += geometry.cellPos[block->row][c];
+        block->setPosition(sum / static_cast<float>(block->width));
     }
-    if (counted > 0) block->setPosition(sum / static_cast<float>(counted));
     pressingBlock = nullptr;
 }
 

@@ -100,16 +100,20 @@ void GameScene::changeGameState(GameState state) {
             }
             if (!tutorialFinished) {
                 tutorialFinished = true;
-                storeFlag(rules::keys::tutorialFinished, true);
-                showBanner();
-                // The tutorial showed a best of 0; play goes on against the real one.
-                highScore = storedHighScore();
-                if (bestLabel) bestLabel->setString(std::to_string(highScore));
+                finishTutorial();
             }
             break;
         default:
             break;
     }
+}
+
+void GameScene::finishTutorial() {
+    storeFlag(rules::keys::tutorialFinished, true);
+    showBanner();
+    // The tutorial showed a best of 0; play goes on against the real one.
+    highScore = storedHighScore();
+    if (bestLabel) bestLabel->setString(std::to_string(highScore));
 }
 
 void GameScene::tutorialStep1() {

@@ -52,6 +52,11 @@ bool Game::canDrop(int index, int column) const {
     return true;
 }
 
+void Game::pickUp() {
+    combo = 0;
+    soundLevel = 0;
+}
+
 bool Game::drop(int index, int column, Events& out) {
     if (!canDrop(index, column)) return false;
     undoGrid = grid;

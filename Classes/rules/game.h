@@ -103,6 +103,9 @@ public:
     bool canDrop(int index, int column) const;
 
     // --- operations ------------------------------------------------------------------------
+    // A block taken in hand: a new chain begins (combo and sound level 0), whether a move
+    // follows or the block goes back where it was.
+    void pickUp();
     // A release of blocks[index] with its leftmost cell at `column`. A refused one (see
     // canDrop, or the block's own column) changes nothing and returns false.
     bool drop(int index, int column, Events& out);

@@ -71,6 +71,33 @@ TEST_F(BoardTest, SnappingAndTheMoveRule) {
     }
 }
 
+// The release is the model's drop: a move is its Moved event for the sprite's block, a
+// release in place is none; and the pick-up starts a new chain either way.
+TEST_F(BoardTest, TheReleaseIsTheModelsDropAndThePickUpStartsAChain) {
+    const struct {
+        double cells;
+        bool move;
+    } cases[] = {{2, true}, {0.3, false}, {-1, false}};
+    for (const auto& c : cases) {
+        placeBoard({"22000000", "10000000"});
+        Block* block = blockAt(1, 0);
+        ASSERT_NE(block, nullptr);
+        scene->comboCount = 3;
+        scene->eliminateLevel = 4;
+        const std::vector<rules::GameBlock> before = scene->model.blocks;
+        drag(1, 0, c.cells);
+        EXPECT_EQ(scene->comboCount, 0) << c.cells;
+        EXPECT_EQ(scene->eliminateLevel, 0) << c.cells;
+        const bool moved = scene->modelEvents.size() == 1 && scene->modelEvents[0] == rules::Event{rules::Moved{block->id, 1, 0, 2}};
+        EXPECT_EQ(moved, c.move) << c.cells;
+        EXPECT_EQ(scene->modelEvents.empty(), !c.move) << c.cells;
+        if (c.move) {
+            EXPECT_EQ(scene->model.undoBlocks, before) << "the board before the move, each block by its id";
+        }
+        EXPECT_EQ(block->col, scene->model.blocks[static_cast<size_t>(scene->model.indexOf(block->id))].col) << c.cells;
+    }
+}
+
 TEST_F(BoardTest, AMoveKeepsTheBoardBeforeItForUndo) {
     placeBoard({"22000000", "10000000"});
     drag(1, 0, 2);

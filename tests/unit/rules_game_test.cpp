@@ -111,6 +111,19 @@ TEST(GameTurn, RefusedReleasesChangeNothing) {
     EXPECT_TRUE(g.canDrop(blockAt(g, 1, 0), 7));
 }
 
+// A pick-up starts a new chain even when the block goes back where it was: the chain's
+// counts are zeroed, nothing else of the game changes.
+TEST(GameTurn, APickUpStartsANewChainAndChangesNothingElse) {
+    Game g = gameOf({"11022000", "10000000"});
+    g.combo = 3;
+    g.soundLevel = 5;
+    Game expected = g;
+    expected.combo = 0;
+    expected.soundLevel = 0;
+    g.pickUp();
+    EXPECT_EQ(g, expected);
+}
+
 TEST(GameTurn, AContinueClearsTheBottomRowsAndTheMovesRowStillComes) {
     Game g = gameOf({"11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000",
                      "11000000", "11000000"});
