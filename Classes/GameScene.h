@@ -123,12 +123,17 @@ public:
     void cancelDrag();
 
     // --- gravity ----------------------------------------------------------------------
+    // One gravity pass of the model, played; whether a block fell.
     bool check();
     int getCanMoveDownCount(Block* block);
+    // A block's sprite falls `rows` rows, eased, for as long as the design gives a fall.
     void moveDown(Block* block, int rows);
+    // The sprites and the model's blocks, by row, in the model's order.
     void orderBlocks();
+    void orderSprites();
 
     // --- clearing and scoring -----------------------------------------------------------
+    // One clearing wave of the model, played; the rows it cleared.
     int checkElimination();
     int getLevel() const;
     void addScore(int points);
@@ -150,6 +155,24 @@ public:
 
     // --- turn ---------------------------------------------------------------------------
     void stepTurn(float dt);
+    // What the view needs of the state before an operation to play its events.
+    struct TurnBefore {
+        int score = 0;
+        int best = 0;
+    };
+    TurnBefore turnBefore() const;
+    // The sprites in the model's list order (its gravity pass orders it by row).
+    void followModelOrder();
+    // The model's events turned into actions, sounds, labels and effects, each at the moment
+    // and for the time the design gives it.
+    void playEvents(const rules::Events& events, const TurnBefore& before);
+    void playBreakersLit(const rules::BreakersLit& lit);
+    void playBlast(const rules::Exploded& blast);
+    // A wave row by row (flash, explosions, the row's blocks), then its points and sounds;
+    // `events` are the operation's, which hold the wave's explosions and best score.
+    void playWave(const rules::RowsCleared& wave, const rules::Events& events, const TurnBefore& before);
+    void playScore(int points, const TurnBefore& before, const rules::Events& events);
+    void playBestReached(const rules::BestReached& best);
     void gameOver();
     void changeGameState(GameState state);
     // The tutorial's end as the flow plays it: the stored flag, the banner, the real best.
@@ -379,9 +402,6 @@ private:
     bool storedBoardIsSound(rules::Grid& board);
     void initEmitterSettingMap();
     void pushPreviewRowIn();
-    void removeReadyBlocks();
-    // The break blocks of a full row take their neighbours above and below; the bonus cells.
-    int explodeBreakBlocks(int row);
     void removeBlock(Block* block);
     // The view of a finished drag: highlight, copy and hint target hidden, hinted blocks home.
     void endDragView();

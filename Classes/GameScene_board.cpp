@@ -390,27 +390,21 @@ void GameScene::dropBlock(Block* block) {
 
 // --- gravity ---------------------------------------------------------------------------------
 
-void GameScene::orderBlocks() {
+void GameScene::orderSprites() {
     rules::orderByRow(blocks, [](const Ref<Block>& b) { return b->row; });
+}
+
+void GameScene::orderBlocks() {
+    orderSprites();
     rules::orderByRow(model.blocks, &rules::GameBlock::row);
 }
 
 bool GameScene::check() {
-    orderBlocks();
-    bool moved = false;
-    // Blocks move only when the frames run, and their parents not at all during the pass.
-    const ParentChain chain = parentChainOf(gameRoot);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        Block* block = blocks[i].get();
-        if (block->isMoving) continue;
-        const rules::SettleBlock b = blockOnGrid(block, chain);
-        const int d = rules::fallDistance(map, b.cells, b.centreRow);
-        if (d < 1) continue;
-        rules::fall(map, b.cells, block->width, d);
-        moveDown(block, d);
-        if (const int index = model.indexOf(block->id); index >= 0) model.blocks[static_cast<size_t>(index)].row = block->row;
-        moved = true;
-    }
+    syncModelPhase();
+    modelEvents.clear();
+    const TurnBefore before = turnBefore();
+    const bool moved = model.gravityPass(modelEvents);
+    playEvents(modelEvents, before);
     return moved;
 }
 

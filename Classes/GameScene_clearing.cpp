@@ -32,59 +32,40 @@ std::pair<int, int> comboFrames(int combo, int rows) {
 }
 }  // namespace
 
-void GameScene::removeReadyBlocks() {
-    std::vector<Block*> ready;
-    for (const Ref<Block>& b : blocks)
-        if (b->isReady) ready.push_back(b.get());
-    for (Block* b : ready) removeBlock(b);
-}
-
-int GameScene::explodeBreakBlocks(int row) {
-    // Each break block of the row takes the blocks right above and below its cells; the
-    // blocks' cells are read once, as nothing moves while it explodes.
-    const auto breaksHere = [row](const Ref<Block>& b) { return b->row == row && b->isBreakBlock; };
-    if (std::none_of(blocks.begin(), blocks.end(), breaksHere)) return 0;
-    const std::vector<Ref<Block>> snapshot = blocks;
-    std::vector<rules::BlockCells> cells;
-    const ParentChain chain = parentChainOf(gameRoot);
-    for (const Ref<Block>& b : snapshot) cells.push_back(blockCells(b.get(), &chain));
-    int bonus = 0;
-    for (size_t i = 0; i < snapshot.size(); ++i) {
-        if (!breaksHere(snapshot[i])) continue;
-        for (const size_t t : rules::blastTargets(cells, i)) {
-            Block* c = snapshot[t].get();
-            pickUpBlock(c);
-            pressingBlock = nullptr;
-            if (c->isReady) continue;
-            c->setAsBreakBlock();
-            c->addLighting();
-            c->eliminateWithDelay(kBlastGlowTime);
-            c->getReady();
-            bonus += c->width;
-        }
-    }
-    return bonus;
-}
-
 int GameScene::checkElimination() {
+    syncModelPhase();
+    modelEvents.clear();
+    const TurnBefore before = turnBefore();
+    const int rows = model.clearWave(random, modelEvents);
+    playEvents(modelEvents, before);
+    return rows;
+}
+
+void GameScene::playBreakersLit(const rules::BreakersLit& lit) {
     // Break blocks in full rows start to glow before anything is cleared.
-    bool lit = false;
-    for (int r = 0; r < kRows; ++r) {
-        if (!rules::rowIsFull(map, r)) continue;
-        for (auto& b : blocks)
-            if (b->row == r && b->isBreakBlock) {
-                b->addLighting();
-                isBreakingActionRunning = true;
-                lit = true;
-            }
+    for (const int id : lit.blocks)
+        if (Block* b = spriteOf(id)) {
+            b->addLighting();
+            isBreakingActionRunning = true;
+        }
+    if (!lit.blocks.empty()) playEffect("res/sound/boom.mp3");
+}
+
+void GameScene::playBlast(const rules::Exploded& blast) {
+    // The blocks a break block takes glow greyed out and go with it.
+    for (const int id : blast.targets) {
+        Block* c = spriteOf(id);
+        if (!c) continue;
+        c->setColor(Color3B{200, 200, 200});
+        c->setAsBreakBlock();
+        c->addLighting();
+        c->eliminateWithDelay(kBlastGlowTime);
+        removeBlock(c);
     }
-    if (lit) playEffect("res/sound/boom.mp3");
+}
 
-    int n = 0, bonus = 0;
-    for (int j = 0; j < kRows; ++j) {
-        // An explosion in a lower row may have opened cells of this one.
-        if (!rules::rowIsFull(map, j)) continue;
-
+void GameScene::playWave(const rules::RowsCleared& wave, const rules::Events& events, const TurnBefore& before) {
+    for (const int j : wave.rows) {
         const int k = eliminateEffectIndex;
         if (k < static_cast<int>(eliminateEffects.size())) {
             Node* effect = eliminateEffects[static_cast<size_t>(k)];
@@ -104,18 +85,14 @@ int GameScene::checkElimination() {
         }
         eliminateEffectIndex = eliminateEffectIndex >= 9 ? 0 : eliminateEffectIndex + 1;
 
-        map[j].fill(0);
-
-        bonus += explodeBreakBlocks(j);
-        removeReadyBlocks();
+        for (const rules::Event& e : events)
+            if (const auto* blast = std::get_if<rules::Exploded>(&e); blast && blast->row == j) playBlast(*blast);
         if (isBreakingActionRunning)
             scheduleOnce([this](float) { isBreakingActionRunning = false; }, kBlastGlowTime, schedule_key::kBlastEnds);
-        ++n;
 
-        std::vector<Ref<Block>> rowBlocks;
-        for (auto& b : blocks)
-            if (b->row == j) rowBlocks.push_back(b);
-        for (auto& b : rowBlocks) {
+        for (const int id : wave.blocks) {
+            Block* b = spriteOf(id);
+            if (!b || b->row != j) continue;
             if (isBreakingActionRunning) {
                 b->setAsBreakBlock();
                 b->addLighting();
@@ -123,63 +100,53 @@ int GameScene::checkElimination() {
             } else {
                 b->eliminate();
             }
-            removeBlock(b.get());
+            removeBlock(b);
         }
     }
 
-    if (n > 0) {
-        eliminateLevel = std::min(eliminateLevel + n, 6);
-        const int c = comboCount;
-        comboCount = c + 1;
-        const int points = rules::wavePoints(n, c, getLevel(), bonus);
-        addScore(points);
-        log("本次消除了%d行, 连续次数为%d, 得分%d", n, comboCount, points);
-        if (gameState == Playing && comboCount >= 5) fixedChance = fixedChance > 3 ? 0 : 10;
-        if (comboTimeline) {
-            const auto [from, to] = comboFrames(comboCount, n);
-            if (from >= 0) comboTimeline->play(from, to, false);
-        }
-        if (comboCount >= 2) {
-            const int H = getMaxRow();
-            if (tutorialFinished) {
-                if (H <= 6) addRowPending = true;
-            } else if (H <= 3 && !addTwoRowsPending) {
-                addTwoRowsPending = true;
-            }
-        }
-        if (!isMuteEffect) {
-            const std::string clear = "res/sound/block_eliminate_" + std::to_string(eliminateLevel) + ".mp3";
-            scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? kAfterBlastTime : 0.18f, schedule_key::kClearSound);
-            if (eliminateLevel >= 2) {
-                const std::string good = "res/sound/good_" + std::to_string(eliminateLevel) + ".mp3";
-                scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f,
-                             schedule_key::kPraiseSound);
-            }
+    const int n = static_cast<int>(wave.rows.size());
+    if (gameState == Playing || gameState == Over) playScore(wave.points, before, events);
+    log("本次消除了%d行, 连续次数为%d, 得分%d", n, wave.combo, wave.points);
+    if (comboTimeline) {
+        const auto [from, to] = comboFrames(wave.combo, n);
+        if (from >= 0) comboTimeline->play(from, to, false);
+    }
+    if (!isMuteEffect) {
+        const std::string clear = "res/sound/block_eliminate_" + std::to_string(wave.soundLevel) + ".mp3";
+        scheduleOnce([this, clear](float) { playEffect(clear); }, isBreakingActionRunning ? kAfterBlastTime : 0.18f, schedule_key::kClearSound);
+        if (wave.soundLevel >= 2) {
+            const std::string good = "res/sound/good_" + std::to_string(wave.soundLevel) + ".mp3";
+            scheduleOnce([this, good](float) { playEffect(good); }, isBreakingActionRunning ? 0.5f : 0.18f, schedule_key::kPraiseSound);
         }
     }
-    return n;
 }
 
 int GameScene::getLevel() const { return rules::levelForScore(score); }
 
 void GameScene::addScore(int points) {
-    const int scoreBefore = score, bestBefore = highScore;
+    const TurnBefore before{score, highScore};
     syncModelPhase();
     modelEvents.clear();
     if (!model.addScore(points, random, modelEvents)) return;
-    for (const rules::Event& e : modelEvents) {
-        if (!std::holds_alternative<rules::BestReached>(e)) continue;
-        scheduleOnce(
-            [this](float) {
-                if (newRecordTimeline) newRecordTimeline->play(0, newRecordTimeline->getDuration(), false);
-                playEffect("res/sound/reach_highscore.mp3");
-            },
-            1.0f, schedule_key::kBestReachedEffect);
-    }
+    playScore(points, before, modelEvents);
+}
+
+void GameScene::playBestReached(const rules::BestReached&) {
+    scheduleOnce(
+        [this](float) {
+            if (newRecordTimeline) newRecordTimeline->play(0, newRecordTimeline->getDuration(), false);
+            playEffect("res/sound/reach_highscore.mp3");
+        },
+        1.0f, schedule_key::kBestReachedEffect);
+}
+
+void GameScene::playScore(int points, const TurnBefore& before, const rules::Events& events) {
+    for (const rules::Event& e : events)
+        if (const auto* best = std::get_if<rules::BestReached>(&e)) playBestReached(*best);
     // The roll-up counts what was really added, so the label never shows past the score.
-    scoreToRoll = rules::saturatingAdd(scoreToRoll, score - scoreBefore);
+    scoreToRoll = rules::saturatingAdd(scoreToRoll, score - before.score);
     if (scoreLabel) scoreLabel->setString(std::to_string(score));
-    if (highScore != bestBefore && bestLabel) bestLabel->setString(std::to_string(highScore));
+    if (highScore != before.best && bestLabel) bestLabel->setString(std::to_string(highScore));
     if (scorePopNode) {
         Node* holder = scorePopNode->getChildByName("Node_1");
         if (auto* label = holder ? dynamic_cast<Label*>(holder->getChildByName("BitmapFontLabel_1")) : nullptr)

@@ -57,6 +57,7 @@ void GameScene::changeGameState(GameState state) {
     gameState = state;
     addRowPending = false;
     addTwoRowsPending = false;
+    model.lateRowDue = false;
     addingRow = false;
     unschedule(schedule_key::kSecondOfTwoRows);
     unschedule(schedule_key::kUnusedExtraRow);

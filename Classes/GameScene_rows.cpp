@@ -71,12 +71,9 @@ void GameScene::showPreview() {
 void GameScene::addPreDataToBoard() {
     syncModelPhase();
     modelEvents.clear();
+    const TurnBefore before = turnBefore();
     model.pushRow(random, modelEvents);
-    for (const rules::Event& e : modelEvents) {
-        if (const auto* pushed = std::get_if<rules::RowPushed>(&e)) playRowPushed(*pushed);
-        if (std::holds_alternative<rules::FixedRunStarted>(e)) log("GameScene::enterFixedMode()");
-    }
-    showPreview();
+    playEvents(modelEvents, before);
 }
 
 void GameScene::playRowPushed(const rules::RowPushed& pushed) {

@@ -83,13 +83,22 @@ void Game::enterPhase(Phase next) {
     phase = next;
     rowPending = false;
     twoRowsPending = false;
+    lateRowDue = false;
     if (next == Phase::TutorialStep2) pendingRows = kTutorialPendingRowsStep2;
     if (next == Phase::TutorialStep3) pendingRows = kTutorialPendingRowsStep3;
     if (next == Phase::Playing) tutorialFinished = true;
 }
 
+bool Game::pushLateRow(RandomSource& random, Events& out) {
+    if (!lateRowDue) return false;
+    lateRowDue = false;
+    pushRow(random, out);
+    return true;
+}
+
 bool Game::step(RandomSource& random, Events& out) {
     if (phase == Phase::Over) return false;
+    if (pushLateRow(random, out)) return true;
     if (gravityPass(out)) return true;
     if (clearWave(random, out) > 0) return true;
     if (emptyRowCount(grid) == 0) {
@@ -102,7 +111,7 @@ bool Game::step(RandomSource& random, Events& out) {
         twoRowsPending = false;
         rowPending = false;
         pushRow(random, out);
-        pushRow(random, out);  // the second comes a moment later, before the next tick
+        lateRowDue = true;  // the second comes a moment later, before the next tick
         return true;
     }
     bool rowAfterLoneRow = false;
@@ -124,13 +133,12 @@ bool Game::step(RandomSource& random, Events& out) {
         rowPending = true;
         changed = true;
     }
-    if (rowAfterLoneRow) pushRow(random, out);  // a moment after this tick, before the next
+    if (rowAfterLoneRow) lateRowDue = true;  // a moment after this tick, before the next
     return changed;
 }
 
 void Game::settle(RandomSource& random, Events& out) {
-    for (int i = 0; i < kMaxStepsPerSettle && step(random, out); ++i) {
-    }
+    for (int i = 0; i < kMaxStepsPerSettle && step(random, out); ++i) pushLateRow(random, out);
 }
 
 bool Game::gravityPass(Events& out) {

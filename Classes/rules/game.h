@@ -72,6 +72,10 @@ public:
     bool rowPending = false;      // a row comes in at the next step (a move, a combo, the stack rule)
     bool twoRowsPending = false;  // the tutorial's combo: two rows at once
     int pendingRows = 0;          // the tutorial's rows still to come
+    // A row comes in a moment after the last step, before the next one: the second of two
+    // rows, or the row after a lone row. The view pushes it then (pushLateRow); the next step
+    // pushes it first if nobody did.
+    bool lateRowDue = false;
     int continueCount = 0;
 
     // --- undo ------------------------------------------------------------------------------
@@ -111,7 +115,9 @@ public:
     bool drop(int index, int column, Events& out);
     // One tick of the turn driver; false when it changed nothing (the board is at rest).
     bool step(RandomSource& random, Events& out);
-    // Steps until the board is at rest.
+    // The row a step left due a moment later (lateRowDue), pushed now; false when none was.
+    bool pushLateRow(RandomSource& random, Events& out);
+    // Steps until the board is at rest, each late row right after its step.
     void settle(RandomSource& random, Events& out);
     // Play on after the end: the bottom rows go (4, 3, then 2 for the first, second and third
     // continue). Refused (false, no change) unless the game is over with a continue left.

@@ -80,7 +80,7 @@ TEST_F(ClearingTest, ABreakBlockTakesTheBlocksAboveAndBelowAndEverythingWaits) {
     for (auto& b : scene->blocks)
         if (b->row == 1 && b->width == 3) breaker = b.get();
     ASSERT_NE(breaker, nullptr);
-    breaker->setAsBreakBlock();
+    markBreakBlock(breaker);
     const size_t nodesBefore = scene->gameRoot->getChildren().size();
 
     EXPECT_EQ(scene->checkElimination(), 1);
@@ -107,7 +107,7 @@ TEST_F(ClearingTest, AnExplosionThatOpensAFullRowAboveKeepsItFromClearing) {
     // Row 0 full with a break block under a block of the also-full row 1.
     placeBoard({"33311111", "11111111"});
     for (auto& b : scene->blocks)
-        if (b->row == 0 && b->width == 3) b->setAsBreakBlock();
+        if (b->row == 0 && b->width == 3) markBreakBlock(b.get());
     EXPECT_EQ(scene->checkElimination(), 1);
     EXPECT_EQ(row(1), "00011111") << "the three taken blocks left row 1, which was then no longer full";
 }
@@ -182,7 +182,7 @@ TEST_F(ClearingTest, EveryRowClearedDuringAnExplosionGetsItsOwnFlash) {
     // Row 1 holds the break block, so the whole wave waits; row 0 is cleared first.
     placeBoard({"11111111", "33311111", "10000000"});
     for (auto& b : scene->blocks)
-        if (b->row == 1 && b->width == 3) b->setAsBreakBlock();
+        if (b->row == 1 && b->width == 3) markBreakBlock(b.get());
     const int first = scene->eliminateEffectIndex;
     ASSERT_EQ(scene->checkElimination(), 2);
     frames(46);  // 0.75 s later

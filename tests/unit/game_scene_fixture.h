@@ -79,6 +79,13 @@ protected:
             for (int c = 0; c < 8; ++c) scene->map[r][static_cast<size_t>(c)] = rows[r][static_cast<size_t>(c)] - '0';
         scene->initBlock();
     }
+    // A break mark given to a block of the model, and drawn by its sprite.
+    void markBreakBlock(Block* block) {
+        const int index = scene->model.indexOf(block->id);
+        ASSERT_GE(index, 0);
+        scene->model.blocks[static_cast<size_t>(index)].breakMark = true;
+        block->setAsBreakBlock();
+    }
     std::string row(int r) const {
         std::string s;
         for (int v : scene->map[static_cast<size_t>(r)]) s += static_cast<char>('0' + v);

@@ -124,6 +124,51 @@ TEST(GameTurn, APickUpStartsANewChainAndChangesNothingElse) {
     EXPECT_EQ(g, expected);
 }
 
+// The second of two rows and the row after a lone row come a moment after their step: the
+// step leaves them due, and they come in with pushLateRow (or first thing at the next step).
+TEST(GameTurn, ALateRowIsLeftDueByItsStepAndPushedAMomentLater) {
+    const struct {
+        const char* name;
+        std::vector<std::string> before;
+        bool twoRows;
+        rules::Phase phase;
+        std::string stepEvents;
+    } cases[] = {
+        {"the tutorial's combo: two rows", {"11000000", "11000000", "11000000"}, true, rules::Phase::TutorialStep1, "push; deal"},
+        {"a lone row after the move's row", {}, false, rules::Phase::Playing, "push; deal; push; deal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g = gameOf(c.before);
+        g.phase = c.phase;
+        g.tutorialFinished = c.phase == rules::Phase::Playing;
+        g.preview = previewOf("11111110");
+        g.fixedChance = 0;
+        g.rowPending = !c.twoRows;
+        g.twoRowsPending = c.twoRows;
+        CyclingDraws draws;
+        rules::Events events;
+        ASSERT_TRUE(g.step(draws, events));
+        EXPECT_EQ(eventText(events), c.stepEvents);
+        EXPECT_TRUE(g.lateRowDue);
+        const int height = g.stackHeight();
+        Game unpushed = g;
+        events.clear();
+        EXPECT_TRUE(g.pushLateRow(draws, events));
+        EXPECT_EQ(eventText(events), "push; deal");
+        EXPECT_EQ(g.stackHeight(), height + 1);
+        EXPECT_FALSE(g.lateRowDue);
+        events.clear();
+        EXPECT_FALSE(g.pushLateRow(draws, events)) << "once";
+        EXPECT_TRUE(events.empty());
+        // Nobody pushed it: the next step does, before anything else.
+        events.clear();
+        ASSERT_TRUE(unpushed.step(draws, events));
+        EXPECT_EQ(eventText(events), "push; deal");
+        EXPECT_FALSE(unpushed.lateRowDue);
+    }
+}
+
 TEST(GameTurn, AContinueClearsTheBottomRowsAndTheMovesRowStillComes) {
     Game g = gameOf({"11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000",
                      "11000000", "11000000"});
