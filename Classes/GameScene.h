@@ -83,28 +83,11 @@ public:
     bool blocksIsRunningAction() const;
     // getMapPosition: the cell containing a scene point, (-1, -1) outside the board.
     rules::CellIndex getMapPosition(engine::Vec2 point) const;
-    // The cell of a block's i-th cell marker, from its scene position.
-    rules::CellIndex markerCell(const Block* block, size_t i) const;
-    engine::Vec2 markerScenePosition(const Block* block, size_t i) const;
-    // The transforms of a node and its ancestors, innermost first, read once for a pass
-    // over many blocks of that parent.
-    struct ParentChain {
-        const engine::Node* parent = nullptr;
-        std::array<engine::Affine, 16> toParent{};
-        size_t count = 0;
-        // Every ancestor only shifts, by less than a unit in all: scene and parent space agree.
-        bool nearlyScene = false;
-    };
-    static ParentChain parentChainOf(const engine::Node* parent);
-    // The cells of all of a block's markers (at most 4), leftmost first, as markerCell finds
-    // them; `chain`, when it is the block's parent's, saves the walk up the parents, and lets
-    // a block standing on its own cells be read from its row and column.
-    rules::BlockCells blockCells(const Block* block, const ParentChain* chain = nullptr) const;
-    // A block as gravity reads it: its cells (blockCells) and the row of its centre.
-    rules::SettleBlock blockOnGrid(const Block* block, const ParentChain& chain) const;
-    // The block stands so near where its row and column put it that every marker lies well
-    // inside that cell: its cells are then those of the grid, without the transforms.
-    bool standsOnItsCells(const Block* block, const ParentChain& chain) const;
+    // Where a block's sprite shows its i-th cell, in scene space: the view's place of it
+    // (a drag, a fall on its way), never the model's.
+    engine::Vec2 spriteCellPosition(const Block* block, size_t i) const;
+    // The cell under the sprite's leftmost cell.
+    rules::CellIndex spriteCell(const Block* block) const;
     // The rectangle of width x one cell centred on the block's position.
     static engine::Rect blockBounds(const Block* block);
 
@@ -114,8 +97,6 @@ public:
     void onTouchEnded(engine::Touch& touch);
     void pickUpBlock(Block* block);
     void calEdge();
-    // The cell of a dragged block's leftmost cell, from where the finger has taken its sprite.
-    rules::CellIndex dragCell(const Block* block) const;
     // The release: the model takes the move (rules::Game::drop) or refuses it, and the block
     // snaps onto its cells either way.
     void dropBlock(Block* block);
@@ -125,7 +106,6 @@ public:
     // --- gravity ----------------------------------------------------------------------
     // One gravity pass of the model, played; whether a block fell.
     bool check();
-    int getCanMoveDownCount(Block* block);
     // A block's sprite falls `rows` rows, eased, for as long as the design gives a fall.
     void moveDown(Block* block, int rows);
     // The sprites and the model's blocks, by row, in the model's order.
@@ -142,6 +122,8 @@ public:
     // The row library chosen again (the model's rule).
     void initConfigData();
     void flushRoundCount();
+    // One more game begun, stored; the count.
+    int countRound();
     // The next preview row dealt by the model, and shown.
     void flushPreData();
     // The preview row pushed in by the model, and played: the new blocks, every block one row
@@ -221,7 +203,10 @@ public:
 
     // --- game over, continue, restart -------------------------------------------------------
     void showContinueFirstTime();
+    // A continue: the model clears the bottom rows (rules::Game::continueGame) and the view
+    // blinks their blocks away. Nothing when the model refuses it.
     void reLife();
+    void playContinued(const rules::Continued& continued);
     void realOver(bool allowInterstitial);
     void rewardedClosed(bool earned);
     void restart();
@@ -402,6 +387,8 @@ private:
     bool storedBoardIsSound(rules::Grid& board);
     void initEmitterSettingMap();
     void pushPreviewRowIn();
+    // A sprite whose block has left the model leaves the list and the id map; its own
+    // actions take it off the screen.
     void removeBlock(Block* block);
     // The view of a finished drag: highlight, copy and hint target hidden, hinted blocks home.
     void endDragView();

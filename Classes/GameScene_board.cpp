@@ -61,72 +61,11 @@ void GameScene::reportAssert(const char* message, const char* function, int line
 
 CellIndex GameScene::getMapPosition(Vec2 point) const { return geometry.cellAt(point); }
 
-Vec2 GameScene::markerScenePosition(const Block* block, size_t i) const {
-    return block->convertToWorldSpace(block->cellMarkers[i]->getPosition());
+Vec2 GameScene::spriteCellPosition(const Block* block, size_t i) const {
+    return block->convertToWorldSpace(Vec2((static_cast<float>(i) + 0.5f) * kCellSize, kHalfCell));
 }
 
-CellIndex GameScene::markerCell(const Block* block, size_t i) const {
-    return getMapPosition(markerScenePosition(block, i));
-}
-
-GameScene::ParentChain GameScene::parentChainOf(const Node* parent) {
-    ParentChain chain;
-    chain.parent = parent;
-    float shiftX = 0, shiftY = 0;
-    bool onlyShifts = true;
-    for (const Node* p = parent; p; p = p->getParent()) {
-        if (chain.count == chain.toParent.size()) return ParentChain{};  // too deep: not used
-        const Affine t = p->nodeToParentTransform();
-        chain.toParent[chain.count++] = t;
-        onlyShifts = onlyShifts && t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
-        shiftX += t.tx;
-        shiftY += t.ty;
-    }
-    chain.nearlyScene = onlyShifts && std::abs(shiftX) < 1 && std::abs(shiftY) < 1;
-    return chain;
-}
-
-bool GameScene::standsOnItsCells(const Block* block, const ParentChain& chain) const {
-    // A marker sits mid-cell when its block stands where its row and column put it. Off by
-    // less than a quarter cell, plus less than a unit from the parents, it is still more than
-    // a quarter cell inside that cell, far beyond any rounding or the lookup's edge tolerance.
-    // Anything else (a block mid-fall or mid-push, one set by hand) is read from its markers.
-    const Block& b = *block;
-    if (!chain.nearlyScene || b.getParent() != chain.parent) return false;
-    if (b.row < 0 || b.row >= kRows || b.col < 0 || b.col + b.width > kCols) return false;
-    if (b.cellMarkers.size() != static_cast<size_t>(b.width)) return false;
-    if (b.getRotation() != 0 || b.getScaleX() != 1 || b.getScaleY() != 1) return false;
-    const float w = static_cast<float>(b.width) * kCellSize;
-    if (b.getAnchorPoint() != Vec2(0.5f, 0.5f) || b.getContentSize() != Size(w, kCellSize)) return false;
-    const Vec2 home = geometry.blockCenter(b.row, b.col, b.width);
-    const Vec2 at = b.getPosition();
-    constexpr float kSlack = kCellSize / 4;
-    return std::abs(at.x - home.x) < kSlack && std::abs(at.y - home.y) < kSlack;
-}
-
-rules::SettleBlock GameScene::blockOnGrid(const Block* block, const ParentChain& chain) const {
-    // Standing on its cells, its centre is within a quarter cell of its own row's middle.
-    if (standsOnItsCells(block, chain)) return {rules::spanCells(block->row, block->col, block->width), block->row, block->width};
-    return {blockCells(block, &chain), getMapPosition(block->getPosition()).row, block->width};
-}
-
-rules::BlockCells GameScene::blockCells(const Block* block, const ParentChain* chain) const {
-    if (chain && standsOnItsCells(block, *chain)) return rules::spanCells(block->row, block->col, block->width);
-    rules::BlockCells cells;
-    const size_t n = std::min<size_t>(block->cellMarkers.size(), cells.cell.size());
-    if (n == 0) return cells;
-    // convertToWorldSpace applies nodeToWorldTransform, which multiplies the parents in this
-    // same order: each cell is the one markerCell finds, for one walk up the parents.
-    Affine toWorld;
-    if (chain && chain->parent && block->getParent() == chain->parent) {
-        toWorld = block->nodeToParentTransform();
-        for (size_t i = 0; i < chain->count; ++i) toWorld = chain->toParent[i] * toWorld;
-    } else {
-        toWorld = block->nodeToWorldTransform();
-    }
-    for (size_t i = 0; i < n; ++i) cells.push(getMapPosition(toWorld.apply(block->cellMarkers[i]->getPosition())));
-    return cells;
-}
+CellIndex GameScene::spriteCell(const Block* block) const { return getMapPosition(spriteCellPosition(block, 0)); }
 
 Rect GameScene::blockBounds(const Block* block) {
     const float w = static_cast<float>(block->width) * kCellSize;
@@ -179,8 +118,6 @@ void GameScene::removeBlock(Block* block) {
     if (it == blocks.end()) return;
     blocks.erase(it);
     blockSprites.erase(block->id);
-    const int index = model.indexOf(block->id);
-    if (index >= 0) model.blocks.erase(model.blocks.begin() + index);
 }
 
 void GameScene::forgetHeldBlock() {
@@ -277,13 +214,6 @@ void GameScene::calEdge() {
     rightEdge = x + static_cast<float>(right) * kCellSize;
 }
 
-CellIndex GameScene::dragCell(const Block* block) const {
-    // The centre of its leftmost cell, where the finger has taken the sprite.
-    const Vec2 local = block->getPosition() - Vec2(static_cast<float>(block->width - 1) * kHalfCell, 0);
-    const Node* parent = block->getParent();
-    return getMapPosition(parent ? parent->convertToWorldSpace(local) : local);
-}
-
 void GameScene::onTouchMoved(Touch& touch) {
     Block* block = pressingBlock;
     if (!block) return;
@@ -291,7 +221,7 @@ void GameScene::onTouchMoved(Touch& touch) {
     if (!std::isfinite(dx)) return;  // a broken event must not carry the block off the board
     const float x = std::clamp(block->getPositionX() + dx, leftEdge, rightEdge);
     block->setPositionX(x);
-    const CellIndex first = dragCell(block);
+    const CellIndex first = spriteCell(block);
     if (columnHighlight && first.col >= 0) {
         const Vec2 cell = gameRoot->convertToNodeSpace(geometry.cellPos[first.row][first.col]);
         columnHighlight->setPositionX(cell.x + static_cast<float>(block->width - 1) * kHalfCell);
@@ -362,7 +292,7 @@ void GameScene::dropBlock(Block* block) {
     if (pressingBlock) pressingBlock->setColor(kWhite);
     block->isHinting = false;
     const int index = model.indexOf(block->id);
-    const CellIndex landing = dragCell(block);
+    const CellIndex landing = spriteCell(block);
     // Back in the grid where it was picked up; the model then takes the move or refuses it.
     if (block == pressingBlock && pickRow >= 0 && pickCol >= 0) rules::place(map, rules::spanCells(pickRow, pickCol, block->width), block->width);
     syncModelPhase();
@@ -406,14 +336,6 @@ bool GameScene::check() {
     const bool moved = model.gravityPass(modelEvents);
     playEvents(modelEvents, before);
     return moved;
-}
-
-int GameScene::getCanMoveDownCount(Block* block) {
-    if (!block) {
-        reportAssert("block can not be nullptr", __func__, __LINE__);
-        return 0;
-    }
-    return rules::fallDistance(map, blockCells(block), getMapPosition(block->getPosition()).row);
 }
 
 void GameScene::moveDown(Block* block, int rows) {

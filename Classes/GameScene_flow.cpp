@@ -185,22 +185,25 @@ void GameScene::gameOver() {
 }
 
 void GameScene::reLife() {
-    const int n = continueCount;
-    continueCount = n + 1;
+    syncModelPhase();
+    modelEvents.clear();
+    // One continue per end: a second answer to the same offer (a host that continues at once
+    // and then reports the video too) takes nothing more.
+    if (!model.continueGame(modelEvents)) return;
     isRelifing = true;
     gameState = Playing;
-    const int rows = n == 1 ? 3 : n == 2 ? 2 : 4;
-    for (int r = 0; r < rows; ++r) {
-        map[static_cast<size_t>(r)].fill(0);
-        std::vector<Ref<Block>> going;
-        for (auto& b : blocks)
-            if (b->row == r) going.push_back(b);
-        for (auto& b : going) {
-            b->runAction(RepeatForever::create(Blink::create(2.0f, 1)));
-            Block* raw = b.get();
-            raw->scheduleOnce([raw](float) { raw->eliminate(); }, 1.0f, schedule_key::kBlockBlinksAway);
-            removeBlock(raw);
-        }
+    for (const rules::Event& e : modelEvents)
+        if (const auto* continued = std::get_if<rules::Continued>(&e)) playContinued(*continued);
+}
+
+void GameScene::playContinued(const rules::Continued& continued) {
+    // The cleared rows' blocks blink for a second and go.
+    for (const int id : continued.removed) {
+        Block* b = spriteOf(id);
+        if (!b) continue;
+        b->runAction(RepeatForever::create(Blink::create(2.0f, 1)));
+        b->scheduleOnce([b](float) { b->eliminate(); }, 1.0f, schedule_key::kBlockBlinksAway);
+        removeBlock(b);
     }
     if (!isMuteEffect) scheduleOnce([this](float) { playEffect("res/sound/block_eliminate_1.mp3"); }, 1.0f, schedule_key::kClearSound);
     scheduleOnce([this](float) { isRelifing = false; }, 1.01f, schedule_key::kContinueEnds);
@@ -395,25 +398,22 @@ void GameScene::restart() {
     unschedule(schedule_key::kAlarmRearm);
     // The danger warning belongs to the board it warned about.
     if (warningTimeline) warningTimeline->play(0, 0, false);
-    map = {};
     while (!blocks.empty()) {
         Ref<Block> first = blocks.front();
         first->removeFromParent(true);
         blocks.erase(blocks.begin());
     }
     blockSprites.clear();
-    model.blocks.clear();
     for (Sprite* s : previewSprites) s->setVisible(true);
     showPreview();  // only the first cell of each block carries a picture
-    score = 0;
     if (scoreLabel) scoreLabel->setString("0");
-    comboCount = 0;
-    eliminateLevel = 0;
     scoreToRoll = 0;
-    hasLastStep = false;
-    continueCount = 0;
-    fixedChance = 10;
-    flushRoundCount();
+    // The model's new game: an empty board, no score, chain or continues, the round counted
+    // and the library chosen for it.
+    const int round = countRound();
+    syncModelPhase();
+    modelEvents.clear();
+    model.newGame(round, random, modelEvents);
     // The end of the game stopped the music; a new game brings it back unless it is off.
     // Music still playing (a restart mid-game, or after the rating request) goes on as it is.
     AudioService& audio = Services::instance().audio();

@@ -1,5 +1,5 @@
-// Hints: the search on a copy of the board as the model sees it, the hint display, the hint
-// button and the idle nudge towards an aid.
+// Hints: the search on the model, the hint display, the hint button and the idle nudge
+// towards an aid.
 #include <algorithm>
 #include <optional>
 
@@ -33,27 +33,16 @@ rules::Phase hintPhase(GameState state) {
 bool GameScene::searchHint(bool show) {
     orderBlocks();  // the search tries blocks, and settles the board, in list order
     if (blocks.empty()) return false;
-    // A copy of the board as the model sees it, each block where its sprite stands: its own
-    // cells at rest, its markers' cells mid-fall or held (they are side by side in one row;
-    // a block entering from below stands on no row and is never slid).
-    rules::Game board;
-    board.grid = map;
-    board.phase = show ? hintPhase(gameState) : rules::Phase::Playing;
-    board.blocks.reserve(blocks.size());
-    const ParentChain chain = parentChainOf(gameRoot);
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const Block* b = blocks[i].get();
-        const rules::BlockCells cells = blockCells(b, &chain);
-        const bool onBoard = cells.count > 0 && cells.cell[0].col >= 0;
-        board.blocks.push_back({static_cast<int>(i), onBoard ? cells.cell[0].row : -1, onBoard ? cells.cell[0].col : b->col, b->width,
-                                b->color, b->isBreakBlock, 0});
-    }
-    const std::optional<rules::HintMove> hint = rules::findHint(board, &hintBoard);
+    // The search reads the model as it is, under the phase whose hint is asked for: only the
+    // shown hint of the tutorial's steps looks at the block the step demonstrates.
+    const rules::Phase phase = model.phase;
+    model.phase = show ? hintPhase(gameState) : rules::Phase::Playing;
+    const std::optional<rules::HintMove> hint = rules::findHint(model, &hintBoard);
+    model.phase = phase;
     if (!hint) return false;
     log(hint->side < 0 ? "这个块移动向左后可以" : "这个块向右移动后可以");
     if (show) {
-        Block* block = blocks[static_cast<size_t>(hint->block)].get();
-        showHint(block, block->getPosition(), hint->side, hint->distance);
+        if (Block* block = spriteOf(hint->block)) showHint(block, block->getPosition(), hint->side, hint->distance);
     }
     return true;
 }
@@ -78,7 +67,7 @@ void GameScene::showHint(Block* block, Vec2 origin, int side, int distance) {
         hintArrow->setScaleX(side < 0 ? -1.0f : 1.0f);
         const size_t edge = side < 0 ? 0 : block->cellMarkers.size() - 1;
         if (!block->cellMarkers.empty()) {
-            const Vec2 at = markerScenePosition(block, edge);
+            const Vec2 at = spriteCellPosition(block, edge);
             Node* parent = hintArrow->getParent();
             hintArrow->setPosition(parent ? parent->convertToNodeSpace(at) : at);
         }

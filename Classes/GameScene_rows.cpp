@@ -29,10 +29,15 @@ void GameScene::initConfigData() {
     model.chooseLibrary(random, modelEvents);
 }
 
-void GameScene::flushRoundCount() {
+int GameScene::countRound() {
     SettingsStore& store = Services::instance().settings();
-    roundCount = rules::saturatingAdd(rules::storedCount(store.getInt(rules::keys::roundCount, 0)), 1);
-    store.setInt(rules::keys::roundCount, roundCount);
+    const int round = rules::saturatingAdd(rules::storedCount(store.getInt(rules::keys::roundCount, 0)), 1);
+    store.setInt(rules::keys::roundCount, round);
+    return round;
+}
+
+void GameScene::flushRoundCount() {
+    roundCount = countRound();
     initConfigData();
 }
 

@@ -84,7 +84,7 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
         if (want("blocks")) {
             j.key("blocks").beginArray();
             for (auto& b : s.blocks) {
-                const rules::CellIndex first = b->cellMarkers.empty() ? rules::kNoCell : s.markerCell(b.get(), 0);
+                const rules::CellIndex first = b->cellMarkers.empty() ? rules::kNoCell : s.spriteCell(b.get());
                 j.beginObject();
                 j.key("row").value(b->row).key("col").value(first.col).key("width").value(b->width);
                 j.key("color").value(b->color).key("break").value(b->isBreakBlock);

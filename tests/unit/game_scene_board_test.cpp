@@ -16,7 +16,7 @@ protected:
     }
     Block* blockAt(int r, int c) {
         for (auto& b : scene->blocks)
-            if (scene->markerCell(b.get(), 0) == rules::CellIndex{c, r}) return b.get();
+            if (scene->spriteCell(b.get()) == rules::CellIndex{c, r}) return b.get();
         return nullptr;
     }
     void touchDown(Vec2 p) { Director::instance().touchDispatcher().touchBegan(1, p); }
@@ -194,12 +194,12 @@ TEST_F(BoardTest, NullBlocksAreReportedAndIgnored) {
     logs.lines.clear();
     scene->pickUpBlock(nullptr);
     scene->dropBlock(nullptr);
-    EXPECT_EQ(scene->getCanMoveDownCount(nullptr), 0);
-    ASSERT_EQ(logs.lines.size(), 6u);
+    ASSERT_EQ(logs.lines.size(), 4u);
     EXPECT_EQ(logs.lines[0], "Assert failed: pressingBlock must not be nullptr");
     EXPECT_NE(logs.lines[1].find("Classes/GameScene"), std::string::npos);
     EXPECT_NE(logs.lines[1].find("pickUpBlock"), std::string::npos);
-    EXPECT_EQ(logs.lines[4], "Assert failed: block can not be nullptr");
+    EXPECT_EQ(logs.lines[2], "Assert failed: pressingBlock must not be nullptr");
+    EXPECT_NE(logs.lines[3].find("dropBlock"), std::string::npos);
 }
 
 TEST_F(BoardTest, InitBlockDrawsOneColourPerCell) {
@@ -211,44 +211,4 @@ TEST_F(BoardTest, InitBlockDrawsOneColourPerCell) {
     seedRandom(99);
     placeBoard({"10000001"});
     EXPECT_EQ(randomInt(0, 1000000), next);
-}
-
-// Gravity and the hints read a block's cells from its row and column when it stands on them;
-// in every state a block can be in, that reading must be exactly what its markers give.
-TEST_F(BoardTest, TheGridReadingIsWhatTheMarkersGive) {
-    const float cell = rules::kCellSize;
-    const struct {
-        const char* what;
-        std::function<void(GameScene&)> change;
-        bool allStandOnTheirCells;
-    } cases[] = {
-        {"at rest", [](GameScene&) {}, true},
-        {"after a drag of two cells", [this](GameScene&) { drag(1, 0, 2); }, true},
-        {"mid-fall", [this](GameScene& s) { s.moveDown(blockAt(3, 2), 2); frames(6); }, false},
-        {"mid-push", [this](GameScene& s) { s.addPreDataToBoard(); frames(4); }, false},
-        {"wiggling a hint", [this](GameScene& s) { s.tipUser(); frames(9); }, false},
-        {"a fifth of a cell aside", [cell](GameScene& s) { for (auto& b : s.blocks) b->setPositionX(b->getPositionX() + cell / 5); }, true},
-        {"a third of a cell up", [cell](GameScene& s) { for (auto& b : s.blocks) b->setPositionY(b->getPositionY() + cell / 3); }, false},
-        {"six tenths of a cell aside", [cell](GameScene& s) { for (auto& b : s.blocks) b->setPositionX(b->getPositionX() - 0.6f * cell); }, false},
-        {"narrowed", [](GameScene& s) { for (auto& b : s.blocks) b->setScaleX(0.3f); }, false},
-        {"a row number left stale", [](GameScene& s) { for (auto& b : s.blocks) b->row += 1; }, false},
-        {"the board's root moved", [cell](GameScene& s) { s.gameRoot->setPositionY(s.gameRoot->getPositionY() + 0.7f * cell); }, false},
-    };
-    const Vec2 rootAt = scene->gameRoot->getPosition();
-    for (const auto& tc : cases) {
-        placeBoard({"22033322", "10000000", "01010000", "00100001"});
-        tc.change(*scene);
-        const GameScene::ParentChain chain = GameScene::parentChainOf(scene->gameRoot);
-        for (auto& b : scene->blocks) {
-            const rules::SettleBlock got = scene->blockOnGrid(b.get(), chain);
-            ASSERT_EQ(got.cells.count, b->cellMarkers.size()) << tc.what;
-            for (size_t i = 0; i < got.cells.count; ++i)
-                EXPECT_EQ(got.cells.cell[i], scene->markerCell(b.get(), i)) << tc.what << ", marker " << i;
-            EXPECT_EQ(got.centreRow, scene->getMapPosition(b->getPosition()).row) << tc.what;
-            if (tc.allStandOnTheirCells) {
-                EXPECT_TRUE(scene->standsOnItsCells(b.get(), chain)) << tc.what;
-            }
-        }
-        scene->gameRoot->setPosition(rootAt);
-    }
 }

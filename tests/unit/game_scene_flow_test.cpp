@@ -143,6 +143,22 @@ TEST_F(FlowTest, ContinuesClearFourThenThreeThenTwoRows) {
     EXPECT_EQ(scene->continueCount, 3);
 }
 
+// On a Mac the continue button continues at once, and a host that then reports the video as
+// watched answers the same offer a second time: one continue is taken, not two.
+TEST_F(FlowTest, OneContinueOfferTakesOneContinueEvenWhenAnsweredTwice) {
+    store->setBool(rules::keys::hasShowedRewarded, true);
+    storeBoard(fullBoard());
+    harness->platform()->set(Platform::Mac);
+    start();
+    frames(6);
+    ASSERT_EQ(scene->gameState, Over);
+    frames(60);
+    ASSERT_TRUE(tapOnScreen("Button_playad"));
+    frames(5);  // the host's answer comes in the next frame
+    EXPECT_EQ(scene->continueCount, 1);
+    for (int r = 0; r < 10; ++r) EXPECT_EQ(row(r), r < 4 ? "00000000" : "11000000") << "row " << r;
+}
+
 TEST_F(FlowTest, TheFinalEndCountsReportsAndLetsTheBlocksFallAway) {
     store->setInt(rules::keys::savedScore, 40);
     store->setInt(rules::keys::highScore, 90);
