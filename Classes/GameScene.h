@@ -252,6 +252,10 @@ public:
     rules::Events modelEvents;
     // The model's phase follows the scene's state while the flow still runs in the scene.
     void syncModelPhase();
+    // Tools watch what the model did, event by event, as the scene plays it (the bot counts
+    // its waves, combos, explosions and final ends from them).
+    std::function<void(const rules::Event&)> modelObserver;
+    void tellObserver(const rules::Events& events) const;
 
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;

@@ -299,6 +299,7 @@ void GameScene::dropBlock(Block* block) {
     modelEvents.clear();
     const bool tutorialWasFinished = tutorialFinished;
     if (index >= 0 && landing.col >= 0 && model.drop(index, landing.col, modelEvents)) {
+        tellObserver(modelEvents);
         playEffect("res/sound/block_drop.mp3");
         // One tutorial step per move: each call leaves 0 or 6 behind.
         if (gameState == TutorialStep3) {

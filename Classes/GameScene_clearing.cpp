@@ -128,6 +128,7 @@ void GameScene::addScore(int points) {
     syncModelPhase();
     modelEvents.clear();
     if (!model.addScore(points, random, modelEvents)) return;
+    tellObserver(modelEvents);
     playScore(points, before, modelEvents);
 }
 

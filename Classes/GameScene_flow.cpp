@@ -190,6 +190,7 @@ void GameScene::reLife() {
     // One continue per end: a second answer to the same offer (a host that continues at once
     // and then reports the video too) takes nothing more.
     if (!model.continueGame(modelEvents)) return;
+    tellObserver(modelEvents);
     isRelifing = true;
     gameState = Playing;
     for (const rules::Event& e : modelEvents)
@@ -220,6 +221,11 @@ void GameScene::realOver(bool allowInterstitial) {
     const int64_t played = secondsBetween(gameStartMonotonic, wallClock().monotonicSeconds());
     NetLogTool::getInstance()->logDie(score, static_cast<int>(std::min<int64_t>(played, INT32_MAX)));
     logUmengEvent("inner_ad_show");
+    // Its own list: the end may come while the turn's events are being played.
+    rules::Events ended;
+    syncModelPhase();
+    model.endGame(ended);
+    tellObserver(ended);
 
     if (resultLayer) {
         resultLayer->setVisible(true);
@@ -414,6 +420,7 @@ void GameScene::restart() {
     syncModelPhase();
     modelEvents.clear();
     model.newGame(round, random, modelEvents);
+    tellObserver(modelEvents);
     // The end of the game stopped the music; a new game brings it back unless it is off.
     // Music still playing (a restart mid-game, or after the rating request) goes on as it is.
     AudioService& audio = Services::instance().audio();

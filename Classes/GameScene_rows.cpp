@@ -27,6 +27,7 @@ void GameScene::initConfigData() {
     syncModelPhase();
     modelEvents.clear();
     model.chooseLibrary(random, modelEvents);
+    tellObserver(modelEvents);
 }
 
 int GameScene::countRound() {
@@ -45,6 +46,7 @@ int GameScene::enterFixedMode() {
     log("GameScene::enterFixedMode()");
     modelEvents.clear();
     model.enterFixedRun(random, modelEvents);
+    tellObserver(modelEvents);
     return model.fixedGroup;
 }
 
@@ -52,6 +54,7 @@ void GameScene::flushPreData() {
     syncModelPhase();
     modelEvents.clear();
     model.dealPreview(random, modelEvents);
+    tellObserver(modelEvents);
     for (const rules::Event& e : modelEvents)
         if (std::holds_alternative<rules::FixedRunStarted>(e)) log("GameScene::enterFixedMode()");
     showPreview();

@@ -47,7 +47,13 @@ void GameScene::followModelOrder() {
     blocks = std::move(ordered);
 }
 
+void GameScene::tellObserver(const rules::Events& events) const {
+    if (modelObserver)
+        for (const rules::Event& e : events) modelObserver(e);
+}
+
 void GameScene::playEvents(const rules::Events& events, const TurnBefore& before) {
+    tellObserver(events);
     // A wave plays its explosions and its best score itself, in the order the scene has
     // always shown them: row by row, then the points.
     for (const rules::Event& e : events) {

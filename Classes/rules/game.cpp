@@ -389,6 +389,12 @@ bool Game::continueGame(Events& out) {
     return true;
 }
 
+bool Game::endGame(Events& out) {
+    if (phase != Phase::Over) return false;
+    out.push_back(GameEnded{score});
+    return true;
+}
+
 bool Game::undo(RandomSource& random, Events& out) {
     if (phase != Phase::Playing || !hasLastStep || lastStepUsed) return false;
     lastStepUsed = true;

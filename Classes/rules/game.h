@@ -122,6 +122,9 @@ public:
     // Play on after the end: the bottom rows go (4, 3, then 2 for the first, second and third
     // continue). Refused (false, no change) unless the game is over with a continue left.
     bool continueGame(Events& out);
+    // The end is final (GameEnded): no continue will be taken. Refused (false) unless the
+    // game is over; the state stays as it is.
+    bool endGame(Events& out);
     // The board (blocks with their colours and break marks) before the last move, once per
     // move; scores, preview and generator go on as they are. The blocks come back bottom row
     // first, left to right, each made anew (a new drift drawn). False, with no change, when

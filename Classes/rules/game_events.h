@@ -86,6 +86,13 @@ struct GameOver {
     bool operator==(const GameOver&) const = default;
 };
 
+// The end is final: no continue is taken (none is left, none is offered, or the player
+// declined it). The game's last score.
+struct GameEnded {
+    int score = 0;
+    bool operator==(const GameEnded&) const = default;
+};
+
 // A continue: the bottom rows are cleared and play goes on.
 struct Continued {
     int rows = 0;
@@ -105,7 +112,7 @@ struct NewGameStarted {
 };
 
 using Event = std::variant<Moved, BlockFell, BreakersLit, Exploded, RowsCleared, BestReached, LibraryChosen, FixedRunStarted,
-                           RowPushed, PreviewDealt, GameOver, Continued, Undone, NewGameStarted>;
+                           RowPushed, PreviewDealt, GameOver, GameEnded, Continued, Undone, NewGameStarted>;
 // Appended to by each operation; a caller may reuse one list across turns.
 using Events = std::vector<Event>;
 

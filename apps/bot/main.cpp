@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <chrono>
 #include <cmath>
@@ -95,19 +94,23 @@ Stats statsOf(const std::vector<Game>& games, const Column& column) {
     return s;
 }
 
-// Clearing waves are read from the game's own line for each: "本次消除了N行, 连续次数为C, 得分P",
-// C being the wave's place in its chain (2 and up: a combo).
-void countWave(Game& game, const std::string& line) {
-    static const std::string wave = "本次消除了", chain = "连续次数为";
-    if (line.rfind(wave, 0) != 0) return;
-    ++game.waves;
-    const size_t at = line.find(chain);
-    if (at == std::string::npos) return;
-    const char* p = line.c_str() + at + chain.size();
-    int c = 0;
-    std::from_chars(p, line.c_str() + line.size(), c);
-    if (c >= 2) ++game.combos;
-}
+// What the game's model did, counted into the game being played: its clearing waves (a
+// wave of place 2 and up in its chain is a combo), the waves whose break blocks went off,
+// and the final end.
+struct EventCounts {
+    Game* game = nullptr;
+    size_t finalEnds = 0;
+    void operator()(const rules::Event& e) {
+        if (const auto* wave = std::get_if<rules::RowsCleared>(&e)) {
+            ++game->waves;
+            if (wave->combo >= 2) ++game->combos;
+        } else if (const auto* lit = std::get_if<rules::BreakersLit>(&e)) {
+            if (!lit->blocks.empty()) ++game->explosions;
+        } else if (std::holds_alternative<rules::GameEnded>(e)) {
+            ++finalEnds;
+        }
+    }
+};
 
 // Taps the button of that name inside `within`, if it is on screen there.
 void tap(Node* within, const char* name) {
@@ -132,16 +135,6 @@ bool answerContinueOffer(GameScene& scene, int continuesTaken) {
     }
     return false;
 }
-
-// Counts the final ends of games, which the game reports to the host's analytics.
-class BotHost : public ScriptedHost {
-public:
-    size_t finalEnds = 0;
-    void logUmengEvent(const std::string& event) override {
-        if (event == "inner_ad_show") ++finalEnds;
-        ScriptedHost::logUmengEvent(event);
-    }
-};
 
 // One move: the hinted one when there is a hint, else a random block a random way.
 void move(GameScene& scene) {
@@ -402,12 +395,10 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     setenv("TESSARY_LOG_SERVER", "", 1);  // the bot sends no records
     Game current;
-    auto host = std::make_shared<BotHost>();
     tools::HeadlessHarness::Options options;
     options.temporaryName = "tessary-bot";
-    options.host = host;
     options.clock = std::make_shared<ManualWallClock>();
-    options.logSink = [&current](const std::string& line) { countWave(current, line); };
+    options.logSink = [](const std::string&) {};  // the game's log lines are not the report's
     tools::HeadlessHarness harness(std::move(options));
     if (!harness.ready()) {
         std::cerr << "tessary-bot: " << harness.error() << "\n";
@@ -424,6 +415,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     GameScene& scene = *pGameScene;
+    EventCounts counts{&current};
+    scene.modelObserver = [&counts](const rules::Event& e) { counts(e); };
     Fingerprint print;
     std::vector<Game> played;
     unsigned long moves = 0;
@@ -432,9 +425,6 @@ int main(int argc, char** argv) {
     const auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) Director::instance().step(1.0 / 60);
         current.frames += n;
-        // Break blocks that go off sound a boom, once per wave.
-        for (const std::string& e : harness.audio()->takeEffects())
-            if (e == "res/sound/boom.mp3") ++current.explosions;
         if (scene.isHardMode) current.hard = true;
     };
     const long maxFrames = static_cast<long>(maxGameSeconds) * 60;
@@ -448,7 +438,7 @@ int main(int argc, char** argv) {
         }
         frames(6);
         if (scene.gameState == Over) {
-            if (!resultTaken && host->finalEnds > played.size()) {
+            if (!resultTaken && counts.finalEnds > played.size()) {
                 // The game has ended for good (the host heard its final end): counted once.
                 current.score = scene.score;
                 current.continues = scene.continueCount;

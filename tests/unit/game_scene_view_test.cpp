@@ -100,3 +100,30 @@ TEST_F(SceneViewTest, AResumedGameGivesTheModelItsBlocksLooks) {
     EXPECT_TRUE(sawBreak);
     EXPECT_EQ(spritesAgainstModel(*scene), "");
 }
+
+// Tools see what the model did as the scene plays it: an explosive wave lights its break
+// blocks and clears its row, and a final end follows the end of the game.
+TEST_F(SceneViewTest, ToolsSeeTheModelsEventsAsTheScenePlaysThem) {
+    storeBoard({"33311111", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000"});
+    host->rewardedReady = false;  // no continue offered: the end is final at once
+    start();
+    stopTurnDriver();
+    std::vector<std::string> seen;
+    scene->modelObserver = [&seen](const rules::Event& e) {
+        if (const auto* wave = std::get_if<rules::RowsCleared>(&e)) seen.push_back("wave x" + std::to_string(wave->combo));
+        if (std::holds_alternative<rules::BreakersLit>(e)) seen.push_back("lit");
+        if (std::holds_alternative<rules::GameOver>(e)) seen.push_back("over");
+        if (std::holds_alternative<rules::GameEnded>(e)) seen.push_back("ended");
+    };
+    for (auto& b : scene->blocks)
+        if (b->row == 0 && b->width == 3) markBreakBlock(b.get());
+    scene->stepTurn(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"lit", "wave x1"}));
+    seen.clear();
+    // A board with a block in every row and none full: the end.
+    placeBoard(std::vector<std::string>(10, "11000000"));
+    frames(60);  // the explosion's effects end
+    scene->stepTurn(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"over", "ended"}));
+    EXPECT_EQ(scene->gameState, Over);
+}

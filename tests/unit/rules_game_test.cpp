@@ -169,6 +169,21 @@ TEST(GameTurn, ALateRowIsLeftDueByItsStepAndPushedAMomentLater) {
     }
 }
 
+// The end is made final only once the game is over, and that changes nothing of it.
+TEST(GameTurn, AFinalEndIsTakenOnlyWhenTheGameIsOver) {
+    for (const rules::Phase phase : {rules::Phase::Playing, rules::Phase::TutorialStep2, rules::Phase::Over}) {
+        Game g = gameOf({"11022000"});
+        g.score = 70;
+        g.phase = phase;
+        const Game before = g;
+        rules::Events events;
+        const bool over = phase == rules::Phase::Over;
+        EXPECT_EQ(g.endGame(events), over);
+        EXPECT_EQ(events, over ? rules::Events{rules::GameEnded{70}} : rules::Events{});
+        EXPECT_EQ(g, before);
+    }
+}
+
 TEST(GameTurn, AContinueClearsTheBottomRowsAndTheMovesRowStillComes) {
     Game g = gameOf({"11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000", "11000000",
                      "11000000", "11000000"});
