@@ -242,74 +242,50 @@ public:
     // Plays a sound effect unless effects are muted.
     void playEffect(const std::string& path);
 
-    // --- the rules' state ----------------------------------------------------------------------
-    // The game's rules state lives in the model. The names below are the scene's for parts of
-    // it, kept while the scene's own turn code still reads and writes them.
+    // --- the game: the model -----------------------------------------------------------------
+    // The game's truth: the grid, the blocks, the preview row, scores, counters, turn flags
+    // and the row generator. The scene plays what its operations return.
     rules::Game model = freshModel();
     SharedRandom random;
     static rules::Game freshModel();
     // What the model's last operation did, reused across operations.
     rules::Events modelEvents;
-    // The model's phase follows the scene's state while the flow still runs in the scene.
+    // The model's phase follows the scene's state (the flow and the tutorial's timing are the
+    // scene's).
     void syncModelPhase();
     // Tools watch what the model did, event by event, as the scene plays it (the bot counts
     // its waves, combos, explosions and final ends from them).
     std::function<void(const rules::Event&)> modelObserver;
     void tellObserver(const rules::Events& events) const;
 
-    // --- board state ------------------------------------------------------------------------
-    rules::Grid& map = model.grid;
-    rules::Grid pickMap{};
-    rules::Grid& undoMap = model.undoGrid;
+    // --- view and controller state ------------------------------------------------------------
     // The sprites of the model's blocks, in the model's list order.
     std::vector<engine::Ref<Block>> blocks;
     // Each sprite of `blocks` by its block's id.
     std::unordered_map<int, Block*> blockSprites;
+    // The drag: the held sprite, the grid and the cell it was picked up from, how far it goes.
     Block* pressingBlock = nullptr;
+    rules::Grid pickMap{};
     int pickCol = -1, pickRow = -1;
     float leftEdge = 0, rightEdge = 0;
     rules::BoardGeometry geometry{};
 
-    // turn flags
-    bool& addRowPending = model.rowPending;
-    bool& addTwoRowsPending = model.twoRowsPending;
+    // What keeps the board at work (busyState): a row pushed a moment after its step, an
+    // explosion's glow, a continue's blink.
     bool addingRow = false;
-    int& pendingRows = model.pendingRows;
     bool isBreakingActionRunning = false;
     bool isRelifing = false;
 
-    // waves and score
-    int& comboCount = model.combo;
-    int& eliminateLevel = model.soundLevel;
-    int eliminateEffectIndex = 0;
-    int& score = model.score;
-    int& highScore = model.best;
-    int scoreToRoll = 0;
-
-    // incoming rows
-    rules::RowPattern& preData = model.preview;
-    bool& isHardMode = model.hardMode;
-    int& lastPatternIndex = model.lastPatternIndex;
-    int& roundCount = model.roundCount;
-    int& tutorialRowIndex = model.tutorialRowIndex;
+    int eliminateEffectIndex = 0;  // the next row flash of the pool
+    int scoreToRoll = 0;           // what the score label has still to count up
     bool canPlayAlarm = true;
-
-    // fixed runs
-    int& fixedCount = model.fixedCount;
-    int& fixedIndex = model.fixedIndex;
-    bool& isFixedMode = model.fixedMode;
-    int& fixedChance = model.fixedChance;
 
     // flow
     GameState gameState = Playing;
-    bool& tutorialFinished = model.tutorialFinished;
     bool isPaused = false;
     bool isMuteMusic = false;
     bool isMuteEffect = false;
     bool hintShown = false;
-    bool& hasLastStep = model.hasLastStep;
-    bool& lastStepUsed = model.lastStepUsed;
-    int& continueCount = model.continueCount;
     bool hasShowedRewarded = false;
     int tipsNum = 0;
     int backNum = 0;
@@ -322,6 +298,32 @@ public:
     int64_t gameStartMonotonic = 0;
     float overRollTime = 0;
     unsigned overRollSoundId = 0;
+
+    // --- the model's state by the scene's names ----------------------------------------------
+    // Entry points for tests and tools (and the flow's code): each is the model's field, the
+    // scene holds none of it.
+    rules::Grid& map = model.grid;
+    rules::Grid& undoMap = model.undoGrid;
+    bool& addRowPending = model.rowPending;
+    bool& addTwoRowsPending = model.twoRowsPending;
+    int& pendingRows = model.pendingRows;
+    int& comboCount = model.combo;
+    int& eliminateLevel = model.soundLevel;
+    int& score = model.score;
+    int& highScore = model.best;
+    rules::RowPattern& preData = model.preview;
+    bool& isHardMode = model.hardMode;
+    int& lastPatternIndex = model.lastPatternIndex;
+    int& roundCount = model.roundCount;
+    int& tutorialRowIndex = model.tutorialRowIndex;
+    int& fixedCount = model.fixedCount;
+    int& fixedIndex = model.fixedIndex;
+    bool& isFixedMode = model.fixedMode;
+    int& fixedChance = model.fixedChance;
+    bool& tutorialFinished = model.tutorialFinished;
+    bool& hasLastStep = model.hasLastStep;
+    bool& lastStepUsed = model.lastStepUsed;
+    int& continueCount = model.continueCount;
 
     // --- nodes (owned by the scene graph) ----------------------------------------------------
     engine::Node* rootNode = nullptr;

@@ -97,6 +97,9 @@ Block* GameScene::spriteOf(int blockId) const {
 void GameScene::initBlock() {
     // The model makes the blocks of the grid (a colour drawn per cell, a drift per block).
     model.blocksFromGrid(random);
+    // The id map holds the sprites of the list, whatever a caller did to the list before.
+    blockSprites.clear();
+    for (const Ref<Block>& b : blocks) blockSprites[b->id] = b.get();
     for (const rules::GameBlock& b : model.blocks) {
         auto block = makeBlockSprite(b);
         block->setPosition(geometry.blockCenter(b.row, b.col, b.width));
@@ -105,8 +108,8 @@ void GameScene::initBlock() {
     }
 }
 
-int GameScene::getMaxRow() const { return rules::maxRow(map); }
-int GameScene::getEmptyRowCount() const { return rules::emptyRowCount(map); }
+int GameScene::getMaxRow() const { return rules::maxRow(model.grid); }
+int GameScene::getEmptyRowCount() const { return rules::emptyRowCount(model.grid); }
 
 bool GameScene::blocksIsRunningAction() const {
     return std::any_of(blocks.begin(), blocks.end(), [](const Ref<Block>& b) { return b->isMoving; });
@@ -156,7 +159,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
         if (!blockBounds(block).containsPoint(p)) continue;
         const size_t allowed = gameState == TutorialStep1 ? 2 : gameState == TutorialStep2 ? 9 : gameState == TutorialStep3 ? 2 : index;
         if (index != allowed) return false;
-        pickMap = map;
+        pickMap = model.grid;
         playEffect("res/sound/pick_up.mp3");
         pickUpBlock(block);
         calEdge();
@@ -194,7 +197,7 @@ void GameScene::pickUpBlock(Block* block) {
     pickCol = block->col;
     pickRow = block->row;
     // Out of the grid while it is held; the release puts it back before the model takes the move.
-    rules::lift(map, rules::spanCells(block->row, block->col, block->width));
+    rules::lift(model.grid, rules::spanCells(block->row, block->col, block->width));
 }
 
 void GameScene::calEdge() {
@@ -206,9 +209,9 @@ void GameScene::calEdge() {
     }
     const int col = pickCol, row = pickRow, w = block->width;
     int left = 0;
-    for (int c = col - 1; c >= 0 && map[row][c] == 0; --c) ++left;
+    for (int c = col - 1; c >= 0 && model.grid[row][c] == 0; --c) ++left;
     int right = 0;
-    for (int c = col + w; c <= kCols - 1 && map[row][c] == 0; ++c) ++right;
+    for (int c = col + w; c <= kCols - 1 && model.grid[row][c] == 0; ++c) ++right;
     const float x = block->getPositionX();
     leftEdge = x - static_cast<float>(left) * kCellSize;
     rightEdge = x + static_cast<float>(right) * kCellSize;
@@ -294,10 +297,10 @@ void GameScene::dropBlock(Block* block) {
     const int index = model.indexOf(block->id);
     const CellIndex landing = spriteCell(block);
     // Back in the grid where it was picked up; the model then takes the move or refuses it.
-    if (block == pressingBlock && pickRow >= 0 && pickCol >= 0) rules::place(map, rules::spanCells(pickRow, pickCol, block->width), block->width);
+    if (block == pressingBlock && pickRow >= 0 && pickCol >= 0) rules::place(model.grid, rules::spanCells(pickRow, pickCol, block->width), block->width);
     syncModelPhase();
     modelEvents.clear();
-    const bool tutorialWasFinished = tutorialFinished;
+    const bool tutorialWasFinished = model.tutorialFinished;
     if (index >= 0 && landing.col >= 0 && model.drop(index, landing.col, modelEvents)) {
         tellObserver(modelEvents);
         playEffect("res/sound/block_drop.mp3");

@@ -121,10 +121,10 @@ void GameScene::playWave(const rules::RowsCleared& wave, const rules::Events& ev
     }
 }
 
-int GameScene::getLevel() const { return rules::levelForScore(score); }
+int GameScene::getLevel() const { return model.level(); }
 
 void GameScene::addScore(int points) {
-    const TurnBefore before{score, highScore};
+    const TurnBefore before = turnBefore();
     syncModelPhase();
     modelEvents.clear();
     if (!model.addScore(points, random, modelEvents)) return;
@@ -145,9 +145,9 @@ void GameScene::playScore(int points, const TurnBefore& before, const rules::Eve
     for (const rules::Event& e : events)
         if (const auto* best = std::get_if<rules::BestReached>(&e)) playBestReached(*best);
     // The roll-up counts what was really added, so the label never shows past the score.
-    scoreToRoll = rules::saturatingAdd(scoreToRoll, score - before.score);
-    if (scoreLabel) scoreLabel->setString(std::to_string(score));
-    if (highScore != before.best && bestLabel) bestLabel->setString(std::to_string(highScore));
+    scoreToRoll = rules::saturatingAdd(scoreToRoll, model.score - before.score);
+    if (scoreLabel) scoreLabel->setString(std::to_string(model.score));
+    if (model.best != before.best && bestLabel) bestLabel->setString(std::to_string(model.best));
     if (scorePopNode) {
         Node* holder = scorePopNode->getChildByName("Node_1");
         if (auto* label = holder ? dynamic_cast<Label*>(holder->getChildByName("BitmapFontLabel_1")) : nullptr)
@@ -160,5 +160,5 @@ void GameScene::playScore(int points, const TurnBefore& before, const rules::Eve
 void GameScene::scheduleScoreShow(float) {
     if (scoreToRoll <= 0) return;
     scoreToRoll = rules::rollUpStep(scoreToRoll);
-    if (scoreLabel) scoreLabel->setString(std::to_string(score - scoreToRoll));
+    if (scoreLabel) scoreLabel->setString(std::to_string(model.score - scoreToRoll));
 }

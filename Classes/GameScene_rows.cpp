@@ -38,7 +38,7 @@ int GameScene::countRound() {
 }
 
 void GameScene::flushRoundCount() {
-    roundCount = countRound();
+    model.roundCount = countRound();
     initConfigData();
 }
 
@@ -61,7 +61,7 @@ void GameScene::flushPreData() {
 }
 
 void GameScene::showPreview() {
-    const rules::RowPattern widths = rules::previewWidthRow(preData);
+    const rules::RowPattern widths = rules::previewWidthRow(model.preview);
     for (Sprite* s : previewSprites) s->setVisible(false);
     for (const rules::BlockSpan& span : rules::decodeRow(widths)) {
         if (span.col >= static_cast<int>(previewSprites.size())) continue;

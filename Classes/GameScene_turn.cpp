@@ -33,7 +33,7 @@ void GameScene::stepTurn(float) {
     if (!changed) saveGameAtRest();
 }
 
-GameScene::TurnBefore GameScene::turnBefore() const { return TurnBefore{score, highScore}; }
+GameScene::TurnBefore GameScene::turnBefore() const { return TurnBefore{model.score, model.best}; }
 
 void GameScene::followModelOrder() {
     // The gravity pass orders the model's blocks by row; the sprites take the same places.

@@ -17,12 +17,12 @@ void GameScene::backPressed() {
         offerRefill(RewardPurpose::UndoRefill);
         return;
     }
-    if (!hasLastStep) {
+    if (!model.hasLastStep) {
         log("第一步不能回退");
         showAlertText("No move history");
         return;
     }
-    if (lastStepUsed) {
+    if (model.lastStepUsed) {
         log("只能回退一步");
         showAlertText("Can only take a step back");
         return;
