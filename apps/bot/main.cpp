@@ -395,6 +395,7 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     setenv("TESSARY_LOG_SERVER", "", 1);  // the bot sends no records
     Game current;
+    EventCounts counts{&current};  // before the harness, whose end may still reach the scene
     tools::HeadlessHarness::Options options;
     options.temporaryName = "tessary-bot";
     options.clock = std::make_shared<ManualWallClock>();
@@ -415,7 +416,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     GameScene& scene = *pGameScene;
-    EventCounts counts{&current};
     scene.modelObserver = [&counts](const rules::Event& e) { counts(e); };
     Fingerprint print;
     std::vector<Game> played;
