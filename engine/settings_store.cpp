@@ -5,6 +5,7 @@
 #include "engine/file_replace.h"
 #include "engine/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -389,6 +390,37 @@ void SettingsStore::set(const std::string& key, Value value) {
     values_[key] = value;
     unsaved_ = true;
     if (batchDepth_ == 0) save();
+}
+
+SettingsStore::KeyGroup::KeyGroup(std::vector<std::string> keys) : keys_(std::move(keys)) {
+    static std::atomic<uint64_t> nextId{1};
+    id_ = nextId.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SettingsStore::setInts(const KeyGroup& group, std::span<const int> values) {
+    if (values.size() != group.size()) {
+        log("settings: a group of %zu keys was given %zu values; nothing written", group.size(), values.size());
+        return;
+    }
+    Batch batch(*this);
+    std::vector<Value*>& entries = groupEntries_.byGroup[group.id_];
+    entries.resize(group.size(), nullptr);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Value value{Kind::Int, values[i]};
+        Value*& entry = entries[i];
+        if (entry == nullptr) {
+            const auto [it, inserted] = values_.try_emplace(group.keys_[i], value);
+            entry = &it->second;
+            if (inserted) {
+                unsaved_ = true;
+                continue;
+            }
+        }
+        // As set(): an unchanged value changes nothing (a failed write is retried by the batch).
+        if (*entry == value) continue;
+        *entry = value;
+        unsaved_ = true;
+    }
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -71,6 +75,25 @@ public:
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
 
+    // Keys that a caller writes together again and again (a saved game's cells), named once.
+    // A store finds each key's entry on the group's first write and keeps it, so a later
+    // write of the group compares values instead of looking keys up by name.
+    class KeyGroup {
+    public:
+        explicit KeyGroup(std::vector<std::string> keys);
+        size_t size() const { return keys_.size(); }
+        const std::string& operator[](size_t i) const { return keys_[i]; }
+
+    private:
+        friend class SettingsStore;
+        std::vector<std::string> keys_;
+        uint64_t id_;  // names the group in each store's table of kept entries
+    };
+    // Sets group[i] to values[i] for every key, exactly as that many setInt calls inside one
+    // Batch would: one replace of the file, none when no value changed. `values` holds one
+    // value per key; a mismatch is a caller's fault and writes nothing.
+    void setInts(const KeyGroup& group, std::span<const int> values);
+
     // Changes made while a Batch is alive stay in memory (getInt and getBool see them); when
     // the outermost batch ends they are written together in one replace of the file, so a
     // kill leaves all of them or none. A batch that changed nothing writes nothing. Batches
@@ -123,6 +146,21 @@ private:
     bool unsynced_ = false;  // the file was replaced since the last folder sync
     std::set<std::string> loggedFailures_;  // each failed step with its error, logged once
     FailureListener failureListener_;
+
+    // Per KeyGroup, its keys' entries in values_ (null until first written). Entries of a
+    // std::map stay where they are until erased, and the store never erases one after its
+    // load; a store moved from forgets its table, as its values went with the move.
+    struct GroupEntries {
+        std::unordered_map<uint64_t, std::vector<Value*>> byGroup;
+        GroupEntries() = default;
+        GroupEntries(GroupEntries&& other) noexcept : byGroup(std::move(other.byGroup)) { other.byGroup.clear(); }
+        GroupEntries& operator=(GroupEntries&& other) noexcept {
+            byGroup = std::move(other.byGroup);
+            other.byGroup.clear();
+            return *this;
+        }
+    };
+    GroupEntries groupEntries_;
 };
 
 // How an app's data folder is found: its folder name under the per-user data home, and the
