@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/file_replace.h"
+
 namespace engine {
 
 // Integers and flags under text keys, persisted in one file of the data folder.
@@ -52,7 +54,13 @@ public:
     // store starts empty. A file that cannot be read, after a few tries, or that is no
     // regular file, is left exactly as it is: the store starts empty and keeps its values in
     // memory only, never writing over that file (see isPersistent).
-    SettingsStore(std::string folder, const std::string& appName, FileReader reader = readFile);
+    //
+    // `writer` replaces the file with a new text (replaceFile unless given another); a
+    // benchmark gives one that keeps the text, to time what a save costs the game without
+    // the disk's time.
+    using FileWriter = std::function<FileReplaceResult(const std::string& path, const std::string& text)>;
+    SettingsStore(std::string folder, const std::string& appName, FileReader reader = readFile,
+                  FileWriter writer = replaceFile);
 
     // A store with no file at all: values live in memory only (isPersistent is false), and
     // nothing is read or written. What an app gets that opened no data folder.
@@ -138,6 +146,7 @@ private:
 
     std::string folder_;
     std::string path_;
+    FileWriter writer_;
     std::string header_;
     std::map<std::string, Value> values_;
     int batchDepth_ = 0;
@@ -147,20 +156,35 @@ private:
     std::set<std::string> loggedFailures_;  // each failed step with its error, logged once
     FailureListener failureListener_;
 
-    // Per KeyGroup, its keys' entries in values_ (null until first written). Entries of a
-    // std::map stay where they are until erased, and the store never erases one after its
-    // load; a store moved from forgets its table, as its values went with the move.
-    struct GroupEntries {
+    // Entries of values_ kept to spare lookups and walks of the map on every save. Entries
+    // of a std::map stay where they are until erased, and the store never erases one after
+    // its load; a store moved from forgets them, as its values went with the move.
+    struct KeptEntries {
+        // Per KeyGroup, its keys' entries (null until first written).
         std::unordered_map<uint64_t, std::vector<Value*>> byGroup;
-        GroupEntries() = default;
-        GroupEntries(GroupEntries&& other) noexcept : byGroup(std::move(other.byGroup)) { other.byGroup.clear(); }
-        GroupEntries& operator=(GroupEntries&& other) noexcept {
+        // Every entry in key order with its key as the file spells it, for fileText.
+        struct FileLine {
+            const Value* value;
+            std::string encodedKey;
+        };
+        std::vector<FileLine> fileLines;
+        size_t longestText = 0;      // the longest text these lines can make
+        bool fileLinesStale = true;  // a key was added since fileLines was made
+        KeptEntries() = default;
+        KeptEntries(KeptEntries&& other) noexcept { *this = std::move(other); }
+        KeptEntries& operator=(KeptEntries&& other) noexcept {
             byGroup = std::move(other.byGroup);
+            fileLines = std::move(other.fileLines);
+            longestText = other.longestText;
+            fileLinesStale = other.fileLinesStale;
             other.byGroup.clear();
+            other.fileLines.clear();
+            other.fileLinesStale = true;
             return *this;
         }
     };
-    GroupEntries groupEntries_;
+    KeptEntries kept_;
+    std::string fileText();
 };
 
 // How an app's data folder is found: its folder name under the per-user data home, and the

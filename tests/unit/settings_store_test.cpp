@@ -811,6 +811,32 @@ TEST(SettingsKeyGroup, EachStoreAndAMovedStoreWriteTheirOwnValues) {
     EXPECT_EQ(readFile(memory.filePath()), kHeader + "int a 3\nint b 9\n");
 }
 
+// The store keeps its lines between writes; a key added in any way (a load, a single
+// write, a group's first write) must reach the next file in its sorted place, spelled as the
+// file spells it.
+TEST(SettingsStore, EveryWriteHoldsEveryKeyAddedSinceTheLastOne) {
+    TempDir dir;
+    writeFile(dir / "settings.txt", kHeader + "int m 1\n");
+    SettingsStore store(dir.path(), kAppName);
+    const SettingsStore::KeyGroup group({"b", "x y"});
+    struct Step {
+        std::function<void()> write;
+        std::string file;
+    };
+    const std::vector<Step> steps = {
+        {[&] { store.setInt("m", -2147483647 - 1); }, "int m -2147483648\n"},
+        {[&] { store.setBool("a=", true); }, "bool a%3D true\nint m -2147483648\n"},
+        {[&] { store.setInts(group, std::vector<int>{7, 8}); }, "bool a%3D true\nint b 7\nint m -2147483648\nint x%20y 8\n"},
+        {[&] { store.setBool("a=", false); }, "bool a%3D false\nint b 7\nint m -2147483648\nint x%20y 8\n"},
+        {[&] { store.setInts(group, std::vector<int>{7, 9}); }, "bool a%3D false\nint b 7\nint m -2147483648\nint x%20y 9\n"},
+        {[&] { store.setInt("c", 0); }, "bool a%3D false\nint b 7\nint c 0\nint m -2147483648\nint x%20y 9\n"},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].write();
+        EXPECT_EQ(readFile(store.filePath()), kHeader + steps[i].file) << "step " << i;
+    }
+}
+
 TEST(SettingsKeyGroup, ValuesThatDoNotMatchTheKeysWriteNothing) {
     const SettingsStore::KeyGroup group({"a", "b"});
     LogCapture logs;
