@@ -44,18 +44,50 @@ GameScene::SavedGameImage GameScene::savedGameImage() const {
     return image;
 }
 
+namespace {
+
+// The saved game's keys in the order savedGameValues lists their values: each cell's width
+// and look, row by row, then the preview row and the score. Named once: a save at rest then
+// formats no key and looks none up by name (SettingsStore::KeyGroup).
+const SettingsStore::KeyGroup& savedGameKeys() {
+    static const SettingsStore::KeyGroup keys = [] {
+        std::vector<std::string> names;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kCols; ++c) {
+                names.push_back(rules::savedataKey(r, c));
+                names.push_back(rules::savedlookKey(r, c));
+            }
+        for (int c = 0; c < kCols; ++c) names.push_back(rules::savedpreviewKey(c));
+        names.push_back(rules::keys::savedScore);
+        return SettingsStore::KeyGroup(std::move(names));
+    }();
+    return keys;
+}
+
+constexpr size_t kSavedGameValues = 2 * kRows * kCols + kCols + 1;
+
+std::array<int, kSavedGameValues> savedGameValues(const rules::Grid& board, const rules::Grid& looks,
+                                                  const rules::RowPattern& preview, int score) {
+    std::array<int, kSavedGameValues> values{};
+    size_t i = 0;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            values[i++] = board[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            values[i++] = looks[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        }
+    for (int c = 0; c < kCols; ++c) values[i++] = preview[static_cast<size_t>(c)];
+    values[i++] = score;
+    return values;
+}
+
+}  // namespace
+
 void GameScene::writeSavedGame(const SavedGameImage& image) {
     // One batch, one write of the file: a kill during the save leaves the game as it was
     // before it or after it, never a board that was never played.
     SettingsStore& store = Services::instance().settings();
     SettingsStore::Batch batch(store);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
-            store.setInt(rules::savedataKey(r, c), image.board[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-            store.setInt(rules::savedlookKey(r, c), image.looks[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-        }
-    for (int c = 0; c < kCols; ++c) store.setInt(rules::savedpreviewKey(c), image.preview[static_cast<size_t>(c)]);
-    store.setInt(rules::keys::savedScore, image.score);
+    store.setInts(savedGameKeys(), savedGameValues(image.board, image.looks, image.preview, image.score));
     storeHighScore();
     lastSaved_ = image;
 }

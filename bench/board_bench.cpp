@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "engine/content/file_utils.h"
 #include "engine/director.h"
+#include "engine/file_replace.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/recording_services.h"
@@ -25,9 +28,17 @@ struct Bench {
         setLogSink([](const std::string&) {});
         // The sources' art wherever it runs from: missing pictures make frames cost more.
         FileUtils::instance().setRoot(TESSARY_SOURCE_DIR);
-        // A store in memory: a turn that comes to rest saves the game, and the synced write
-        // of the settings file is the disk's time, not the game's logic's.
-        auto store = std::make_shared<SettingsStore>(SettingsStore::inMemory());
+        // A turn that comes to rest saves the game: the store builds the file's whole text as
+        // the game's does, and its writer keeps the text instead of writing it, since the
+        // synced write of the file is the disk's time, not the game's logic's.
+        char folder[] = "/tmp/tessary-board-bench-XXXXXX";
+        if (::mkdtemp(folder) != nullptr) folder_ = folder;
+        auto store = std::make_shared<SettingsStore>(
+            folder_, "tessary", SettingsStore::readFile, [this](const std::string&, const std::string& text) {
+                ++fileWrites;
+                fileBytes = text.size();
+                return FileReplaceResult{};
+            });
         store->setInt("roundCount", 10);
         Services::instance().setSettings(store);
         seedRandom(1);
@@ -47,7 +58,11 @@ struct Bench {
         Director::instance().reset();
         Services::instance().reset();
         setLogSink(nullptr);
+        if (!folder_.empty()) ::rmdir(folder_.c_str());  // nothing was written into it
     }
+    std::string folder_;
+    int64_t fileWrites = 0;  // file texts the store built and would have written
+    size_t fileBytes = 0;    // the size of the last one
     // Eight rows one cell short of full and a single block above the gap: its move starts a
     // turn of falls, waves and pushes.
     void turnBoard() {
@@ -143,6 +158,7 @@ static void BM_TurnLogic(benchmark::State& state) {
     Bench b;
     if (!b.usable(state)) return;
     Clock::duration logic{}, touches{};
+    const int64_t writesBefore = b.fileWrites;
     b.scene->schedule(
         [s = b.scene.get(), &logic](float dt) {
             const auto t0 = Clock::now();
@@ -170,8 +186,30 @@ static void BM_TurnLogic(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(logic).count());
     }
     state.counters["touch_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(touches).count(), benchmark::Counter::kAvgIterations);
+    // A turn ends in at most one save at rest, and so one file text; a turn that ends on the
+    // board saved last (the same move on the same board, the same preview) writes none.
+    state.counters["saves_per_turn"] = benchmark::Counter(static_cast<double>(b.fileWrites - writesBefore), benchmark::Counter::kAvgIterations);
+    state.counters["file_bytes"] = static_cast<double>(b.fileBytes);
 }
 BENCHMARK(BM_TurnLogic)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The save at rest alone, as each turn ends it: the saved game's image, its cells and score
+// set in the store, and the whole file's text built (the writer keeps it, as above). The
+// score changes every time, as a turn's does, so every save writes.
+static void BM_SaveAtRest(benchmark::State& state) {
+    Bench b;
+    if (!b.usable(state)) return;
+    b.turnBoard();
+    const int64_t writesBefore = b.fileWrites;
+    for (auto _ : state) {
+        ++b.scene->score;
+        b.scene->saveGameAtRest();
+    }
+    state.counters["file_bytes"] = static_cast<double>(b.fileBytes);
+    if (b.fileWrites - writesBefore != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a save at rest did not write the file's text");
+}
+BENCHMARK(BM_SaveAtRest)->Unit(benchmark::kMicrosecond);
 
 // The hint search on a board with no hint (rows 0-8 of 11001101): every block, side and
 // distance is tried.

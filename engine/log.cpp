@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
-#include <vector>
+#include <string>
 
 namespace engine {
 namespace {
@@ -21,15 +21,19 @@ LogSink& currentSink() {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    // Most lines fit the stack buffer and are formatted once; a longer one is formatted
+    // again into a string of its length.
+    char shortLine[512];
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    const int n = std::vsnprintf(shortLine, sizeof shortLine, format, copy);
     va_end(copy);
     std::string line;
-    if (n > 0) {
-        std::vector<char> buffer(static_cast<size_t>(n) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        line.assign(buffer.data(), static_cast<size_t>(n));
+    if (n > 0 && static_cast<size_t>(n) < sizeof shortLine) {
+        line.assign(shortLine, static_cast<size_t>(n));
+    } else if (n > 0) {
+        line.resize(static_cast<size_t>(n));
+        std::vsnprintf(line.data(), line.size() + 1, format, args);
     }
     va_end(args);
     while (!line.empty() && line.back() == '\n') line.pop_back();

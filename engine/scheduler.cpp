@@ -9,6 +9,7 @@
 namespace engine {
 
 Scheduler::Entry* Scheduler::find(const Node* target, const std::string& key) const {
+    if (!hasEntries(target)) return nullptr;
     for (auto& e : timers_)
         if (!e->dead && e->target == target && e->key == key) return e.get();
     return nullptr;
@@ -16,6 +17,7 @@ Scheduler::Entry* Scheduler::find(const Node* target, const std::string& key) co
 
 void Scheduler::add(std::shared_ptr<Entry> entry) {
     entry->fresh = ticking_;
+    ++entriesOf_[entry->target];
     (entry->isUpdate ? updates_ : timers_).push_back(std::move(entry));
 }
 
@@ -60,8 +62,9 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const { 
 
 void Scheduler::scheduleUpdate(Node* target, bool paused) {
     if (!target) return;
-    for (auto& e : updates_)
-        if (!e->dead && e->target == target) return;
+    if (hasEntries(target))
+        for (auto& e : updates_)
+            if (!e->dead && e->target == target) return;
     auto e = std::make_shared<Entry>();
     e->target = target;
     e->isUpdate = true;
@@ -70,11 +73,13 @@ void Scheduler::scheduleUpdate(Node* target, bool paused) {
 }
 
 void Scheduler::unscheduleUpdate(const Node* target) {
+    if (!hasEntries(target)) return;
     for (auto& e : updates_)
         if (e->target == target) kill(*e);
 }
 
 void Scheduler::unscheduleAll(const Node* target) {
+    if (!hasEntries(target)) return;
     for (auto& e : updates_)
         if (e->target == target) kill(*e);
     for (auto& e : timers_)
@@ -82,6 +87,7 @@ void Scheduler::unscheduleAll(const Node* target) {
 }
 
 void Scheduler::pauseTarget(const Node* target) {
+    if (!hasEntries(target)) return;
     for (auto& e : updates_)
         if (e->target == target) e->paused = true;
     for (auto& e : timers_)
@@ -89,6 +95,7 @@ void Scheduler::pauseTarget(const Node* target) {
 }
 
 void Scheduler::resumeTarget(const Node* target) {
+    if (!hasEntries(target)) return;
     for (auto& e : updates_)
         if (e->target == target) e->paused = false;
     for (auto& e : timers_)
@@ -112,7 +119,12 @@ size_t Scheduler::updateCount() const {
 void Scheduler::compact() {
     if (!anyDead_) return;  // nothing to drop: most frames
     anyDead_ = false;
-    auto dead = [](const std::shared_ptr<Entry>& e) { return e->dead; };
+    auto dead = [this](const std::shared_ptr<Entry>& e) {
+        if (!e->dead) return false;
+        const auto count = entriesOf_.find(e->target);
+        if (--count->second == 0) entriesOf_.erase(count);
+        return true;
+    };
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), dead), timers_.end());
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -63,8 +64,13 @@ private:
         anyDead_ = true;
     }
 
+    bool hasEntries(const Node* target) const { return entriesOf_.find(target) != entriesOf_.end(); }
+
     std::vector<std::shared_ptr<Entry>> updates_;
     std::vector<std::shared_ptr<Entry>> timers_;
+    // How many entries of each target the lists hold, dead ones included until compacted:
+    // most nodes that enter or leave the scene have none, and need no walk of the lists.
+    std::unordered_map<const Node*, size_t> entriesOf_;
     bool ticking_ = false;
     bool anyDead_ = false;  // an entry died since the last compaction
 };

@@ -5,6 +5,7 @@
 #include "engine/file_replace.h"
 #include "engine/log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -40,20 +41,31 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 // Bytes that could be confused with the line structure, or are not plain text, become %XX.
 bool keyByteIsPlain(unsigned char c) { return c > 0x20 && c < 0x7f && c != '%' && c != '='; }
 
-std::string encodeKey(const std::string& key) {
+// Writes the key as the file spells it at `out`, at most three bytes a key byte; returns
+// the end.
+char* writeEncodedKey(char* out, const std::string& key) {
     static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(key.size());
     for (unsigned char c : key) {
         if (keyByteIsPlain(c)) {
-            out.push_back(static_cast<char>(c));
+            *out++ = static_cast<char>(c);
         } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xf]);
+            *out++ = '%';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 0xf];
         }
     }
     return out;
+}
+
+std::string encodeKey(const std::string& key) {
+    std::string out(3 * key.size(), '\0');
+    out.resize(static_cast<size_t>(writeEncodedKey(out.data(), key) - out.data()));
+    return out;
+}
+
+char* writeBytes(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
 }
 
 int hexDigit(char c) {
@@ -152,24 +164,6 @@ bool parse(const std::string& text, const std::string& header, std::map<std::str
     return true;
 }
 
-std::string serialize(const std::string& header, const std::map<std::string, SettingsStore::Value>& values) {
-    std::string text = header;
-    for (const auto& [key, value] : values) {
-        if (value.kind == SettingsStore::Kind::Int) {
-            text += "int ";
-            text += encodeKey(key);
-            text += ' ';
-            text += std::to_string(value.value);
-        } else {
-            text += "bool ";
-            text += encodeKey(key);
-            text += value.value ? " true" : " false";
-        }
-        text += '\n';
-    }
-    return text;
-}
-
 // rename() that fails with EEXIST instead of replacing, so no earlier set-aside file is lost.
 int renameNoReplace(const std::string& from, const std::string& to) {
 #ifdef __linux__
@@ -253,9 +247,10 @@ SettingsStore::FileState SettingsStore::readFile(const std::string& path, std::s
     return state;
 }
 
-SettingsStore::SettingsStore(std::string folder, const std::string& appName, FileReader reader)
+SettingsStore::SettingsStore(std::string folder, const std::string& appName, FileReader reader, FileWriter writer)
     : folder_(folder.empty() ? "." : std::move(folder)),
       path_(joinPath(folder_, kFileName)),
+      writer_(writer ? std::move(writer) : FileWriter(replaceFile)),
       header_("# " + appName + " settings 1\n") {
     if (const int err = makeFolders(folder_); err != 0) {
         log("settings: cannot create folder %s: %s", folder_.c_str(), std::strerror(err));
@@ -317,6 +312,7 @@ void SettingsStore::load(const FileReader& reader) {
             std::strerror(lastFailure), attempts);
     }
     std::string why;
+    kept_.fileLinesStale = true;
     if (!parse(text, header_, values_, why)) {
         values_.clear();
         setAside("malformed, " + why);
@@ -386,9 +382,46 @@ void SettingsStore::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     // While a failed write is outstanding even an unchanged value is worth another try.
     if (it != values_.end() && it->second == value && !unsaved_) return;
-    values_[key] = value;
+    if (it == values_.end()) {
+        values_.emplace(key, value);
+        kept_.fileLinesStale = true;
+    } else {
+        it->second = value;
+    }
     unsaved_ = true;
     if (batchDepth_ == 0) save();
+}
+
+SettingsStore::KeyGroup::KeyGroup(std::vector<std::string> keys) : keys_(std::move(keys)) {
+    static std::atomic<uint64_t> nextId{1};
+    id_ = nextId.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SettingsStore::setInts(const KeyGroup& group, std::span<const int> values) {
+    if (values.size() != group.size()) {
+        log("settings: a group of %zu keys was given %zu values; nothing written", group.size(), values.size());
+        return;
+    }
+    Batch batch(*this);
+    std::vector<Value*>& entries = kept_.byGroup[group.id_];
+    entries.resize(group.size(), nullptr);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Value value{Kind::Int, values[i]};
+        Value*& entry = entries[i];
+        if (entry == nullptr) {
+            const auto [it, inserted] = values_.try_emplace(group.keys_[i], value);
+            entry = &it->second;
+            if (inserted) {
+                kept_.fileLinesStale = true;
+                unsaved_ = true;
+                continue;
+            }
+        }
+        // As set(): an unchanged value changes nothing (a failed write is retried by the batch).
+        if (*entry == value) continue;
+        *entry = value;
+        unsaved_ = true;
+    }
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
@@ -397,9 +430,44 @@ SettingsStore::Batch::~Batch() {
     if (--store_.batchDepth_ == 0 && store_.unsaved_) store_.save();
 }
 
+// The whole file's text. A save at rest builds it every turn, so the keys' lines are kept
+// in order with their keys spelled as in the file (made again only when a key was added)
+// and the text is written into one buffer sized for its longest: "bool " or "int ", the
+// key, " false" or a number of at most 11 characters, the newline.
+std::string SettingsStore::fileText() {
+    if (kept_.fileLinesStale) {
+        kept_.fileLines.clear();
+        kept_.fileLines.reserve(values_.size());
+        kept_.longestText = header_.size();
+        for (auto& [key, value] : values_) {
+            kept_.fileLines.push_back({&value, encodeKey(key)});
+            kept_.longestText += kept_.fileLines.back().encodedKey.size() + 20;
+        }
+        kept_.fileLinesStale = false;
+    }
+    std::string text(kept_.longestText, '\0');
+    char* out = writeBytes(text.data(), header_);
+    for (const KeptEntries::FileLine& line : kept_.fileLines) {
+        const Value& value = *line.value;
+        if (value.kind == Kind::Int) {
+            out = writeBytes(out, "int ");
+            out = writeBytes(out, line.encodedKey);
+            *out++ = ' ';
+            out = std::to_chars(out, out + 11, value.value).ptr;
+        } else {
+            out = writeBytes(out, "bool ");
+            out = writeBytes(out, line.encodedKey);
+            out = writeBytes(out, value.value ? " true" : " false");
+        }
+        *out++ = '\n';
+    }
+    text.resize(static_cast<size_t>(out - text.data()));
+    return text;
+}
+
 bool SettingsStore::save() {
     if (!persistent_) return false;
-    const std::string text = serialize(header_, values_);
+    const std::string text = fileText();
     // A file the reader would refuse is never written: the old one stays readable.
     if (text.size() > kMaxFileBytes) {
         if (loggedFailures_.insert("limit").second)
@@ -409,7 +477,7 @@ bool SettingsStore::save() {
         reportFailure("the settings would pass their size limit");
         return false;
     }
-    const FileReplaceResult written = replaceFile(path_, text);
+    const FileReplaceResult written = writer_(path_, text);
     if (!written) {
         const std::string failure = std::string(written.step) + ": " + std::strerror(written.error);
         if (loggedFailures_.insert(failure).second) {

@@ -2,10 +2,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/file_replace.h"
 
 namespace engine {
 
@@ -48,7 +54,13 @@ public:
     // store starts empty. A file that cannot be read, after a few tries, or that is no
     // regular file, is left exactly as it is: the store starts empty and keeps its values in
     // memory only, never writing over that file (see isPersistent).
-    SettingsStore(std::string folder, const std::string& appName, FileReader reader = readFile);
+    //
+    // `writer` replaces the file with a new text (replaceFile unless given another); a
+    // benchmark gives one that keeps the text, to time what a save costs the game without
+    // the disk's time.
+    using FileWriter = std::function<FileReplaceResult(const std::string& path, const std::string& text)>;
+    SettingsStore(std::string folder, const std::string& appName, FileReader reader = readFile,
+                  FileWriter writer = replaceFile);
 
     // A store with no file at all: values live in memory only (isPersistent is false), and
     // nothing is read or written. What an app gets that opened no data folder.
@@ -70,6 +82,25 @@ public:
     // writes nothing.
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
+
+    // Keys that a caller writes together again and again (a saved game's cells), named once.
+    // A store finds each key's entry on the group's first write and keeps it, so a later
+    // write of the group compares values instead of looking keys up by name.
+    class KeyGroup {
+    public:
+        explicit KeyGroup(std::vector<std::string> keys);
+        size_t size() const { return keys_.size(); }
+        const std::string& operator[](size_t i) const { return keys_[i]; }
+
+    private:
+        friend class SettingsStore;
+        std::vector<std::string> keys_;
+        uint64_t id_;  // names the group in each store's table of kept entries
+    };
+    // Sets group[i] to values[i] for every key, exactly as that many setInt calls inside one
+    // Batch would: one replace of the file, none when no value changed. `values` holds one
+    // value per key; a mismatch is a caller's fault and writes nothing.
+    void setInts(const KeyGroup& group, std::span<const int> values);
 
     // Changes made while a Batch is alive stay in memory (getInt and getBool see them); when
     // the outermost batch ends they are written together in one replace of the file, so a
@@ -115,6 +146,7 @@ private:
 
     std::string folder_;
     std::string path_;
+    FileWriter writer_;
     std::string header_;
     std::map<std::string, Value> values_;
     int batchDepth_ = 0;
@@ -123,6 +155,36 @@ private:
     bool unsynced_ = false;  // the file was replaced since the last folder sync
     std::set<std::string> loggedFailures_;  // each failed step with its error, logged once
     FailureListener failureListener_;
+
+    // Entries of values_ kept to spare lookups and walks of the map on every save. Entries
+    // of a std::map stay where they are until erased, and the store never erases one after
+    // its load; a store moved from forgets them, as its values went with the move.
+    struct KeptEntries {
+        // Per KeyGroup, its keys' entries (null until first written).
+        std::unordered_map<uint64_t, std::vector<Value*>> byGroup;
+        // Every entry in key order with its key as the file spells it, for fileText.
+        struct FileLine {
+            const Value* value;
+            std::string encodedKey;
+        };
+        std::vector<FileLine> fileLines;
+        size_t longestText = 0;      // the longest text these lines can make
+        bool fileLinesStale = true;  // a key was added since fileLines was made
+        KeptEntries() = default;
+        KeptEntries(KeptEntries&& other) noexcept { *this = std::move(other); }
+        KeptEntries& operator=(KeptEntries&& other) noexcept {
+            byGroup = std::move(other.byGroup);
+            fileLines = std::move(other.fileLines);
+            longestText = other.longestText;
+            fileLinesStale = other.fileLinesStale;
+            other.byGroup.clear();
+            other.fileLines.clear();
+            other.fileLinesStale = true;
+            return *this;
+        }
+    };
+    KeptEntries kept_;
+    std::string fileText();
 };
 
 // How an app's data folder is found: its folder name under the per-user data home, and the

@@ -1,6 +1,7 @@
 // Timeline playback: frame counting, looping and frame events.
 #include "engine/timeline.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -12,7 +13,7 @@ void Timeline::play(int start, int end, bool loop) {
     loop_ = loop;
     frame_ = start;
     playing_ = end > start || loop;
-    remember(std::to_string(start) + "-" + std::to_string(end) + (loop ? " loop" : ""));
+    remember(start, end, loop);
     applyFrame(frame_);
     fireEventsBetween(start - 0.5, start);
 }
@@ -29,14 +30,26 @@ void Timeline::gotoFrameAndPause(int frame) {
     frame_ = frame;
     loop_ = false;
     playing_ = false;
-    remember(std::to_string(frame) + "-" + std::to_string(frame));
+    remember(frame, frame, false);
     applyFrame(frame_);
 }
 
-void Timeline::remember(std::string entry) {
+void Timeline::remember(int start, int end, bool loop) {
     // Only the recent requests are kept: the scene lives as long as the process.
-    if (playLog_.size() >= kPlayLogLength) playLog_.erase(playLog_.begin());
-    playLog_.push_back(std::move(entry));
+    playLog_[playLogNext_] = {start, end, loop};
+    playLogNext_ = (playLogNext_ + 1) % kPlayLogLength;
+    playLogSize_ = std::min(playLogSize_ + 1, kPlayLogLength);
+}
+
+std::vector<std::string> Timeline::getPlayLog() const {
+    std::vector<std::string> log;
+    log.reserve(playLogSize_);
+    const size_t oldest = (playLogNext_ + kPlayLogLength - playLogSize_) % kPlayLogLength;
+    for (size_t i = 0; i < playLogSize_; ++i) {
+        const PlayRequest& r = playLog_[(oldest + i) % kPlayLogLength];
+        log.push_back(std::to_string(r.start) + "-" + std::to_string(r.end) + (r.loop ? " loop" : ""));
+    }
+    return log;
 }
 
 void Timeline::fireEventsBetween(double from, double to) {

@@ -3,6 +3,7 @@
 // it animates; property tracks are applied through applyFrame.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,9 +42,10 @@ public:
     // Called with the event's name when playback reaches its frame.
     void setFrameEventCallback(std::function<void(const std::string&)> cb) { onEvent_ = std::move(cb); }
 
-    // The latest play requests (at most kPlayLogLength), "start-end" or "start-end loop".
+    // The latest play requests (at most kPlayLogLength), oldest first, "start-end" or
+    // "start-end loop". Kept as numbers and worded only here: plays are many, reads are rare.
     static constexpr size_t kPlayLogLength = 32;
-    const std::vector<std::string>& getPlayLog() const { return playLog_; }
+    std::vector<std::string> getPlayLog() const;
 
     void step(float dt) override;
     bool isDone() const override { return false; }
@@ -56,7 +58,7 @@ protected:
 
 private:
     void fireEventsBetween(double from, double to);
-    void remember(std::string entry);
+    void remember(int start, int end, bool loop);
 
     int duration_;
     int start_ = 0, end_ = 0;
@@ -70,7 +72,13 @@ private:
     };
     std::vector<Event> events_;
     std::function<void(const std::string&)> onEvent_;
-    std::vector<std::string> playLog_;
+    struct PlayRequest {
+        int start, end;
+        bool loop;
+    };
+    std::array<PlayRequest, kPlayLogLength> playLog_{};  // a ring: the next entry goes at playLogNext_
+    size_t playLogNext_ = 0;
+    size_t playLogSize_ = 0;
 };
 
 }  // namespace engine

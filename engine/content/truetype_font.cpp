@@ -271,7 +271,11 @@ const Glyph& GlyphAtlas::glyph(char32_t codepoint) {
 }
 
 float GlyphAtlas::kerning(char32_t left, char32_t right) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) * scale_;
+    const uint64_t pair = static_cast<uint64_t>(left) << 32 | right;
+    if (const auto kept = kernings_.find(pair); kept != kernings_.end()) return kept->second;
+    const float k = static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) * scale_;
+    if (kernings_.size() < kMaxKeptKernings) kernings_.emplace(pair, k);
+    return k;
 }
 
 void clearFontCache() {

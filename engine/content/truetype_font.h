@@ -1,9 +1,11 @@
 // TrueType fonts rasterised with stb_truetype into glyph atlas textures, one atlas a size.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/sprite.h"
@@ -69,6 +71,10 @@ private:
     float ascent_ = 0, lineHeight_ = 0;
     std::map<char32_t, Glyph> glyphs_;
     std::vector<Ref<Texture>> pages_;
+    // Kerning of pairs asked before (left << 32 | right): the font's table lookup costs far
+    // more than the layout around it, and a label's text (a score) is laid out again and again.
+    static constexpr size_t kMaxKeptKernings = 4096;
+    mutable std::unordered_map<uint64_t, float> kernings_;
 };
 
 // Drops every cached font and atlas (tests and tools that start over).

@@ -329,3 +329,22 @@ TEST_F(ContentLayoutTimelineTest, ATrackFollowsItsPathAfterEveryChangeOfTheTree)
         }
     }
 }
+
+// The play log is what scene tests read to know which range a timeline was asked to play.
+TEST_F(ContentLayoutTimelineTest, ThePlayLogKeepsTheLatestRequestsOldestFirst) {
+    start();
+    EXPECT_TRUE(layout.timeline->getPlayLog().empty());
+    layout.timeline->play(30, 10, false);  // a reversed range is played forwards
+    layout.timeline->play(0, 60, true);
+    layout.timeline->gotoFrameAndPause(45);
+    EXPECT_TRUE(layout.timeline->playAnimation("enter", false));
+    EXPECT_EQ(layout.timeline->getPlayLog(), (std::vector<std::string>{"10-30", "0-60 loop", "45-45", "0-60"}));
+
+    const size_t kept = Timeline::kPlayLogLength;
+    for (int i = 0; i < static_cast<int>(kept) + 5; ++i) layout.timeline->play(i, i + 1, i % 2 == 1);
+    const std::vector<std::string> log = layout.timeline->getPlayLog();
+    ASSERT_EQ(log.size(), kept);
+    EXPECT_EQ(log.front(), "5-6 loop");
+    EXPECT_EQ(log[1], "6-7");
+    EXPECT_EQ(log.back(), std::to_string(kept + 4) + "-" + std::to_string(kept + 5));
+}

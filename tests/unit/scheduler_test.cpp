@@ -1,4 +1,5 @@
 // Keyed one-shots, repeating intervals and the safety rules of the scheduler.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,3 +118,34 @@ TEST_F(SchedulerTest, EntriesAddedDuringAFrameStartCountingNextFrame) {
     EXPECT_EQ(fired, std::vector<int64_t>{2});
 }
 
+
+// Leaving and entering the scene pauses and resumes a node's schedules; the scheduler skips
+// nodes it holds nothing for, so it must still know a node whose earlier entries died.
+TEST_F(SchedulerTest, LeavingAndEnteringPausesTheLiveEntriesAfterDeadOnesWereDropped) {
+    struct Case {
+        const char* what;
+        std::function<void(Node&)> before;  // what happens to the node's entries first
+    };
+    int ticks = 0;
+    const auto tick = [&](float) { ++ticks; };
+    const std::vector<Case> cases = {
+        {"a key cancelled and scheduled again", [&](Node& n) { n.unschedule("t"); n.schedule(tick, 0.0f, "t"); }},
+        {"a one-shot fired beside the schedule", [&](Node& n) { n.scheduleOnce([](float) {}, 0.0f, "once"); }},
+        {"every entry cancelled, then one scheduled", [&](Node& n) { n.unscheduleAllCallbacks(); n.schedule(tick, 0.0f, "t"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto node = addNode();
+        node->schedule(tick, 0.0f, "t");
+        c.before(*node);
+        frames(2);  // the dead entries are dropped after the frame
+        ticks = 0;
+        node->removeFromParent(false);
+        frames(3);
+        EXPECT_EQ(ticks, 0) << "paused while out of the scene";
+        scene->addChild(node.get());
+        frames(3);
+        EXPECT_EQ(ticks, 3) << "resumed when back";
+        node->removeFromParent();
+    }
+}

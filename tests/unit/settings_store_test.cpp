@@ -741,6 +741,115 @@ TEST(SettingsBatch, ChangesReachTheFileTogetherWhenTheOutermostBatchEnds) {
 
 // ---------------------------------------------------------------------------------------------
 
+// A group write must leave exactly what the same setInt calls in one batch leave: the same
+// file, replaced at the same steps. Each step runs on two stores side by side, one written
+// through the group and one key by key; other writes between the steps go to both.
+TEST(SettingsKeyGroup, WritesWhatItsKeysSetOneByOneInABatchWould) {
+    const SettingsStore::KeyGroup group({"cell0", "cell1", "flag", "score"});
+    struct Step {
+        const char* what;
+        std::function<void(SettingsStore&)> between;  // writes of others before the group's
+        std::vector<int> values;
+    };
+    const auto none = [](SettingsStore&) {};
+    const std::vector<Step> steps = {
+        {"first write: new keys beside one the file had", none, {1, 2, 0, 10}},
+        {"nothing changed", none, {1, 2, 0, 10}},
+        {"one value changed", none, {1, 3, 0, 10}},
+        {"a key of the group changed by another writer, then written back",
+         [](SettingsStore& s) { s.setInt("cell0", 9); }, {1, 3, 0, 10}},
+        {"a key of the group stored as a flag by another writer, then as a number",
+         [](SettingsStore& s) { s.setBool("flag", false); }, {1, 3, 0, 10}},
+        {"a key outside the group changed with the group unchanged",
+         [](SettingsStore& s) { s.setInt("other", 5); }, {1, 3, 0, 10}},
+        {"every value changed", none, {-4, 0, 7, 2147483647}},
+    };
+    TempDir byGroupDir, oneByOneDir;
+    for (const TempDir* dir : {&byGroupDir, &oneByOneDir}) writeFile(*dir / "settings.txt", kHeader + "int cell1 2\n");
+    SettingsStore byGroup(byGroupDir.path(), kAppName);
+    SettingsStore oneByOne(oneByOneDir.path(), kAppName);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.between(byGroup);
+        step.between(oneByOne);
+        const ino_t groupInode = inodeOf(byGroup.filePath());
+        const ino_t oneByOneInode = inodeOf(oneByOne.filePath());
+        byGroup.setInts(group, step.values);
+        {
+            SettingsStore::Batch batch(oneByOne);
+            for (size_t i = 0; i < group.size(); ++i) oneByOne.setInt(group[i], step.values[i]);
+        }
+        EXPECT_EQ(readFile(byGroup.filePath()), readFile(oneByOne.filePath()));
+        EXPECT_EQ(byGroup.all(), oneByOne.all());
+        EXPECT_EQ(inodeOf(byGroup.filePath()) != groupInode, inodeOf(oneByOne.filePath()) != oneByOneInode)
+            << "the file is replaced at the same steps";
+    }
+    EXPECT_EQ(SettingsStore(byGroupDir.path(), kAppName).getInt("score", 0), 2147483647);
+}
+
+// Each store keeps its own entries of a group, and a store moved into another place takes
+// them along.
+TEST(SettingsKeyGroup, EachStoreAndAMovedStoreWriteTheirOwnValues) {
+    const SettingsStore::KeyGroup group({"a", "b"});
+    TempDir first, second;
+    SettingsStore one(first.path(), kAppName);
+    SettingsStore two(second.path(), kAppName);
+    one.setInts(group, std::vector<int>{1, 2});
+    two.setInts(group, std::vector<int>{3, 4});
+    EXPECT_EQ(readFile(one.filePath()), kHeader + "int a 1\nint b 2\n");
+    EXPECT_EQ(readFile(two.filePath()), kHeader + "int a 3\nint b 4\n");
+
+    SettingsStore moved = std::move(one);
+    moved.setInts(group, std::vector<int>{5, 2});
+    EXPECT_EQ(readFile(moved.filePath()), kHeader + "int a 5\nint b 2\n");
+    EXPECT_EQ(moved.getInt("a", 0), 5);
+
+    SettingsStore memory = SettingsStore::inMemory();
+    memory.setInts(group, std::vector<int>{7, 8});
+    memory = std::move(two);  // the entries kept for the in-memory values must not outlive them
+    memory.setInts(group, std::vector<int>{3, 9});
+    EXPECT_EQ(readFile(memory.filePath()), kHeader + "int a 3\nint b 9\n");
+}
+
+// The store keeps its lines between writes; a key added in any way (a load, a single
+// write, a group's first write) must reach the next file in its sorted place, spelled as the
+// file spells it.
+TEST(SettingsStore, EveryWriteHoldsEveryKeyAddedSinceTheLastOne) {
+    TempDir dir;
+    writeFile(dir / "settings.txt", kHeader + "int m 1\n");
+    SettingsStore store(dir.path(), kAppName);
+    const SettingsStore::KeyGroup group({"b", "x y"});
+    struct Step {
+        std::function<void()> write;
+        std::string file;
+    };
+    const std::vector<Step> steps = {
+        {[&] { store.setInt("m", -2147483647 - 1); }, "int m -2147483648\n"},
+        {[&] { store.setBool("a=", true); }, "bool a%3D true\nint m -2147483648\n"},
+        {[&] { store.setInts(group, std::vector<int>{7, 8}); }, "bool a%3D true\nint b 7\nint m -2147483648\nint x%20y 8\n"},
+        {[&] { store.setBool("a=", false); }, "bool a%3D false\nint b 7\nint m -2147483648\nint x%20y 8\n"},
+        {[&] { store.setInts(group, std::vector<int>{7, 9}); }, "bool a%3D false\nint b 7\nint m -2147483648\nint x%20y 9\n"},
+        {[&] { store.setInt("c", 0); }, "bool a%3D false\nint b 7\nint c 0\nint m -2147483648\nint x%20y 9\n"},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].write();
+        EXPECT_EQ(readFile(store.filePath()), kHeader + steps[i].file) << "step " << i;
+    }
+}
+
+TEST(SettingsKeyGroup, ValuesThatDoNotMatchTheKeysWriteNothing) {
+    const SettingsStore::KeyGroup group({"a", "b"});
+    LogCapture logs;
+    SettingsStore store = SettingsStore::inMemory();
+    store.setInts(group, std::vector<int>{1});
+    store.setInts(group, std::vector<int>{1, 2, 3});
+    EXPECT_TRUE(store.all().empty());
+    EXPECT_EQ(logs.count({"2 keys", "1 values"}), 1) << logs.text();
+    EXPECT_EQ(logs.count({"2 keys", "3 values"}), 1) << logs.text();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 // A reader that fails its first `failures` calls with `error`, then reads for real.
 SettingsStore::FileReader failingReader(int error, int failures, int& calls) {
     return [error, failures, &calls](const std::string& path, std::string& text, int& err) {
