@@ -3,11 +3,15 @@
 #include "Classes/rules/replay_play.h"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 #include <tuple>
 
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_rows.h"
 #include "Classes/rules/row_pattern.h"
+#include "Classes/rules/scoring.h"
 
 namespace rules {
 
@@ -55,14 +59,26 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
     return "action " + std::to_string(k) + " is of no kind the rules know";
 }
 
-// The turn after an action, step by step until the board is at rest.
-std::string settleAfter(Game& g, int k, RandomSource& random, Events& events) {
+// The turn after an action, step by step until the board is at rest; with `rows`, each row
+// it deals is checked against the row rules as it is dealt.
+std::string settleAfter(Game& g, int k, RandomSource& random, Events& events, DealableRows* rows) {
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
+        const size_t takenBefore = g.givenRows.taken;
+        const int scoreBefore = g.score, bestBefore = g.best;
         events.clear();
         const bool changed = g.step(random, events);
         if (g.givenRows.missing > 0)
             return "action " + std::to_string(k) + " needs a row past the replay's last (" +
                    std::to_string(g.givenRows.rows.size()) + " rows)";
+        if (rows) {
+            // A step that scores deals nothing, and one that deals scores nothing: the
+            // library chosen on the way comes before any row dealt after it.
+            if (std::any_of(events.begin(), events.end(), [](const Event& e) { return std::holds_alternative<LibraryChosen>(e); }))
+                rows->libraryChosen(scoreBefore, bestBefore, g.roundCount);
+            for (size_t r = takenBefore; r < g.givenRows.taken; ++r)
+                if (!rows->deal(g.givenRows.rows[r], levelForScore(g.score), g.fixedChance))
+                    return "row " + std::to_string(r + 1) + " is not one the rules can deal there";
+        }
         if (!changed) return {};
     }
     return "action " + std::to_string(k) + " does not come to rest";
@@ -126,6 +142,14 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         outcome.refusal = "the replay does not start where a game starts (score 0, no continue taken)";
         return outcome;
     }
+    std::optional<DealableRows> rows;
+    if (checks.rowsTheRulesDeal) {
+        if (const std::string problem = DealableRows::startProblem(replay.start); !problem.empty()) {
+            outcome.refusal = "the replay's start has " + problem + ", which the rules never deal from";
+            return outcome;
+        }
+        rows.emplace(replay.start);
+    }
     g.givenRows.rows = replay.rowsDealt;
     g.givenRows.only = true;
 
@@ -143,7 +167,7 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         const int k = static_cast<int>(i) + 1;
         events.clear();
         std::string refusal = playAction(g, k, actions[i], random, events);
-        if (refusal.empty()) refusal = settleAfter(g, k, random, events);
+        if (refusal.empty()) refusal = settleAfter(g, k, random, events, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;
