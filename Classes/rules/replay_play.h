@@ -21,9 +21,11 @@ Game gameAtReplayStart(const Replay& replay);
 struct ReplayChecks {
     // Every row dealt is one the row rules can deal at that point (replay_rows.h).
     bool rowsTheRulesDeal = true;
-    // The replay starts where every game starts: score 0 and no continue taken. A score
-    // from before its start was earned by moves it does not hold (a resumed game's), so a
-    // score ranked on the replay's moves alone must start from nothing.
+    // The replay starts where every game starts: an empty board (which the first turn fills
+    // from the replay's rows), score 0 and no continue taken. A replay from a later board
+    // (a resumed game's, or one begun at the first move after the fill) holds a score and a
+    // board it does not show how they were made, so a score ranked on the replay alone must
+    // start from nothing.
     bool startsAtNewGame = false;
 };
 
@@ -38,7 +40,9 @@ struct ReplayOutcome {
 };
 
 // Plays every action on gameAtReplayStart, the board settling after each as the game's does.
-// Refused: a replay the code cannot hold; a start that is not at rest; a move that is not
+// A start on an empty board is a new game: its first turn runs (dealing the replay's first
+// rows) before the first action. Refused: a replay the code cannot hold; any other start
+// that is not at rest; a move that is not
 // one `drop` takes (no block with its leftmost cell there, or a slide the rules stop); an
 // undo with no move to take back; a continue before the game is over or with none left;
 // a turn that needs a row past the replay's last, or rows left when the last action is

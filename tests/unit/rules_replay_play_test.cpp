@@ -11,6 +11,7 @@
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
 #include "tests/unit/replay_recording.h"
+#include "tests/unit/replay_tampering.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ const std::vector<rules_test::RecordedGameSetup>& recordedSetups() {
             out.push_back({seed + 10, 12, 1500, 200, 6, 80});
             out.push_back({seed + 20, 45, 0, 200, 10, 100});
             out.push_back({seed + 30, 45, 2500, 200, 3, 60});
+            // From the board of the first move, as a replay begun there (a resumed game's).
+            out.push_back({seed + 40, 12, 0, 200, 6, 80, 85, false});
         }
         return out;
     }();
@@ -220,10 +223,16 @@ TEST(RulesReplayPlay, WhatTheRulesRefuseIsRefusedWithItsReason) {
         {"a start with a full row",
          [](rules::Replay& r) { r.start.grid[0] = {2, 2, 1, 3, 3, 3, 1, 1}; r.start.looks.insert(r.start.looks.begin() + 1, rules::BlockLook{1, false}); r.start.looks.insert(r.start.looks.begin() + 3, rules::BlockLook{1, false}); },
          {}, "the replay's start is not a board at rest", 0},
-        {"a start with a score, for a ranked score", [](rules::Replay& r) { r.start.score = 10; r.start.best = 10; }, {.startsAtNewGame = true},
-         "the replay does not start where a game starts (score 0, no continue taken)", 0},
-        {"a start after a continue, for a ranked score", [](rules::Replay& r) { r.start.continueCount = 1; }, {.startsAtNewGame = true},
-         "the replay does not start where a game starts (score 0, no continue taken)", 0},
+        {"a board after the first rows, for a ranked score", [](rules::Replay&) {}, {.startsAtNewGame = true},
+         "the replay does not start where a game starts (an empty board, score 0, no continue taken)", 0},
+        {"an empty board with a score, for a ranked score",
+         [](rules::Replay& r) { r.start.grid = {}; r.start.looks.clear(); r.start.score = 10; r.start.best = 10; }, {.startsAtNewGame = true},
+         "the replay does not start where a game starts (an empty board, score 0, no continue taken)", 0},
+        {"an empty board after a continue, for a ranked score",
+         [](rules::Replay& r) { r.start.grid = {}; r.start.looks.clear(); r.start.continueCount = 1; }, {.startsAtNewGame = true},
+         "the replay does not start where a game starts (an empty board, score 0, no continue taken)", 0},
+        {"a new game's first turn short of rows", [](rules::Replay& r) { r.start.grid = {}; r.start.looks.clear(); r.rowsDealt.resize(1); }, {},
+         "the new game's first turn needs a row past the replay's last (1 rows)", 0},
         {"what the code cannot hold", [](rules::Replay& r) { r.start.looks.pop_back(); }, {},
          "the replay cannot be played: " + rules::replayFormatProblem([] { rules::Replay b = smallBoard(); b.start.looks.pop_back(); return b; }()), 0},
     };
@@ -241,7 +250,7 @@ TEST(RulesReplayPlay, WhatTheRulesRefuseIsRefusedWithItsReason) {
     rules::Replay plain = smallBoard();
     plain.actions = {ReplayAction::move(0, 0, 1), ReplayAction::undo()};
     plain.rowsDealt.resize(1);
-    EXPECT_TRUE(rules::playReplay(plain, {.startsAtNewGame = true}).ok) << rules::playReplay(plain, {.startsAtNewGame = true}).refusal;
+    EXPECT_TRUE(rules::playReplay(plain).ok) << rules::playReplay(plain).refusal;
 }
 
 // The row check reads the game as it stands at each deal: its level, its chance of a fixed
@@ -339,6 +348,27 @@ TEST(RulesReplayPlay, ARecordedGameCutAnywhereStillPlaysAndAlteredMovesAreRefuse
     }
     EXPECT_GT(refusedMoves, 5);
     EXPECT_GT(takenMoves, 0);
+}
+
+// Codes altered on the way: refused by the decoder or by the re-play, with their line.
+TEST(RulesReplayPlay, TamperedCodesAreRefusedWithTheirReason) {
+    const rules_test::RecordedGame game = rules_test::recordRandomGame({11, 12, 0, 80});
+    ASSERT_TRUE(rules::playReplay(game.replay, {.startsAtNewGame = true}).ok) << rules::playReplay(game.replay, {.startsAtNewGame = true}).refusal;
+    const std::vector<rules_test::TamperedCode> table = rules_test::tamperedCodes(game.replay);
+    ASSERT_EQ(table.size(), 6u);
+    for (const rules_test::TamperedCode& t : table) {
+        SCOPED_TRACE(t.what);
+        const rules::ReplayDecoding decoded = rules::decodeReplayCode(t.code);
+        if (!t.decodes) {
+            EXPECT_FALSE(decoded.replay);
+            EXPECT_EQ(decoded.refusal.line, t.refusal);
+            continue;
+        }
+        ASSERT_TRUE(decoded.replay) << decoded.refusal.line;
+        const rules::ReplayOutcome o = rules::playReplay(*decoded.replay, {.startsAtNewGame = t.ranksOnly});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.refusal, t.refusal);
+    }
 }
 
 TEST(RulesGivenRows, GivenRowsAreDealtInOrderAsTheyAreWithNothingDrawn) {
