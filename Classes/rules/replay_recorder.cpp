@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
 
 namespace rules {
@@ -64,9 +65,12 @@ void ReplayRecorder::moved(const Game& before, int row, int fromCol, int toCol) 
     changed();
 }
 
-void ReplayRecorder::rowDealt(const RowPattern& preview) {
+void ReplayRecorder::rowDealt(const RowPattern& preview, bool fixedRunRow) {
     if (state_ != State::Recording) return;  // before the first move it is part of the start
-    replay_.rowsDealt.push_back(preview);
+    RowPattern row = preview;
+    if (fixedRunRow)
+        for (int& cell : row) cell = encodePreviewCell(previewWidth(cell), previewColor(cell), false);
+    replay_.rowsDealt.push_back(row);
     changed();
 }
 

@@ -31,8 +31,10 @@ public:
     // `before` is the game as it stood when the block was picked up; the first move of a
     // game takes its start from it.
     void moved(const Game& before, int row, int fromCol, int toCol);
-    // A row dealt into the preview (its cells as the preview encodes them).
-    void rowDealt(const RowPattern& preview);
+    // A row dealt into the preview (its cells as the preview encodes them). A fixed run's
+    // row (`fixedRunRow`: the run goes on after it) enters the board without the break marks
+    // the game draws for it, so it is kept without them: a replay's row is what enters.
+    void rowDealt(const RowPattern& preview, bool fixedRunRow);
     void undone();
     void continueTaken();
 

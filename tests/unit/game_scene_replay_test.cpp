@@ -1,4 +1,5 @@
 // The scene's replay: each thing is recorded where the scene commits it, from the first move.
+#include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
 #include "game_scene_fixture.h"
 
@@ -43,6 +44,13 @@ protected:
         }
         return ReplayAction::move(-1, 0, 0);
     }
+    // The preview row as its blocks will enter: a fixed run's row without break marks.
+    rules::RowPattern previewAsItEnters() const {
+        rules::RowPattern row = scene->preData;
+        if (scene->isFixedMode)
+            for (int& v : row) v = rules::encodePreviewCell(rules::previewWidth(v), rules::previewColor(v), false);
+        return row;
+    }
     void expectCodeDecodesToReplay() {
         const rules::ReplayDecoding d = rules::decodeReplayCode(scene->replayRecorder.code());
         ASSERT_TRUE(d.replay.has_value()) << d.refusal.line;
@@ -68,7 +76,7 @@ TEST_F(SceneReplayTest, RecordsFromTheFirstMoveOnEachThingWhereTheSceneCommitsIt
     EXPECT_EQ(replay().start, atRest);
     EXPECT_EQ(replay().actions, std::vector<ReplayAction>{ReplayAction::move(3, 0, 3)});
     ASSERT_FALSE(replay().rowsDealt.empty());
-    EXPECT_EQ(replay().rowsDealt.back(), scene->preData);
+    EXPECT_EQ(replay().rowsDealt.back(), previewAsItEnters());
 
     scene->backPressed();
     settle();
@@ -76,7 +84,7 @@ TEST_F(SceneReplayTest, RecordsFromTheFirstMoveOnEachThingWhereTheSceneCommitsIt
     drag(3, 0, 1);
     settle();
     EXPECT_GT(replay().rowsDealt.size(), dealtBeforeMove);
-    EXPECT_EQ(replay().rowsDealt.back(), scene->preData);
+    EXPECT_EQ(replay().rowsDealt.back(), previewAsItEnters());
 
     scene->gameState = Over;
     scene->reLife();

@@ -25,7 +25,7 @@ struct RecordedGame {
     }
     void tellDeals() {
         for (const rules::Event& e : events)
-            if (const auto* d = std::get_if<rules::PreviewDealt>(&e)) recorder.rowDealt(d->preview);
+            if (const auto* d = std::get_if<rules::PreviewDealt>(&e)) recorder.rowDealt(d->preview, d->fixed);
     }
     // The block whose leftmost cell is (row, fromCol) released at toCol, then the turn.
     bool move(int row, int fromCol, int toCol) {
@@ -188,7 +188,7 @@ TEST(ReplayRecorderTest, NewGameStopAndGoingOn) {
     r.recorder.stop();
     EXPECT_FALSE(r.recorder.isRecording());
     r.recorder.moved(r.game, 0, 0, 1);
-    r.recorder.rowDealt(r.game.preview);
+    r.recorder.rowDealt(r.game.preview, false);
     EXPECT_EQ(r.recorder.replay(), nullptr);
 
     r.recorder.goOn(first);
@@ -211,8 +211,29 @@ TEST(ReplayRecorderTest, CodeFollowsEveryChange) {
     const uint64_t revision = r.recorder.revision();
     EXPECT_EQ(r.recorder.code(), once);
     EXPECT_EQ(r.recorder.revision(), revision);
-    r.recorder.rowDealt(model_test::previewOf("44440000"));
+    r.recorder.rowDealt(model_test::previewOf("44440000"), false);
     EXPECT_GT(r.recorder.revision(), revision);
     EXPECT_NE(r.recorder.code(), once);
     EXPECT_EQ(decoded(r.recorder.code()).rowsDealt.back(), model_test::previewOf("44440000"));
+}
+
+// A row is kept as it enters the board: a fixed run's row enters without the break marks the
+// game drew for it, any other row with them.
+TEST(ReplayRecorderTest, FixedRunRowsAreKeptWithoutTheirUnshownMarks) {
+    RecordedGame r;
+    r.game = gameOf({"22033300", "10000000"});
+    r.game.preview = model_test::previewOf("44440000");
+    r.recorder.beginGame();
+    ASSERT_TRUE(r.move(1, 0, 2));
+    const rules::RowPattern marked = {rules::encodePreviewCell(2, 3, true), rules::encodePreviewCell(2, 3, true), 0,
+                                      rules::encodePreviewCell(1, 5, false), 0, 0, 0, 0};
+    const rules::RowPattern unmarked = {rules::encodePreviewCell(2, 3, false), rules::encodePreviewCell(2, 3, false), 0,
+                                        rules::encodePreviewCell(1, 5, false), 0, 0, 0, 0};
+    const size_t before = r.recorder.replay()->rowsDealt.size();
+    r.recorder.rowDealt(marked, true);
+    r.recorder.rowDealt(marked, false);
+    const std::vector<rules::RowPattern>& rows = r.recorder.replay()->rowsDealt;
+    ASSERT_EQ(rows.size(), before + 2);
+    EXPECT_EQ(rows[before], unmarked);
+    EXPECT_EQ(rows[before + 1], marked);
 }
