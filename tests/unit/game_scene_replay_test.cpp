@@ -1,6 +1,8 @@
 // The scene's replay: each thing is recorded where the scene commits it, from the first move.
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_play.h"
+#include "game_model_fixture.h"
 #include "game_scene_fixture.h"
 
 using rules::ReplayAction;
@@ -160,3 +162,102 @@ TEST_F(SceneReplayTest, FirstGameAfterTheTutorial) {
     EXPECT_EQ(replay().actions, std::vector<ReplayAction>{move});
     expectCodeDecodesToReplay();
 }
+
+// Games played on the real scene as a player plays them (touches, the undo button, the
+// continue offer's button), from several seeds: at rest every so often and at the game's
+// end, the replay recorded so far, decoded and played again on the model, stands exactly
+// where the scene stands (board, looks, preview, score, best, continues).
+class SceneReplayPlaysBackTest : public SceneReplayTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    // The scene's game as the rules see it, its blocks read from the sprites.
+    rules::Game sceneGame() const {
+        rules::Game g = scene->model;
+        g.blocks.clear();
+        for (auto& b : scene->blocks) g.blocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, 0});
+        g.phase = scene->gameState == Over ? rules::Phase::Over : rules::Phase::Playing;
+        return g;
+    }
+    void expectReplayEndsHere(const std::string& when) {
+        SCOPED_TRACE(when);
+        const rules::ReplayDecoding d = rules::decodeReplayCode(scene->replayRecorder.code());
+        ASSERT_TRUE(d.replay.has_value()) << d.refusal.line;
+        const rules::ReplayOutcome outcome = rules::playReplay(*d.replay);
+        ASSERT_TRUE(outcome.ok) << outcome.refusal;
+        const rules::Game here = sceneGame();
+        EXPECT_TRUE(rules::sameAsReplayed(outcome.final, here))
+            << "score " << outcome.final.score << " vs " << here.score << ", stack " << outcome.final.stackHeight() << " vs "
+            << here.stackHeight();
+        ++checks;
+    }
+    // A random block a random way, as the bot plays when it takes no hint.
+    void randomDrag() {
+        Block* block = scene->blocks[static_cast<size_t>(engine::randomInt(0, static_cast<int>(scene->blocks.size()) - 1))].get();
+        const float cells = static_cast<float>(engine::randomInt(-3, 3));
+        auto& touch = engine::Director::instance().touchDispatcher();
+        const engine::Vec2 from = block->getPosition();
+        const std::vector<engine::Vec2> path = tools::quarterCellDrag(from, cells);
+        touch.touchBegan(1, from);
+        for (const engine::Vec2 at : path) touch.touchMoved(1, at);
+        touch.touchEnded(1, path.back());
+    }
+    bool answerContinueOffer() {
+        for (engine::Node* layer : {scene->continueLayer, scene->continueFirstTimeLayer}) {
+            if (!layer || !layer->isVisible() || !tools::findTapTarget(layer, "Button_playad")) continue;
+            engine::Node* button = tools::findTapTarget(layer, "Button_playad");
+            auto& touches = engine::Director::instance().touchDispatcher();
+            touches.touchBegan(9, tools::nodeCentre(button));
+            touches.touchEnded(9, tools::nodeCentre(button));
+            return true;
+        }
+        return false;
+    }
+    // Whether the turn has nothing left to do: one more step of it on the model changes nothing.
+    bool turnIsOver() const {
+        rules::Game g = sceneGame();
+        model_test::CyclingDraws draws;
+        rules::Events events;
+        return !g.step(draws, events);
+    }
+    int checks = 0;
+};
+
+TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
+    engine::seedRandom(GetParam());
+    store->setInt(rules::keys::roundCount, static_cast<int>(3 + GetParam() % 3));  // easy and later games
+    host->rewardedReady = true;
+    start();
+    int moves = 0, undos = 0, lastChecked = 0;
+    for (int tick = 0; tick < 20000 && !(scene->resultLayer && scene->resultLayer->isVisible()); ++tick) {
+        frames(6);
+        if (scene->gameState == Over) {
+            if (answerContinueOffer()) frames(90);
+            continue;
+        }
+        if (scene->gameState != Playing || scene->gameIsBusy() || scene->addingRow || scene->blocks.empty()) continue;
+        if (!turnIsOver()) continue;
+        if (moves >= lastChecked + 10) {
+            expectReplayEndsHere("at rest after action " + std::to_string(moves));
+            lastChecked = moves;
+        }
+        if (moves > 0 && engine::randomInt(0, 99) < 8) {
+            scene->backNum = 3;
+            scene->backPressed();
+            ++undos;
+            continue;
+        }
+        randomDrag();
+        if (scene->replayRecorder.hasStarted()) moves = static_cast<int>(scene->replayRecorder.replay()->actions.size());
+    }
+    ASSERT_TRUE(scene->resultLayer && scene->resultLayer->isVisible()) << "the game did not end";
+    expectReplayEndsHere("at the game's end");
+    const rules::Replay& r = replay();
+    const auto count = [&r](rules::ReplayActionKind kind) {
+        return std::count_if(r.actions.begin(), r.actions.end(), [kind](const ReplayAction& a) { return a.kind == kind; });
+    };
+    EXPECT_GE(count(rules::ReplayActionKind::Move), 10);
+    EXPECT_EQ(count(rules::ReplayActionKind::Continue), scene->continueCount);
+    EXPECT_GE(checks, 2);
+    RecordProperty("undos", undos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SceneReplayPlaysBackTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
