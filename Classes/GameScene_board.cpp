@@ -350,12 +350,12 @@ void GameScene::dropBlock(Block* block) {
     block->isHinting = false;
     const CellIndex first = markerCell(block, 0);
     if (first.col != pickCol || first.row != pickRow) {
+        recordMove(pickRow, pickCol, first.col);  // before the move's own row is asked for
         addRowPending = true;
         undoMap = pickMap;
         model.undoBlocks = pickBlocks;
         lastStepUsed = false;
         hasLastStep = true;
-        recordMove(pickRow, pickCol, first.col);
         playEffect("res/sound/block_drop.mp3");
         // One tutorial step per drop: each call leaves 0 or 6 behind.
         if (gameState == TutorialStep3) changeGameState(Playing);

@@ -3,10 +3,6 @@
 
 void GameScene::recordMove(int row, int fromCol, int toCol) {
     if (!replayRecorder.isRecording()) return;
-    if (replayRecorder.hasStarted()) {
-        replayRecorder.moved(model, row, fromCol, toCol);  // the start is taken already
-        return;
-    }
     // The board before the move is the one of the pick-up: the held block's cells are out of
     // `map` until it lands.
     rules::Game before = model;

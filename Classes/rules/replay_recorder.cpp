@@ -34,6 +34,26 @@ ReplayStart replayStartOf(const Game& game) {
     return start;
 }
 
+namespace {
+// The probe's steps draw numbers only for the library choice and drift, which it throws away.
+class NoDraws : public RandomSource {
+public:
+    int draw(int lo, int) override { return lo; }
+};
+}  // namespace
+
+bool turnIsOver(const Game& game) {
+    Game probe = game;
+    probe.phase = Phase::Playing;  // moves are recorded in play only
+    // Its deals take no row at all: a generated one would redraw until it differs from the
+    // last, which fixed answers never do.
+    probe.givenRows = {};
+    probe.givenRows.only = true;
+    NoDraws draws;
+    Events events;
+    return !probe.step(draws, events);
+}
+
 void ReplayRecorder::changed() { ++revision_; }
 
 void ReplayRecorder::beginGame() {
@@ -56,6 +76,10 @@ void ReplayRecorder::goOn(Replay replay) {
 
 void ReplayRecorder::moved(const Game& before, int row, int fromCol, int toCol) {
     if (state_ == State::Off) return;
+    if (!turnIsOver(before)) {
+        beginGame();
+        return;
+    }
     if (state_ == State::WaitingForFirstMove) {
         replay_ = Replay{};
         replay_.start = replayStartOf(before);

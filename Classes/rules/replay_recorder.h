@@ -16,6 +16,10 @@ namespace rules {
 // counters the row rules read.
 ReplayStart replayStartOf(const Game& game);
 
+// Whether the turn has no step left to run on this game: nothing would fall, clear or come
+// in. A replay plays each action on a board at rest, so only such a move can be kept.
+bool turnIsOver(const Game& game);
+
 class ReplayRecorder {
 public:
     // A new game, or a resumed one whose replay is not kept: the replay starts with the first
@@ -29,7 +33,10 @@ public:
 
     // A move committed: the block at (row, fromCol) released with its leftmost cell at toCol.
     // `before` is the game as it stood when the block was picked up; the first move of a
-    // game takes its start from it.
+    // game takes its start from it. The scene takes a touch between two steps of a turn (a
+    // row cleared, the blocks above not yet fallen): a move made there cannot be played
+    // back, so the replay so far is dropped and a new one starts at the next move made on a
+    // board at rest.
     void moved(const Game& before, int row, int fromCol, int toCol);
     // A row dealt into the preview (its cells as the preview encodes them). A fixed run's
     // row (`fixedRunRow`: the run goes on after it) enters the board without the break marks

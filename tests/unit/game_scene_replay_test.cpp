@@ -2,7 +2,6 @@
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
-#include "game_model_fixture.h"
 #include "game_scene_fixture.h"
 
 using rules::ReplayAction;
@@ -16,7 +15,15 @@ protected:
     }
     // Frames until the board is at rest and the turn has nothing left to do.
     void settle() {
-        for (int i = 0; i < 600 && (scene->gameIsBusy() || scene->blocksIsRunningAction() || i < 30); ++i) frames(1);
+        for (int i = 0; i < 600 && (scene->gameIsBusy() || scene->addingRow || !rules::turnIsOver(sceneGame()) || i < 30); ++i) frames(1);
+    }
+    // The scene's game as the rules see it, its blocks read from the sprites.
+    rules::Game sceneGame() const {
+        rules::Game g = scene->model;
+        g.blocks.clear();
+        for (auto& b : scene->blocks) g.blocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, 0});
+        g.phase = scene->gameState == Over ? rules::Phase::Over : rules::Phase::Playing;
+        return g;
     }
     const rules::Replay& replay() {
         const rules::Replay* r = scene->replayRecorder.replay();
@@ -134,7 +141,7 @@ TEST_F(SceneReplayTest, RestartStartsANewReplay) {
     ASSERT_GE(move.row, 0);
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
     EXPECT_EQ(replay().start, atRest);
-    EXPECT_EQ(replay().start.score, 0);
+    EXPECT_EQ(replay().start.continueCount, 0);  // (its score is what the first turn's rows cleared)
     EXPECT_EQ(replay().actions.size(), 1u);
     expectCodeDecodesToReplay();
 }
@@ -167,16 +174,16 @@ TEST_F(SceneReplayTest, FirstGameAfterTheTutorial) {
 // continue offer's button), from several seeds: at rest every so often and at the game's
 // end, the replay recorded so far, decoded and played again on the model, stands exactly
 // where the scene stands (board, looks, preview, score, best, continues).
-class SceneReplayPlaysBackTest : public SceneReplayTest, public ::testing::WithParamInterface<unsigned> {
+// How a test player plays: a seed, and whether it waits for the turn to be over before it
+// touches (an eager one touches whenever the scene takes a touch, also between two steps of
+// a turn, where the replay starts again).
+struct TestPlayer {
+    unsigned seed;
+    bool eager;
+};
+
+class SceneReplayPlaysBackTest : public SceneReplayTest, public ::testing::WithParamInterface<TestPlayer> {
 protected:
-    // The scene's game as the rules see it, its blocks read from the sprites.
-    rules::Game sceneGame() const {
-        rules::Game g = scene->model;
-        g.blocks.clear();
-        for (auto& b : scene->blocks) g.blocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, 0});
-        g.phase = scene->gameState == Over ? rules::Phase::Over : rules::Phase::Playing;
-        return g;
-    }
     void expectReplayEndsHere(const std::string& when) {
         SCOPED_TRACE(when);
         const rules::ReplayDecoding d = rules::decodeReplayCode(scene->replayRecorder.code());
@@ -212,21 +219,19 @@ protected:
         return false;
     }
     // Whether the turn has nothing left to do: one more step of it on the model changes nothing.
-    bool turnIsOver() const {
-        rules::Game g = sceneGame();
-        model_test::CyclingDraws draws;
-        rules::Events events;
-        return !g.step(draws, events);
-    }
+    bool turnIsOver() const { return rules::turnIsOver(sceneGame()); }
+    size_t actionsSoFar() const { return scene->replayRecorder.hasStarted() ? scene->replayRecorder.replay()->actions.size() : 0; }
     int checks = 0;
 };
 
 TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
-    engine::seedRandom(GetParam());
-    store->setInt(rules::keys::roundCount, static_cast<int>(3 + GetParam() % 3));  // easy and later games
+    const TestPlayer player = GetParam();
+    engine::seedRandom(player.seed);
+    store->setInt(rules::keys::roundCount, static_cast<int>(3 + player.seed % 3));  // easy and later games
     host->rewardedReady = true;
     start();
-    int moves = 0, undos = 0, lastChecked = 0;
+    size_t lastChecked = 0;
+    long movesMade = 0;
     for (int tick = 0; tick < 20000 && !(scene->resultLayer && scene->resultLayer->isVisible()); ++tick) {
         frames(6);
         if (scene->gameState == Over) {
@@ -234,30 +239,43 @@ TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
             continue;
         }
         if (scene->gameState != Playing || scene->gameIsBusy() || scene->addingRow || scene->blocks.empty()) continue;
-        if (!turnIsOver()) continue;
-        if (moves >= lastChecked + 10) {
-            expectReplayEndsHere("at rest after action " + std::to_string(moves));
-            lastChecked = moves;
+        if (!player.eager && !turnIsOver()) continue;
+        if (actionsSoFar() < lastChecked) lastChecked = 0;  // the replay started again
+        if (actionsSoFar() >= lastChecked + 10 && turnIsOver()) {
+            expectReplayEndsHere("at rest after action " + std::to_string(actionsSoFar()));
+            lastChecked = actionsSoFar();
         }
-        if (moves > 0 && engine::randomInt(0, 99) < 8) {
+        if (actionsSoFar() > 0 && engine::randomInt(0, 99) < 8) {
             scene->backNum = 3;
             scene->backPressed();
-            ++undos;
             continue;
         }
+        const size_t before = actionsSoFar();
         randomDrag();
-        if (scene->replayRecorder.hasStarted()) moves = static_cast<int>(scene->replayRecorder.replay()->actions.size());
+        if (actionsSoFar() > before) ++movesMade;
     }
     ASSERT_TRUE(scene->resultLayer && scene->resultLayer->isVisible()) << "the game did not end";
+    if (!scene->replayRecorder.hasStarted()) {
+        ASSERT_TRUE(player.eager) << "a player who waits for rest always has a replay";
+        return;  // the last move came mid-turn: no move since
+    }
     expectReplayEndsHere("at the game's end");
     const rules::Replay& r = replay();
     const auto count = [&r](rules::ReplayActionKind kind) {
         return std::count_if(r.actions.begin(), r.actions.end(), [kind](const ReplayAction& a) { return a.kind == kind; });
     };
-    EXPECT_GE(count(rules::ReplayActionKind::Move), 10);
-    EXPECT_EQ(count(rules::ReplayActionKind::Continue), scene->continueCount);
-    EXPECT_GE(checks, 2);
-    RecordProperty("undos", undos);
+    if (!player.eager) {
+        // One replay from the game's first move to its end.
+        EXPECT_EQ(count(rules::ReplayActionKind::Move), movesMade);
+        EXPECT_GE(movesMade, 10);
+        EXPECT_EQ(r.start.continueCount, 0);
+        EXPECT_GE(count(rules::ReplayActionKind::Undo), 1);
+        EXPECT_EQ(count(rules::ReplayActionKind::Continue), scene->continueCount);
+        EXPECT_GE(checks, 2);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SceneReplayPlaysBackTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+INSTANTIATE_TEST_SUITE_P(Players, SceneReplayPlaysBackTest,
+                         ::testing::Values(TestPlayer{1, false}, TestPlayer{2, false}, TestPlayer{3, false}, TestPlayer{4, false},
+                                           TestPlayer{5, false}, TestPlayer{6, false}, TestPlayer{1, true}, TestPlayer{2, true},
+                                           TestPlayer{3, true}));

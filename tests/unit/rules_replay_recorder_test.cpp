@@ -41,6 +41,18 @@ struct RecordedGame {
         }
         return false;
     }
+    // The first move the rules take, bottom row first; row -1 when there is none.
+    ReplayAction anyMove() {
+        for (const rules::GameBlock& b : game.blocks)
+            for (int c = 0; c < rules::kCols; ++c) {
+                const int index = game.indexOf(b.id);
+                if (!game.canDrop(index, c)) continue;
+                const ReplayAction m = ReplayAction::move(b.row, b.col, c);
+                EXPECT_TRUE(move(b.row, b.col, c));
+                return m;
+            }
+        return ReplayAction::move(-1, 0, 0);
+    }
     bool undo() {
         events.clear();
         if (!game.undo(random, events)) return false;
@@ -128,27 +140,28 @@ TEST(ReplayRecorderTest, StartsAtTheFirstMove) {
     EXPECT_EQ(replay->rowsDealt.back(), r.game.preview);  // the row dealt last is waiting
 }
 
-// A scripted game with moves and an undo: every action in order, every row dealt
-// after the start, and a code that decodes to exactly the replay.
-TEST(ReplayRecorderTest, KeepsMovesUndosContinuesAndEveryRowDealt) {
+// A scripted game with moves and an undo: every action in order, every row dealt after the
+// start, and a code that decodes to exactly the replay.
+TEST(ReplayRecorderTest, KeepsMovesUndosAndEveryRowDealt) {
     RecordedGame r;
     r.game = gameOf({"22033300", "10000000"});
     r.game.preview = model_test::previewOf("44440000");
     r.recorder.beginGame();
+    r.settle();
     size_t deals = 0;
     const auto countDeals = [&] {
         for (const rules::Event& e : r.events) deals += std::holds_alternative<rules::PreviewDealt>(e);
     };
-    ASSERT_TRUE(r.move(1, 0, 2));
+    const ReplayAction first = r.anyMove();
     countDeals();
     ASSERT_TRUE(r.undo());
     countDeals();
-    ASSERT_TRUE(r.move(1, 0, 1));
+    const ReplayAction second = r.anyMove();
     countDeals();
 
     const rules::Replay* replay = r.recorder.replay();
     ASSERT_NE(replay, nullptr);
-    const std::vector<ReplayAction> actions = {ReplayAction::move(1, 0, 2), ReplayAction::undo(), ReplayAction::move(1, 0, 1)};
+    const std::vector<ReplayAction> actions = {first, ReplayAction::undo(), second};
     EXPECT_EQ(replay->actions, actions);
     EXPECT_EQ(replay->rowsDealt.size(), deals);
     EXPECT_GT(deals, 0u);
@@ -159,17 +172,43 @@ TEST(ReplayRecorderTest, KeepsMovesUndosContinuesAndEveryRowDealt) {
 TEST(ReplayRecorderTest, KeepsTheContinue) {
     RecordedGame r;
     std::vector<std::string> rows(8, "11111101");
-    rows.push_back("11111110");
+    rows.push_back("11111220");
     r.game = gameOf(rows);
     r.game.preview = model_test::previewOf("44440000");
     r.recorder.beginGame();
-    ASSERT_TRUE(r.move(8, 6, 7));
+    ASSERT_TRUE(rules::turnIsOver(r.game));
+    ASSERT_TRUE(r.move(8, 5, 6));
     ASSERT_EQ(r.game.phase, rules::Phase::Over);
     ASSERT_TRUE(r.continueGame());
     ASSERT_NE(r.recorder.replay(), nullptr);
-    const std::vector<ReplayAction> actions = {ReplayAction::move(8, 6, 7), ReplayAction::continueTaken()};
+    const std::vector<ReplayAction> actions = {ReplayAction::move(8, 5, 6), ReplayAction::continueTaken()};
     EXPECT_EQ(r.recorder.replay()->actions, actions);
     expectCodeOf(r.recorder);
+}
+
+// The scene takes a touch between two steps of a turn; a move made there cannot be played
+// back on a board at rest, so the replay so far goes and the next move made at rest starts a
+// new one.
+TEST(ReplayRecorderTest, AMoveBeforeTheTurnIsOverStartsTheReplayAgain) {
+    RecordedGame r;
+    r.game = gameOf({"22033300", "10000000"});
+    r.game.preview = model_test::previewOf("44440000");
+    r.recorder.beginGame();
+    r.settle();
+    r.anyMove();
+    ASSERT_NE(r.recorder.replay(), nullptr);
+    // A row cleared, the block above it not yet fallen: the turn has a step left.
+    rules::Game midTurn = gameOf({"00000000", "10000000"});
+    midTurn.grid[0] = {};
+    ASSERT_FALSE(rules::turnIsOver(midTurn));
+    r.recorder.moved(midTurn, 1, 0, 1);
+    EXPECT_EQ(r.recorder.replay(), nullptr);
+    EXPECT_EQ(r.recorder.code(), "");
+    const rules::Game atRest = r.game;
+    const ReplayAction next = r.anyMove();
+    ASSERT_NE(r.recorder.replay(), nullptr);
+    EXPECT_EQ(r.recorder.replay()->start, rules::replayStartOf(atRest));
+    EXPECT_EQ(r.recorder.replay()->actions, std::vector<ReplayAction>{next});
 }
 
 // A new game starts a new replay; the tutorial (stopped) keeps none; a kept replay goes on.
@@ -178,7 +217,8 @@ TEST(ReplayRecorderTest, NewGameStopAndGoingOn) {
     r.game = gameOf({"22033300", "10000000"});
     r.game.preview = model_test::previewOf("44440000");
     r.recorder.beginGame();
-    ASSERT_TRUE(r.move(1, 0, 2));
+    r.settle();
+    r.anyMove();
     const rules::Replay first = *r.recorder.replay();
 
     r.recorder.beginGame();
@@ -206,7 +246,8 @@ TEST(ReplayRecorderTest, CodeFollowsEveryChange) {
     r.game = gameOf({"22033300", "10000000"});
     r.game.preview = model_test::previewOf("44440000");
     r.recorder.beginGame();
-    ASSERT_TRUE(r.move(1, 0, 2));
+    r.settle();
+    r.anyMove();
     const std::string once = r.recorder.code();
     const uint64_t revision = r.recorder.revision();
     EXPECT_EQ(r.recorder.code(), once);
@@ -224,7 +265,9 @@ TEST(ReplayRecorderTest, FixedRunRowsAreKeptWithoutTheirUnshownMarks) {
     r.game = gameOf({"22033300", "10000000"});
     r.game.preview = model_test::previewOf("44440000");
     r.recorder.beginGame();
-    ASSERT_TRUE(r.move(1, 0, 2));
+    r.settle();
+    r.anyMove();
+    ASSERT_NE(r.recorder.replay(), nullptr);
     const rules::RowPattern marked = {rules::encodePreviewCell(2, 3, true), rules::encodePreviewCell(2, 3, true), 0,
                                       rules::encodePreviewCell(1, 5, false), 0, 0, 0, 0};
     const rules::RowPattern unmarked = {rules::encodePreviewCell(2, 3, false), rules::encodePreviewCell(2, 3, false), 0,
