@@ -227,6 +227,9 @@ public:
     // A move committed by the release: the held block from (row, fromCol) to toCol, on the
     // board as it stood at the pick-up.
     void recordMove(int row, int fromCol, int toCol);
+    // Whether the turn has no step left to run (rules::turnIsOver on the board as it stands):
+    // only a move made then is one a replay can play back.
+    bool turnIsOver() const;
 
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;

@@ -10,3 +10,10 @@ void GameScene::recordMove(int row, int fromCol, int toCol) {
     before.blocks = pickBlocks;
     replayRecorder.moved(before, row, fromCol, toCol);
 }
+
+bool GameScene::turnIsOver() const {
+    rules::Game now = model;
+    now.blocks.clear();
+    for (const engine::Ref<Block>& b : blocks) now.blocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, 0});
+    return rules::turnIsOver(now);
+}
