@@ -230,6 +230,9 @@ public:
     // Whether the turn has no step left to run (rules::turnIsOver on the board as it stands):
     // only a move made then is one a replay can play back.
     bool turnIsOver() const;
+    // A start on a stored board: the replay saved with it goes on when it plays back to
+    // exactly this board; otherwise a new one starts at the first move.
+    void resumeReplay();
 
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;
@@ -392,6 +395,7 @@ private:
         rules::RowPattern preview{};
         int score = 0;
         int highScore = 0;
+        std::string replay;  // the game's replay code, empty before its first move
         bool operator==(const SavedGameImage&) const = default;
     };
     SavedGameImage savedGameImage() const;

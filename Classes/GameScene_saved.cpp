@@ -19,6 +19,7 @@ GameScene::SavedGameImage GameScene::savedGameImage() const {
     image.board = map;
     image.score = score;
     image.preview = preData;
+    image.replay = replayRecorder.code();  // encoded again only when the replay changed
     for (const Ref<Block>& ref : blocks) {
         const Block* b = ref.get();
         // A block held by the finger is out of the grid; it is saved where it was picked up,
@@ -56,6 +57,7 @@ void GameScene::writeSavedGame(const SavedGameImage& image) {
         }
     for (int c = 0; c < kCols; ++c) store.setInt(rules::savedpreviewKey(c), image.preview[static_cast<size_t>(c)]);
     store.setInt(rules::keys::savedScore, image.score);
+    store.setText(rules::keys::savedReplay, image.replay);
     storeHighScore();
     lastSaved_ = image;
 }

@@ -100,7 +100,7 @@ bool GameScene::setUpScene() {
         showBanner();
         initBlock();
         restoreSavedLook();
-        replayRecorder.beginGame();
+        resumeReplay();
     } else {
         changeGameState(TutorialStep1);
     }

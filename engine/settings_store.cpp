@@ -85,7 +85,7 @@ bool decodeKey(std::string_view text, std::string& key) {
 
 // Parses the whole file; on failure `why` says what and where, for the log line.
 bool parse(const std::string& text, const std::string& header, std::map<std::string, SettingsStore::Value>& out,
-           std::string& why) {
+           std::map<std::string, std::string>& texts, std::string& why) {
     // A file edited by hand may have blank lines and spaces at line ends: they are read past.
     const auto withoutTrailingBlanks = [](std::string_view line) {
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
@@ -127,6 +127,13 @@ bool parse(const std::string& text, const std::string& header, std::map<std::str
         const std::string_view valueText = line.substr(last + 1);
         if (!decodeKey(encodedKey, key)) return bad("badly encoded key");
         SettingsStore::Value value{};
+        if (type == "text") {
+            // ':' then the text with the key's escapes, so an empty text still has a value.
+            std::string decoded;
+            if (valueText.empty() || valueText[0] != ':' || !decodeKey(valueText.substr(1), decoded)) return bad("badly encoded text");
+            if (out.count(key) || !texts.emplace(key, std::move(decoded)).second) return bad("repeated key");
+            continue;
+        }
         if (type == "int") {
             int number = 0;
             const char* begin = valueText.data();
@@ -147,12 +154,13 @@ bool parse(const std::string& text, const std::string& header, std::map<std::str
             return bad("unknown type");
         }
         // The writer never repeats a key; a repeat means the file was not written by us.
-        if (!out.emplace(key, value).second) return bad("repeated key");
+        if (texts.count(key) || !out.emplace(key, value).second) return bad("repeated key");
     }
     return true;
 }
 
-std::string serialize(const std::string& header, const std::map<std::string, SettingsStore::Value>& values) {
+std::string serialize(const std::string& header, const std::map<std::string, SettingsStore::Value>& values,
+                      const std::map<std::string, std::string>& texts) {
     std::string text = header;
     for (const auto& [key, value] : values) {
         if (value.kind == SettingsStore::Kind::Int) {
@@ -165,6 +173,13 @@ std::string serialize(const std::string& header, const std::map<std::string, Set
             text += encodeKey(key);
             text += value.value ? " true" : " false";
         }
+        text += '\n';
+    }
+    for (const auto& [key, value] : texts) {
+        text += "text ";
+        text += encodeKey(key);
+        text += " :";
+        text += encodeKey(value);
         text += '\n';
     }
     return text;
@@ -317,8 +332,9 @@ void SettingsStore::load(const FileReader& reader) {
             std::strerror(lastFailure), attempts);
     }
     std::string why;
-    if (!parse(text, header_, values_, why)) {
+    if (!parse(text, header_, values_, texts_, why)) {
         values_.clear();
+        texts_.clear();
         setAside("malformed, " + why);
     }
 }
@@ -382,10 +398,25 @@ void SettingsStore::setBool(const std::string& key, bool value) {
     set(key, {Kind::Bool, value ? 1 : 0});
 }
 
+std::string SettingsStore::getText(const std::string& key, const std::string& defaultValue) const {
+    const auto it = texts_.find(key);
+    return it == texts_.end() ? defaultValue : it->second;
+}
+
+void SettingsStore::setText(const std::string& key, const std::string& value) {
+    const auto it = texts_.find(key);
+    if (it != texts_.end() && it->second == value && !unsaved_) return;
+    values_.erase(key);
+    texts_[key] = value;
+    unsaved_ = true;
+    if (batchDepth_ == 0) save();
+}
+
 void SettingsStore::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     // While a failed write is outstanding even an unchanged value is worth another try.
     if (it != values_.end() && it->second == value && !unsaved_) return;
+    texts_.erase(key);
     values_[key] = value;
     unsaved_ = true;
     if (batchDepth_ == 0) save();
@@ -399,7 +430,7 @@ SettingsStore::Batch::~Batch() {
 
 bool SettingsStore::save() {
     if (!persistent_) return false;
-    const std::string text = serialize(header_, values_);
+    const std::string text = serialize(header_, values_, texts_);
     // A file the reader would refuse is never written: the old one stays readable.
     if (text.size() > kMaxFileBytes) {
         if (loggedFailures_.insert("limit").second)
@@ -447,6 +478,7 @@ void SettingsStore::reportFailure(const std::string& detail) {
 bool SettingsStore::isPersistent() const { return persistent_; }
 
 const std::map<std::string, SettingsStore::Value>& SettingsStore::all() const { return values_; }
+const std::map<std::string, std::string>& SettingsStore::texts() const { return texts_; }
 
 const std::string& SettingsStore::filePath() const { return path_; }
 

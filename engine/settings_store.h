@@ -1,4 +1,4 @@
-// Persistent integer and flag settings under text keys, kept in one crash-safe file.
+// Persistent integer, flag and text settings under text keys, kept in one crash-safe file.
 #pragma once
 
 #include <cstddef>
@@ -64,12 +64,17 @@ public:
     int getInt(const std::string& key, int defaultValue) const;
     bool getBool(const std::string& key, bool defaultValue) const;
 
+    // A text value (any bytes); `defaultValue` when the key holds no text.
+    std::string getText(const std::string& key, const std::string& defaultValue = {}) const;
+
     // Outside a batch the new value is in the file when these return, unless the write failed
     // or would pass kMaxFileBytes: then a line is logged and the value lives on in memory
     // until a later write or flush() succeeds. Setting a key to its current kind and value
     // writes nothing.
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
+    // A key holds one value: a text replaces an integer or flag of that key, and they a text.
+    void setText(const std::string& key, const std::string& value);
 
     // Changes made while a Batch is alive stay in memory (getInt and getBool see them); when
     // the outermost batch ends they are written together in one replace of the file, so a
@@ -101,7 +106,8 @@ public:
     // moved aside): the values then live in memory only, and the file is never written.
     bool isPersistent() const;
 
-    const std::map<std::string, Value>& all() const;  // every stored key, sorted
+    const std::map<std::string, Value>& all() const;  // every integer and flag key, sorted
+    const std::map<std::string, std::string>& texts() const;  // every text key, sorted
     const std::string& filePath() const;
 
 private:
@@ -117,6 +123,7 @@ private:
     std::string path_;
     std::string header_;
     std::map<std::string, Value> values_;
+    std::map<std::string, std::string> texts_;
     int batchDepth_ = 0;
     bool persistent_ = true;
     bool unsaved_ = false;   // memory holds values the file lacks (a write failed or a batch is open)

@@ -114,12 +114,23 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
     }
     if (want("settings")) {
         j.key("settings").beginObject();
-        for (const auto& [name, v] : harness_.settings()->all()) {
-            j.key(name);
-            if (v.kind == SettingsStore::Kind::Bool)
-                j.value(v.value != 0);
-            else
-                j.value(v.value);
+        // Integers, flags and texts in one sorted list of keys, as the file holds them.
+        const auto& values = harness_.settings()->all();
+        const auto& texts = harness_.settings()->texts();
+        auto v = values.begin();
+        auto t = texts.begin();
+        while (v != values.end() || t != texts.end()) {
+            if (t == texts.end() || (v != values.end() && v->first < t->first)) {
+                j.key(v->first);
+                if (v->second.kind == SettingsStore::Kind::Bool)
+                    j.value(v->second.value != 0);
+                else
+                    j.value(v->second.value);
+                ++v;
+            } else {
+                j.key(t->first).value(t->second);
+                ++t;
+            }
         }
         j.endObject();
     }

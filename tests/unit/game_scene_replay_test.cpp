@@ -16,6 +16,7 @@ protected:
     // Frames until the board is at rest and the turn has nothing left to do.
     void settle() {
         for (int i = 0; i < 600 && (scene->gameIsBusy() || scene->addingRow || !rules::turnIsOver(sceneGame()) || i < 30); ++i) frames(1);
+        frames(12);  // two ticks of the turn driver at rest: the one that saves the game
     }
     // The scene's game as the rules see it, its blocks read from the sprites.
     rules::Game sceneGame() const {
@@ -279,3 +280,70 @@ INSTANTIATE_TEST_SUITE_P(Players, SceneReplayPlaysBackTest,
                          ::testing::Values(TestPlayer{1, false}, TestPlayer{2, false}, TestPlayer{3, false}, TestPlayer{4, false},
                                            TestPlayer{5, false}, TestPlayer{6, false}, TestPlayer{1, true}, TestPlayer{2, true},
                                            TestPlayer{3, true}));
+
+// The replay is saved with the game, in the same batch, and a start on that saved game goes
+// on with it: the next move is added to the same replay, which still plays back to the board.
+TEST_F(SceneReplayTest, TheSavedGamesReplayGoesOnAfterTheResume) {
+    storeBoard({"11101111", "10000000", "10000000", "10000000"});
+    start();
+    settle();
+    ASSERT_GE(slideAnyBlock().row, 0);
+    settle();
+    const std::string saved = scene->replayRecorder.code();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(store->getText(rules::keys::savedReplay), saved);  // saved at rest with the board
+    const rules::Replay before = replay();
+
+    start();  // the app started again on its saved game
+    settle();
+    ASSERT_NE(scene->replayRecorder.replay(), nullptr) << logs.text();
+    EXPECT_EQ(replay(), before);
+    const ReplayAction next = slideAnyBlock();
+    ASSERT_GE(next.row, 0);
+    settle();
+    ASSERT_EQ(replay().actions.size(), before.actions.size() + 1);
+    EXPECT_EQ(replay().actions.back(), next);
+    EXPECT_EQ(replay().start, before.start);
+    const rules::ReplayOutcome outcome = rules::playReplay(replay());
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
+}
+
+// A saved game without its replay (a file from before it was kept), or with one that does
+// not play back to the saved board, resumes with a new replay from its first move.
+TEST_F(SceneReplayTest, AResumeWithoutItsReplayStartsANewOne) {
+    storeBoard({"11101111", "10000000", "10000000", "10000000"});
+    start();
+    settle();
+    ASSERT_GE(slideAnyBlock().row, 0);
+    settle();
+    const std::string saved = scene->replayRecorder.code();
+    scene->saveGame();
+    const struct {
+        const char* what;
+        std::string code;
+        bool otherBoard;
+        const char* log;
+    } cases[] = {
+        {"no replay kept", "", false, nullptr},
+        {"a code that does not decode", saved.substr(0, saved.size() / 2), false, "the saved replay is not taken"},
+        {"a replay of another board", saved, true, "the saved replay does not go on (it does not end on the saved board)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->setText(rules::keys::savedReplay, c.code);
+        if (c.otherBoard) storeBoard({"22033300", "10000000", "10000000"});
+        logs.lines.clear();
+        start();
+        EXPECT_EQ(scene->replayRecorder.replay(), nullptr);
+        EXPECT_TRUE(scene->replayRecorder.isRecording());
+        if (c.log) {
+            EXPECT_NE(logs.text().find(c.log), std::string::npos) << logs.text();
+        }
+        settle();
+        const rules::ReplayStart atRest = startOfScene();
+        ASSERT_GE(slideAnyBlock().row, 0);
+        EXPECT_EQ(replay().start, atRest);
+        EXPECT_EQ(replay().actions.size(), 1u);
+    }
+}
