@@ -17,6 +17,7 @@
 #include "Classes/rules/game.h"
 #include "Classes/rules/grid.h"
 #include "Classes/rules/moves.h"
+#include "Classes/rules/replay_recorder.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
@@ -258,6 +259,15 @@ public:
     std::function<void(const rules::Event&)> modelObserver;
     void tellObserver(const rules::Events& events) const;
 
+    // --- the replay of the game being played --------------------------------------------------
+    rules::ReplayRecorder replayRecorder;
+    // Whether the turn has no step left to run (rules::turnIsOver on the board as it stands):
+    // only a move made then is one a replay can play back.
+    bool turnIsOver() const;
+    // A start on a stored board: the replay saved with it goes on when it plays back to
+    // exactly this board; otherwise a new one starts at the first move.
+    void resumeReplay();
+
     // --- view and controller state ------------------------------------------------------------
     // The sprites of the model's blocks, in the model's list order.
     std::vector<engine::Ref<Block>> blocks;
@@ -419,6 +429,7 @@ private:
         rules::RowPattern preview{};
         int score = 0;
         int highScore = 0;
+        std::string replay;  // the game's replay code, empty before its first move
         bool operator==(const SavedGameImage&) const = default;
     };
     SavedGameImage savedGameImage() const;

@@ -301,7 +301,14 @@ void GameScene::dropBlock(Block* block) {
     syncModelPhase();
     modelEvents.clear();
     const bool tutorialWasFinished = model.tutorialFinished;
+    // The replay keeps the board a move was made on; the drop changes it.
+    std::optional<rules::Game> beforeMove;
+    if (replayRecorder.isRecording() && index >= 0) beforeMove = model;
     if (index >= 0 && landing.col >= 0 && model.drop(index, landing.col, modelEvents)) {
+        if (beforeMove) {
+            const rules::GameBlock& moved = beforeMove->blocks[static_cast<size_t>(index)];
+            replayRecorder.moved(*beforeMove, moved.row, moved.col, landing.col);
+        }
         tellObserver(modelEvents);
         playEffect("res/sound/block_drop.mp3");
         // One tutorial step per move: each call leaves 0 or 6 behind.

@@ -110,6 +110,7 @@ void GameScene::changeGameState(GameState state) {
 }
 
 void GameScene::finishTutorial() {
+    replayRecorder.beginGame();
     storeFlag(rules::keys::tutorialFinished, true);
     showBanner();
     // The tutorial showed a best of 0; play goes on against the real one.
@@ -191,6 +192,7 @@ void GameScene::reLife() {
     // and then reports the video too) takes nothing more.
     if (!model.continueGame(modelEvents)) return;
     tellObserver(modelEvents);
+    replayRecorder.continueTaken();
     isRelifing = true;
     gameState = Playing;
     for (const rules::Event& e : modelEvents)
@@ -396,6 +398,7 @@ void GameScene::restart() {
     cancelGameEnd();
     takeDownHint();
     forgetHeldBlock();
+    replayRecorder.beginGame();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
     gameStartMonotonic = wallClock().monotonicSeconds();

@@ -55,6 +55,7 @@ void GameScene::flushPreData() {
     modelEvents.clear();
     model.dealPreview(random, modelEvents);
     tellObserver(modelEvents);
+    replayRecorder.rowDealt(preData, isFixedMode);
     for (const rules::Event& e : modelEvents)
         if (std::holds_alternative<rules::FixedRunStarted>(e)) log("GameScene::enterFixedMode()");
     showPreview();

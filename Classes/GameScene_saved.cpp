@@ -19,6 +19,7 @@ GameScene::SavedGameImage GameScene::savedGameImage() const {
     image.board = map;
     image.score = score;
     image.preview = preData;
+    image.replay = replayRecorder.code();  // encoded again only when the replay changed
     for (const Ref<Block>& ref : blocks) {
         const Block* b = ref.get();
         // A block held by the finger is out of the grid; it is saved where it was picked up,
@@ -88,6 +89,7 @@ void GameScene::writeSavedGame(const SavedGameImage& image) {
     SettingsStore& store = Services::instance().settings();
     SettingsStore::Batch batch(store);
     store.setInts(savedGameKeys(), savedGameValues(image.board, image.looks, image.preview, image.score));
+    store.setText(rules::keys::savedReplay, image.replay);
     storeHighScore();
     lastSaved_ = image;
 }

@@ -100,6 +100,7 @@ bool GameScene::setUpScene() {
         showBanner();
         initBlock();
         restoreSavedLook();
+        resumeReplay();
     } else {
         changeGameState(TutorialStep1);
     }

@@ -67,7 +67,8 @@ void GameScene::playEvents(const rules::Events& events, const TurnBefore& before
             playRowPushed(*pushed);
         } else if (std::holds_alternative<rules::FixedRunStarted>(e)) {
             log("GameScene::enterFixedMode()");
-        } else if (std::holds_alternative<rules::PreviewDealt>(e)) {
+        } else if (const auto* dealt = std::get_if<rules::PreviewDealt>(&e)) {
+            replayRecorder.rowDealt(dealt->preview, dealt->fixed);
             showPreview();
         } else if (std::holds_alternative<rules::GameOver>(e)) {
             gameOver();

@@ -38,6 +38,7 @@ void GameScene::returnToLastStep() {
     modelEvents.clear();
     if (!model.undo(random, modelEvents)) return;
     tellObserver(modelEvents);
+    replayRecorder.undone();
     // The board the held block and the hint belonged to is gone.
     forgetHeldBlock();
     takeDownHint();

@@ -97,7 +97,7 @@ bool decodeKey(std::string_view text, std::string& key) {
 
 // Parses the whole file; on failure `why` says what and where, for the log line.
 bool parse(const std::string& text, const std::string& header, std::map<std::string, SettingsStore::Value>& out,
-           std::string& why) {
+           std::map<std::string, std::string>& texts, std::string& why) {
     // A file edited by hand may have blank lines and spaces at line ends: they are read past.
     const auto withoutTrailingBlanks = [](std::string_view line) {
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
@@ -139,6 +139,13 @@ bool parse(const std::string& text, const std::string& header, std::map<std::str
         const std::string_view valueText = line.substr(last + 1);
         if (!decodeKey(encodedKey, key)) return bad("badly encoded key");
         SettingsStore::Value value{};
+        if (type == "text") {
+            // ':' then the text with the key's escapes, so an empty text still has a value.
+            std::string decoded;
+            if (valueText.empty() || valueText[0] != ':' || !decodeKey(valueText.substr(1), decoded)) return bad("badly encoded text");
+            if (out.count(key) || !texts.emplace(key, std::move(decoded)).second) return bad("repeated key");
+            continue;
+        }
         if (type == "int") {
             int number = 0;
             const char* begin = valueText.data();
@@ -159,7 +166,7 @@ bool parse(const std::string& text, const std::string& header, std::map<std::str
             return bad("unknown type");
         }
         // The writer never repeats a key; a repeat means the file was not written by us.
-        if (!out.emplace(key, value).second) return bad("repeated key");
+        if (texts.count(key) || !out.emplace(key, value).second) return bad("repeated key");
     }
     return true;
 }
@@ -313,8 +320,9 @@ void SettingsStore::load(const FileReader& reader) {
     }
     std::string why;
     kept_.fileLinesStale = true;
-    if (!parse(text, header_, values_, why)) {
+    if (!parse(text, header_, values_, texts_, why)) {
         values_.clear();
+        texts_.clear();
         setAside("malformed, " + why);
     }
 }
@@ -378,10 +386,29 @@ void SettingsStore::setBool(const std::string& key, bool value) {
     set(key, {Kind::Bool, value ? 1 : 0});
 }
 
+std::string SettingsStore::getText(const std::string& key, const std::string& defaultValue) const {
+    const auto it = texts_.find(key);
+    return it == texts_.end() ? defaultValue : it->second;
+}
+
+void SettingsStore::setText(const std::string& key, const std::string& value) {
+    const auto it = texts_.find(key);
+    if (it != texts_.end() && it->second == value && !unsaved_) return;
+    if (values_.erase(key) != 0) {
+        // The kept entries may point at the erased one: they are found again when next needed.
+        kept_.byGroup.clear();
+        kept_.fileLinesStale = true;
+    }
+    texts_[key] = value;
+    unsaved_ = true;
+    if (batchDepth_ == 0) save();
+}
+
 void SettingsStore::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     // While a failed write is outstanding even an unchanged value is worth another try.
     if (it != values_.end() && it->second == value && !unsaved_) return;
+    texts_.erase(key);
     if (it == values_.end()) {
         values_.emplace(key, value);
         kept_.fileLinesStale = true;
@@ -462,6 +489,14 @@ std::string SettingsStore::fileText() {
         *out++ = '\n';
     }
     text.resize(static_cast<size_t>(out - text.data()));
+    // Texts follow the numbers and flags: ':' then the text with the key's escapes.
+    for (const auto& [key, value] : texts_) {
+        text += "text ";
+        text += encodeKey(key);
+        text += " :";
+        text += encodeKey(value);
+        text += '\n';
+    }
     return text;
 }
 
@@ -515,6 +550,7 @@ void SettingsStore::reportFailure(const std::string& detail) {
 bool SettingsStore::isPersistent() const { return persistent_; }
 
 const std::map<std::string, SettingsStore::Value>& SettingsStore::all() const { return values_; }
+const std::map<std::string, std::string>& SettingsStore::texts() const { return texts_; }
 
 const std::string& SettingsStore::filePath() const { return path_; }
 

@@ -1,4 +1,4 @@
-// Persistent integer and flag settings under text keys, kept in one crash-safe file.
+// Persistent integer, flag and text settings under text keys, kept in one crash-safe file.
 #pragma once
 
 #include <cstddef>
@@ -76,12 +76,17 @@ public:
     int getInt(const std::string& key, int defaultValue) const;
     bool getBool(const std::string& key, bool defaultValue) const;
 
+    // A text value (any bytes); `defaultValue` when the key holds no text.
+    std::string getText(const std::string& key, const std::string& defaultValue = {}) const;
+
     // Outside a batch the new value is in the file when these return, unless the write failed
     // or would pass kMaxFileBytes: then a line is logged and the value lives on in memory
     // until a later write or flush() succeeds. Setting a key to its current kind and value
     // writes nothing.
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
+    // A key holds one value: a text replaces an integer or flag of that key, and they a text.
+    void setText(const std::string& key, const std::string& value);
 
     // Keys that a caller writes together again and again (a saved game's cells), named once.
     // A store finds each key's entry on the group's first write and keeps it, so a later
@@ -132,7 +137,8 @@ public:
     // moved aside): the values then live in memory only, and the file is never written.
     bool isPersistent() const;
 
-    const std::map<std::string, Value>& all() const;  // every stored key, sorted
+    const std::map<std::string, Value>& all() const;  // every integer and flag key, sorted
+    const std::map<std::string, std::string>& texts() const;  // every text key, sorted
     const std::string& filePath() const;
 
 private:
@@ -149,6 +155,7 @@ private:
     FileWriter writer_;
     std::string header_;
     std::map<std::string, Value> values_;
+    std::map<std::string, std::string> texts_;
     int batchDepth_ = 0;
     bool persistent_ = true;
     bool unsaved_ = false;   // memory holds values the file lacks (a write failed or a batch is open)
@@ -157,8 +164,9 @@ private:
     FailureListener failureListener_;
 
     // Entries of values_ kept to spare lookups and walks of the map on every save. Entries
-    // of a std::map stay where they are until erased, and the store never erases one after
-    // its load; a store moved from forgets them, as its values went with the move.
+    // of a std::map stay where they are until erased; the store erases one after its load
+    // only when its key becomes a text, and then forgets them all. A store moved from forgets
+    // them, as its values went with the move.
     struct KeptEntries {
         // Per KeyGroup, its keys' entries (null until first written).
         std::unordered_map<uint64_t, std::vector<Value*>> byGroup;

@@ -32,6 +32,19 @@ head -1 "$work/a.svg" | grep -q '^<svg ' || fail "plot is no SVG"
 # One dot per game in the scatter, besides the two of the legend.
 [ "$(grep -c 'r="2.5"' "$work/a.svg")" -eq 6 ] || fail "plot has $(grep -c 'r="2.5"' "$work/a.svg") dots"
 
+# Each game's replay code, one a line, in base64url, the same for one seed; each holds the
+# whole game (the bot then moves only once a turn is over), so it is long.
+for run in a b; do
+    retry_lsan_fault "$bot" --seed 3 --games 6 --continues 1 --replays "$work/replays-$run.txt" --csv "$work/r.csv" \
+        >/dev/null 2>&1 || fail "the run with --replays exited $?"
+done
+cmp -s "$work/replays-a.txt" "$work/replays-b.txt" || fail "two runs with one seed wrote different replays"
+[ "$(wc -l <"$work/replays-a.txt")" -eq 6 ] || fail "--replays wrote $(wc -l <"$work/replays-a.txt") lines, not 6"
+grep -qvE '^[A-Za-z0-9_-]+$' "$work/replays-a.txt" && fail "a replay line is no code: $(grep -vE '^[A-Za-z0-9_-]+$' "$work/replays-a.txt" | head -1)"
+# A code holds at least two characters per move of its game.
+paste -d, <(tail -n +2 "$work/r.csv") "$work/replays-a.txt" | awk -F, 'length($NF) < 2 * $3 { print; bad = 1 } END { exit bad }' \
+    || fail "a replay shorter than its game"
+
 # A cap reached ends the run with its own status and says which cap it was.
 retry_lsan_fault "$bot" --seed 3 --games 50 --max-moves 40 >"$work/cap.out" 2>/dev/null
 status=$?
@@ -52,7 +65,7 @@ for seed in 4294967296 -1 18446744073709551616; do
 done
 # A file that cannot be written (a full disk shows only when it is flushed) is named with why.
 if [ -w /dev/full ]; then
-    for flag in --json --csv --plot; do
+    for flag in --json --csv --plot --replays; do
         retry_lsan_fault "$bot" --seed 3 --games 1 "$flag" /dev/full >/dev/null 2>"$work/err"
         status=$?
         [ $status -eq 1 ] && grep -q "^tessary-bot: cannot write /dev/full: No space left on device" "$work/err" ||

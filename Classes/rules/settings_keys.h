@@ -23,6 +23,8 @@ inline constexpr const char* roundCount = "roundCount";
 inline constexpr const char* gameoverCount = "gameoverCount";
 inline constexpr const char* highScoreCount = "highScoreCount";
 inline constexpr const char* subVersion = "subVersion";
+// A text: the replay code of the saved unfinished game (empty: none), written with it.
+inline constexpr const char* savedReplay = "savedReplay";
 }  // namespace keys
 
 enum class SettingKind { Integer, Flag };

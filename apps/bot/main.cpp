@@ -347,7 +347,7 @@ void progress(unsigned long done, unsigned long total) {
 
 int main(int argc, char** argv) {
     unsigned long seed = 1, games = 3, maxMoves = 0, maxGameSeconds = 3600, continuesTaken = 3;
-    std::string jsonPath, csvPath, plotPath;
+    std::string jsonPath, csvPath, plotPath, replaysPath;
     // A whole number into `out`, within [least, most].
     const auto wholeNumber = [](const char* name, unsigned long& out, unsigned long least, unsigned long most) {
         return [name, &out, least, most](const char* value, std::string& why) {
@@ -377,6 +377,7 @@ int main(int argc, char** argv) {
                 {"json", "FILE", "the summary and every game as JSON", fileName("json", jsonPath)},
                 {"csv", "FILE", "one line per game", fileName("csv", csvPath)},
                 {"plot", "FILE.svg", "a score histogram and a score-by-moves scatter", fileName("plot", plotPath)},
+                {"replays", "FILE", "each game's replay code, one a line, as Share gives it", fileName("replays", replaysPath)},
                 {"continues", "N", "continues taken per game, 0 to 3 (default 3: every one offered)",
                  wholeNumber("continues", continuesTaken, 0, 3)},
                 {"max-moves", "N", "stop the run after N moves in all (default: no cap); says so and exits 3",
@@ -419,6 +420,7 @@ int main(int argc, char** argv) {
     scene.modelObserver = [&counts](const rules::Event& e) { counts(e); };
     Fingerprint print;
     std::vector<Game> played;
+    std::string replays;  // one code a line, in the order the games ended
     unsigned long moves = 0;
     bool resultTaken = false;  // this game's result is counted; the next game has not begun
     std::string stopped;
@@ -444,6 +446,7 @@ int main(int argc, char** argv) {
                 current.continues = scene.continueCount;
                 played.push_back(current);
                 print.add(static_cast<uint64_t>(scene.score));
+                replays += scene.replayRecorder.code() + "\n";
                 resultTaken = true;
                 if (showProgress) progress(played.size(), games);
                 if (played.size() >= games) break;
@@ -463,6 +466,9 @@ int main(int argc, char** argv) {
             current = Game{};
         }
         if (scene.gameIsBusy() || scene.gameState != Playing) continue;
+        // A move made between two steps of a turn cannot be played back and starts the replay
+        // again: a bot asked for replays waits for the turn to end, so each game's is whole.
+        if (!replaysPath.empty() && !scene.turnIsOver()) continue;
         if (maxMoves > 0 && moves >= maxMoves) {
             stopped = "--max-moves " + std::to_string(maxMoves) + " reached in game " + std::to_string(played.size() + 1);
             status = 3;
@@ -499,6 +505,7 @@ int main(int argc, char** argv) {
     if (!jsonPath.empty() && !writeFile(jsonPath, jsonOf(played, seed, print.value, hardGames, stopped))) status = 1;
     if (!csvPath.empty() && !writeFile(csvPath, csvOf(played))) status = 1;
     if (!plotPath.empty() && !writeFile(plotPath, plotOf(played, seed))) status = 1;
+    if (!replaysPath.empty() && !writeFile(replaysPath, replays)) status = 1;
     if (!stopped.empty()) std::cerr << "tessary-bot: stopped early: " << stopped << "\n";
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "tessary-bot: %zu games in %.1f s (%.0f games a minute)\n", played.size(), wall,

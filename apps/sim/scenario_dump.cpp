@@ -17,7 +17,7 @@ namespace {
 // The fields a dump may be asked for by name.
 constexpr const char* kDumpFields[] = {"state", "score", "highScore", "map", "preview", "blocks", "combo", "level",
                                        "fixed", "tips", "backs", "continues", "paused", "busy", "moving", "labels",
-                                       "settings", "sounds", "music", "host", "http", "alerts", "log", "in_view"};
+                                       "replay", "settings", "sounds", "music", "host", "http", "alerts", "log", "in_view"};
 
 }  // namespace
 
@@ -109,15 +109,28 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
             j.key("best").value(s.bestLabel ? s.bestLabel->getString() : std::string());
             j.endObject();
         }
+        // Empty until the game's first move: a replay starts there.
+        if (want("replay")) j.key("replay").value(s.replayRecorder.code());
     }
     if (want("settings")) {
         j.key("settings").beginObject();
-        for (const auto& [name, v] : harness_.settings()->all()) {
-            j.key(name);
-            if (v.kind == SettingsStore::Kind::Bool)
-                j.value(v.value != 0);
-            else
-                j.value(v.value);
+        // Integers, flags and texts in one sorted list of keys, as the file holds them.
+        const auto& values = harness_.settings()->all();
+        const auto& texts = harness_.settings()->texts();
+        auto v = values.begin();
+        auto t = texts.begin();
+        while (v != values.end() || t != texts.end()) {
+            if (t == texts.end() || (v != values.end() && v->first < t->first)) {
+                j.key(v->first);
+                if (v->second.kind == SettingsStore::Kind::Bool)
+                    j.value(v->second.value != 0);
+                else
+                    j.value(v->second.value);
+                ++v;
+            } else {
+                j.key(t->first).value(t->second);
+                ++t;
+            }
         }
         j.endObject();
     }

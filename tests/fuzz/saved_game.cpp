@@ -1,5 +1,5 @@
 // A saved game: a well-formed settings file whose values come from the input (counters,
-// flags, scores, the 80 board cells, and the blocks' looks and the preview row), then the play scene started on it and a few moves
+// flags, scores, the 80 board cells, and the blocks' looks, the preview row and the replay), then the play scene started on it and a few moves
 // made from the rest of the input, with frames in between.
 #include <filesystem>
 
@@ -8,7 +8,11 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include <algorithm>
+
 #include "Classes/rules/preview_cell.h"
+#include "Classes/rules/replay_code.h"
+#include "Classes/rules/row_pattern.h"
 #include "Classes/rules/saved_look.h"
 #include "Classes/rules/settings_keys.h"
 #include "engine/content/texture_cache.h"
@@ -69,6 +73,32 @@ std::string lookKeys(const uint8_t* data, size_t size, const std::string& board)
     return text;
 }
 
+// The saved replay, read off the input like the looks: none, text that is mostly no code, or
+// the code of a replay that starts on the saved board (so a resume may take it and go on).
+std::string replayKey(const uint8_t* data, size_t size, const std::string& board) {
+    const uint8_t choice = size == 0 ? 0 : data[(size * 17 + 3) % size];
+    if (choice % 3 == 0) return "";
+    std::string code;
+    if (choice % 3 == 1) {
+        static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        for (size_t i = 0; i < size && i < 64; ++i) code += alphabet[data[i] % 64];
+    } else {
+        rules::Replay replay;
+        for (int r = 0; r < rules::kRows; ++r)
+            for (int c = 0; c < rules::kCols; ++c)
+                replay.start.grid[static_cast<size_t>(r)][static_cast<size_t>(c)] = board[static_cast<size_t>(r * rules::kCols + c)] - '0';
+        for (int r = 0; r < rules::kRows; ++r)
+            for (const rules::BlockSpan& span : rules::decodeRow(replay.start.grid[static_cast<size_t>(r)])) {
+                const int look = lookValue(data, size, static_cast<size_t>(r * rules::kCols + span.col), span.width);
+                replay.start.looks.push_back({std::clamp(rules::previewColor(look), 1, 5), rules::previewIsBreak(look)});
+            }
+        for (int c = 0; c < rules::kCols; ++c)
+            replay.start.preview[static_cast<size_t>(c)] = lookValue(data, size, 80 + static_cast<size_t>(c), 1 + c % 4);
+        code = rules::encodeReplayCode(replay);  // empty for a board the code cannot hold
+    }
+    return std::string("text ") + rules::keys::savedReplay + " :" + code + "\n";
+}
+
 std::string settingsFile(fuzz::Bytes& in, const uint8_t* data, size_t size) {
     std::string text = "# tessary settings 1\n";
     for (const rules::SettingKey& key : rules::kSettingKeys) {
@@ -84,7 +114,7 @@ std::string settingsFile(fuzz::Bytes& in, const uint8_t* data, size_t size) {
             board += static_cast<char>('0' + (row[c] >= 1 && row[c] <= 4 ? row[c] : 0));
         }
     }
-    return text + lookKeys(data, size, board);
+    return text + lookKeys(data, size, board) + replayKey(data, size, board);
 }
 
 void frames(int n) {

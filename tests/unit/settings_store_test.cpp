@@ -402,6 +402,11 @@ std::vector<Corruption> corruptions() {
         {"non-hex escape", kHeader + "int a%G0 1\n"},
         {"repeated key", kHeader + "int a 1\nint a 2\n"},
         {"zero bytes after good lines", kHeader + "int a 1\n" + std::string(6, '\0') + "\n"},
+        {"text without its colon", kHeader + "text a abc\n"},
+        {"text with a raw byte", kHeader + "text a :caf\xc3\xa9\n"},
+        {"text with a cut-off escape", kHeader + "text a :ab%2\n"},
+        {"a key both text and int", kHeader + "int a 1\ntext a :x\n"},
+        {"a key text twice", kHeader + "text a :x\ntext a :y\n"},
     };
 }
 
@@ -1114,3 +1119,37 @@ TEST(SettingsWriteFailure, ASaveMakesARemovedFolderAgain) {
 }
 
 }  // namespace
+
+// Texts (a replay code, say) come back exactly, whatever bytes they hold, also empty; a key
+// holds one value, so a text replaces an integer of that key and an integer a text.
+TEST(SettingsStore, TextsRoundTripAndTakeTheirKeysPlace) {
+    TempDir dir;
+    const std::map<std::string, std::string> texts = {
+        {"code", "JAEAAAUBAQQAeB0Cx-ST0SeyTyAAAAAAAAAAAAnMHVjgslSFUItQ0Bg"},
+        {"empty", ""},
+        {"spaces", " two  spaces "},
+        {"escapes", "100% a=b :colon\nline\ttab"},
+        {"bytes", std::string("caf\xc3\xa9 \0\xff", 9)},
+        {"looks like a line", "int x 1"},
+    };
+    {
+        SettingsStore store(dir.path(), kAppName);
+        EXPECT_EQ(store.getText("code", "none"), "none");
+        SettingsStore::Batch batch(store);
+        for (const auto& [key, value] : texts) store.setText(key, value);
+        store.setInt("was int", 3);
+        store.setText("was int", "now text");
+        store.setText("was text", "x");
+        store.setInt("was text", 4);
+    }
+    LogCapture logs;
+    SettingsStore reopened(dir.path(), kAppName);
+    EXPECT_TRUE(logs.lines.empty()) << logs.text();
+    std::map<std::string, std::string> expected = texts;
+    expected["was int"] = "now text";
+    EXPECT_EQ(reopened.texts(), expected);
+    const std::map<std::string, SettingsStore::Value> ints = {{"was text", {Kind::Int, 4}}};
+    EXPECT_EQ(reopened.all(), ints);
+    EXPECT_EQ(reopened.getText("was text", "none"), "none");
+    EXPECT_EQ(reopened.getInt("was int", -1), -1);
+}
