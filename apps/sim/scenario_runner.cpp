@@ -13,6 +13,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "Classes/ReplayViewer.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "apps/common/drag_path.h"
@@ -111,6 +112,39 @@ ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
             return status;
         }
     }
+    return Ok;
+}
+
+ScenarioRunner::Status ScenarioRunner::runReplay(const std::string& code) {
+    ReplayViewer& viewer = ReplayViewer::instance();
+    std::string why;
+    if (!viewer.open(code, why)) {
+        viewer.close();
+        err_ << "tessary-sim: " << script_text::printable(why) << "\n";
+        return Failure;
+    }
+    if (!start(why)) {
+        viewer.close();
+        err_ << "tessary-sim: " << why << "\n";
+        return Failure;
+    }
+    // Each action is played or given up on within its own bound, so the run always ends.
+    Director& director = Director::instance();
+    const int64_t maxFrames = static_cast<int64_t>((viewer.actionCount() + 2) * (ReplayViewer::kGiveUpSeconds + 5) * 60);
+    for (int64_t frame = 0; frame < maxFrames; ++frame) {
+        const ReplayViewer::Phase phase = viewer.phase();
+        if (phase != ReplayViewer::Phase::WaitingForScene && phase != ReplayViewer::Phase::Playing) break;
+        director.step(director.getFrameInterval());
+    }
+    const ReplayViewer::Phase phase = viewer.phase();
+    if (phase != ReplayViewer::Phase::Finished) {
+        err_ << "tessary-sim: " << (phase == ReplayViewer::Phase::Stopped ? viewer.stopReason() : std::string("replay: the replay did not come to its end")) << "\n";
+        viewer.close();
+        return Failure;
+    }
+    out_ << ReplayViewer::finishedLine(scene_->score) << "\n";
+    dump({});
+    viewer.close();
     return Ok;
 }
 

@@ -54,6 +54,10 @@ public:
     bool ready() const { return harness_.ready(); }
     const std::string& error() const { return harness_.error(); }
     Status run(std::istream& input);
+    // --replay: the code played back from its start to its last action in the real scene,
+    // then one line saying so and one dump of every field. A refused code, or one the scene
+    // could not play to its end, is one line on the error stream and Failure.
+    Status runReplay(const std::string& code);
 
 private:
     using Words = std::vector<std::string>;

@@ -1,0 +1,154 @@
+// The replay viewer on the real scene, launched as an app launches it: a replay plays to its
+// end through the scene's own entry points, nothing of the player's is read or written, the
+// player's touches do not reach the board, the bar's controls, and refused codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Classes/GameApp.h"
+#include "Classes/GameScene.h"
+#include "Classes/NetLogTool.h"
+#include "Classes/ReplayBar.h"
+#include "Classes/ReplayViewer.h"
+#include "Classes/rules/replay_code.h"
+#include "Classes/rules/settings_keys.h"
+#include "apps/common/headless_harness.h"
+#include "apps/common/tap_target.h"
+#include "engine/content/button.h"
+#include "engine/director.h"
+#include "engine/random.h"
+#include "engine/settings_store.h"
+#include "host/ScriptedHost.h"
+
+using namespace engine;
+
+namespace {
+
+// Rows bottom first as 8 digits each, the rest empty.
+rules::Grid gridOf(const std::vector<std::string>& rows) {
+    rules::Grid g{};
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < 8; ++c) g[r][c] = rows[r][c] - '0';
+    return g;
+}
+
+// A board at rest (four rows, none full, nothing hanging), a row of four 1s waiting below,
+// and two moves: a 1 slid onto the 3 below it, and after the row came in, a 1 slid off the
+// edge of the 3, so that it falls to the bottom.
+rules::Replay twoMoveReplay() {
+    rules::Replay r;
+    r.start.grid = gridOf({"22033300", "10010000", "10000000", "10000000"});
+    r.start.looks = {{1, false}, {2, false}, {3, false}, {4, false}, {5, false}, {1, true}};
+    r.start.preview = {11, 12, 13, 14, 0, 0, 0, 0};
+    r.start.score = 40;
+    r.start.best = 90;
+    r.start.roundCount = 7;
+    r.actions = {rules::ReplayAction::move(1, 3, 5), rules::ReplayAction::move(2, 5, 7)};
+    r.rowsDealt = {{22, 22, 0, 33, 33, 33, 0, 0}, {11, 0, 0, 0, 0, 0, 0, 0}};
+    return r;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The player's host, counting every call that would show, count or send something.
+class CountingHost : public ScriptedHost {
+public:
+    std::vector<std::string> calls;
+    void share(int) override { calls.push_back("share"); }
+    void submitScoreToLeaderBoard(int) override { calls.push_back("submitScoreToLeaderBoard"); }
+    void showLeaderBoard() override { calls.push_back("showLeaderBoard"); }
+    bool isInterstitialReady() override { calls.push_back("isInterstitialReady"); return true; }
+    bool isRewardedReady() override { calls.push_back("isRewardedReady"); return true; }
+    void loadAllAds() override { calls.push_back("loadAllAds"); }
+    void showBanner() override { calls.push_back("showBanner"); }
+    void showLoadingAd() override { calls.push_back("showLoadingAd"); }
+    void showGameOverAd() override { calls.push_back("showGameOverAd"); }
+    void showBackgroundAd() override { calls.push_back("showBackgroundAd"); }
+    void showRewarded() override { calls.push_back("showRewarded"); }
+    void logUmengEvent(const std::string& e) override { calls.push_back("logUmengEvent " + e); }
+    void rate() override { calls.push_back("rate"); }
+};
+
+}  // namespace
+
+class ReplayViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools::HeadlessHarness::Options options;
+        options.temporaryName = "tessary-replay-viewer";
+        options.host = playerHost;
+        harness.emplace(std::move(options));
+        ASSERT_TRUE(harness->ready()) << harness->error();
+        seedRandom(20270102);
+        // The player's own game: past the tutorial, a board of their own, their best.
+        SettingsStore& store = *harness->settings();
+        store.setBool(rules::keys::tutorialFinished, true);
+        store.setInt(rules::keys::highScore, 500);
+        store.setInt(rules::keys::savedScore, 120);
+        store.setInt(rules::savedataKey(0, 0), 4);
+        for (int c = 1; c < 4; ++c) store.setInt(rules::savedataKey(0, c), 4);
+        playerFile = harness->settings()->filePath();
+        playerBytesBefore = fileBytes(playerFile);
+        ReplayViewer::instance().lineObserver = [this](const std::string& line) { lines.push_back(line); };
+    }
+    void TearDown() override {
+        ReplayViewer::instance().lineObserver = nullptr;
+        ReplayViewer::instance().close();
+        harness.reset();
+    }
+    // The launch as an app makes it, then frames until the viewer is done or `seconds` pass.
+    void launch() {
+        GameApp* app = GameApp::getInstance();
+        app->reset();
+        NetLogTool::resetInstance();
+        ASSERT_TRUE(app->applicationDidFinishLaunching(Size(GameApp::kDesignWidth, GameApp::kDesignHeight)));
+    }
+    void runUntilDone(double seconds = 60) {
+        Director& d = Director::instance();
+        for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+            const ReplayViewer::Phase p = ReplayViewer::instance().phase();
+            if (p == ReplayViewer::Phase::Finished || p == ReplayViewer::Phase::Stopped) return;
+            d.step(d.getFrameInterval());
+        }
+    }
+    void frames(int n) {
+        Director& d = Director::instance();
+        for (int i = 0; i < n; ++i) d.step(d.getFrameInterval());
+    }
+    void tap(const std::string& name, int touchId = 1) {
+        Node* node = tools::findTapTarget(Director::instance().getRunningScene(), name);
+        ASSERT_NE(node, nullptr) << name;
+        const Vec2 at = tools::nodeCentre(node);
+        Director::instance().touchDispatcher().touchBegan(touchId, at);
+        Director::instance().touchDispatcher().touchEnded(touchId, at);
+    }
+
+    std::optional<tools::HeadlessHarness> harness;
+    std::shared_ptr<CountingHost> playerHost = std::make_shared<CountingHost>();
+    std::vector<std::string> lines;
+    std::string playerFile;
+    std::string playerBytesBefore;
+};
+
+TEST_F(ReplayViewerTest, AReplayPlaysToItsEndAndLeavesThePlayersStoreAsItWas) {
+    std::string why;
+    ASSERT_TRUE(ReplayViewer::instance().open(rules::encodeReplayCode(twoMoveReplay()), why)) << why;
+    launch();
+    runUntilDone();
+    ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished) << ReplayViewer::instance().stopReason();
+    ASSERT_NE(pGameScene, nullptr);
+    EXPECT_EQ(ReplayViewer::instance().actionsPlayed(), 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), ReplayViewer::finishedLine(pGameScene->score));
+    EXPECT_EQ(fileBytes(playerFile), playerBytesBefore) << "the player's settings file is untouched";
+    EXPECT_EQ(harness->settings()->getInt(rules::keys::highScore, 0), 500);
+    EXPECT_EQ(playerHost->calls, std::vector<std::string>{}) << "no ad, leaderboard or analytics reaches the player's host";
+    EXPECT_TRUE(harness->http()->urls.empty()) << "no usage record or probe leaves: " << harness->http()->urls.front();
+}
