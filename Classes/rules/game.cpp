@@ -267,6 +267,10 @@ void Game::enterFixedRun(RandomSource& random, Events& out) {
 }
 
 void Game::dealPreview(RandomSource& random, Events& out) {
+    if (givenRows.left() || givenRows.only) {
+        dealGivenRow(out);
+        return;
+    }
     int L = level();
     const int r = random.draw(0, 1000);
 
@@ -318,6 +322,17 @@ void Game::dealPreview(RandomSource& random, Events& out) {
         cell = encodePreviewCell(cell, b, a <= kBreakDraw);
     }
     out.push_back(PreviewDealt{preview, serveFixed && !needRandom});
+}
+
+void Game::dealGivenRow(Events& out) {
+    if (!givenRows.left()) {
+        ++givenRows.missing;
+        return;
+    }
+    preview = givenRows.rows[givenRows.taken++];
+    // The row brings its own marks: none is taken away as a fixed run's would be.
+    fixedMode = false;
+    out.push_back(PreviewDealt{preview, false});
 }
 
 void Game::pushRow(RandomSource& random, Events& out) {

@@ -10,6 +10,7 @@
 // the ranges the game has always drawn them.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Classes/rules/game_events.h"
@@ -40,6 +41,23 @@ struct GameBlock {
 
 // The range of that draw.
 constexpr int kDriftRange = 600;
+
+// Rows handed to the game to deal in place of generated ones (a replay's), taken in order
+// whenever the rules deal a preview row. A given row is taken as it is: nothing is drawn
+// for it, and the break marks of its cells are the ones its blocks enter with (a fixed run's
+// rows, whose marks the game never shows, come without). With none given the rules
+// generate rows as always.
+struct GivenRows {
+    std::vector<RowPattern> rows;
+    std::size_t taken = 0;
+    // With every row taken, a deal deals nothing (the preview stays) and counts in `missing`,
+    // instead of going back to generated rows.
+    bool only = false;
+    int missing = 0;
+
+    bool left() const { return taken < rows.size(); }
+    bool operator==(const GivenRows&) const = default;
+};
 
 // The scene's states as the rules see them (its Waiting is view timing between tutorial steps).
 enum class Phase { TutorialStep1, TutorialStep2, TutorialStep3, Playing, Over };
@@ -90,6 +108,7 @@ public:
     int fixedIndex = 0;
     int fixedCount = kFixedRunEnd;
     int fixedChance = kFixedChanceNewGame;
+    GivenRows givenRows;
 
     bool operator==(const Game&) const = default;
 
@@ -126,7 +145,7 @@ public:
     // Which library the rows come from, by the round count and how near the score is to the best.
     void chooseLibrary(RandomSource& random, Events& out);
     // The next preview row: a fixed run's row, a library row or a tutorial row, then each
-    // cell's colour and break mark.
+    // cell's colour and break mark; or the next of `givenRows`, when there are any.
     void dealPreview(RandomSource& random, Events& out);
     // A fixed run begins now: its group drawn, the preview serves the group's rows next.
     void enterFixedRun(RandomSource& random, Events& out);
@@ -148,6 +167,7 @@ public:
     int clearWave(RandomSource& random, Events& out);
 
 private:
+    void dealGivenRow(Events& out);
     int explodeBreakers(int row, int& bonus, Events& out);
     void removeBlocksOfRow(int row, std::vector<int>* removed);
     void enterPhase(Phase next);

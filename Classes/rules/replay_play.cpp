@@ -1,0 +1,172 @@
+// Re-playing a replay on the model: the start built as a saved board is, then each action and
+// its turn, with the replay's rows forced through the model's given rows.
+#include "Classes/rules/replay_play.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "Classes/rules/preview_cell.h"
+#include "Classes/rules/replay_code.h"
+#include "Classes/rules/row_pattern.h"
+
+namespace rules {
+
+namespace {
+
+// A settle that never ends would be a fault in the rules; far past any real turn, and it
+// bounds what one crafted action can cost.
+constexpr int kMaxStepsPerAction = 10000;
+
+// With the rows given, the only numbers left to draw are the blocks' fall-away drift and
+// the library choices, neither of which changes a board. A fixed answer keeps a re-play
+// the same every time.
+class NoDraws : public RandomSource {
+public:
+    int draw(int lo, int hi) override { return std::clamp(0, lo, hi); }
+};
+
+std::string moveText(int k, const ReplayAction& a) {
+    return "move " + std::to_string(k) + " (row " + std::to_string(a.row) + ", column " + std::to_string(a.fromCol) + " to " +
+           std::to_string(a.toCol) + ")";
+}
+
+int blockAt(const Game& g, int row, int col) {
+    for (size_t i = 0; i < g.blocks.size(); ++i)
+        if (g.blocks[i].row == row && g.blocks[i].col == col) return static_cast<int>(i);
+    return -1;
+}
+
+// The action's change, or why the rules refuse it.
+std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& random, Events& events) {
+    switch (a.kind) {
+    case ReplayActionKind::Move: {
+        const int index = blockAt(g, a.row, a.fromCol);
+        if (index < 0 || !g.drop(index, a.toCol, events)) return moveText(k, a) + " is not one the rules allow";
+        return {};
+    }
+    case ReplayActionKind::Undo:
+        if (!g.undo(random, events)) return "undo " + std::to_string(k) + " has no move to take back";
+        return {};
+    case ReplayActionKind::Continue:
+        if (g.phase != Phase::Over) return "continue " + std::to_string(k) + " comes while the game is not over";
+        if (!g.continueGame(events)) return "continue " + std::to_string(k) + " is one more than the game allows";
+        return {};
+    }
+    return "action " + std::to_string(k) + " is of no kind the rules know";
+}
+
+// The turn after an action, step by step until the board is at rest.
+std::string settleAfter(Game& g, int k, RandomSource& random, Events& events) {
+    for (int i = 0; i < kMaxStepsPerAction; ++i) {
+        events.clear();
+        const bool changed = g.step(random, events);
+        if (g.givenRows.missing > 0)
+            return "action " + std::to_string(k) + " needs a row past the replay's last (" +
+                   std::to_string(g.givenRows.rows.size()) + " rows)";
+        if (!changed) return {};
+    }
+    return "action " + std::to_string(k) + " does not come to rest";
+}
+
+struct BlockPlace {
+    int row, col, width, colour;
+    bool breakMark;
+    auto operator<=>(const BlockPlace&) const = default;
+};
+
+std::vector<BlockPlace> placesOf(const Game& g) {
+    std::vector<BlockPlace> places;
+    places.reserve(g.blocks.size());
+    for (const GameBlock& b : g.blocks) places.push_back({b.row, b.col, b.width, b.colour, b.breakMark});
+    std::sort(places.begin(), places.end());
+    return places;
+}
+
+}  // namespace
+
+Game gameAtReplayStart(const Replay& replay) {
+    const ReplayStart& s = replay.start;
+    Game g;
+    g.grid = s.grid;
+    size_t look = 0;
+    // Bottom row first, left to right: the order the looks are listed in.
+    for (int r = 0; r < kRows; ++r) {
+        for (const BlockSpan& span : decodeRow(s.grid[static_cast<size_t>(r)])) {
+            const BlockLook l = look < s.looks.size() ? s.looks[look] : BlockLook{};
+            ++look;
+            g.blocks.push_back(GameBlock{g.nextBlockId++, r, span.col, span.width, l.colour, l.breakMark, 0});
+        }
+    }
+    g.preview = s.preview;
+    g.score = s.score;
+    g.best = s.best;
+    g.phase = Phase::Playing;
+    g.tutorialFinished = true;
+    g.continueCount = s.continueCount;
+    g.roundCount = s.roundCount;
+    g.hardMode = s.hardMode;
+    g.lastPatternIndex = s.lastPatternIndex;
+    g.fixedMode = s.fixedMode;
+    g.fixedGroup = s.fixedGroup;
+    g.fixedIndex = s.fixedIndex;
+    g.fixedCount = kFixedRunEnd;
+    g.fixedChance = s.fixedChance;
+    return g;
+}
+
+ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
+    ReplayOutcome outcome;
+    if (const std::string problem = replayFormatProblem(replay); !problem.empty()) {
+        outcome.refusal = "the replay cannot be played: " + problem;
+        return outcome;
+    }
+    outcome.final = gameAtReplayStart(replay);
+    Game& g = outcome.final;
+    if (checks.startsAtNewGame && (g.score != 0 || g.continueCount != 0)) {
+        outcome.refusal = "the replay does not start where a game starts (score 0, no continue taken)";
+        return outcome;
+    }
+    g.givenRows.rows = replay.rowsDealt;
+    g.givenRows.only = true;
+
+    NoDraws random;
+    Events events;
+    {
+        Game probe = g;
+        if (probe.step(random, events)) {
+            outcome.refusal = "the replay's start is not a board at rest";
+            return outcome;
+        }
+    }
+    const auto& actions = replay.actions;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        events.clear();
+        std::string refusal = playAction(g, k, actions[i], random, events);
+        if (refusal.empty()) refusal = settleAfter(g, k, random, events);
+        if (!refusal.empty()) {
+            outcome.refusal = std::move(refusal);
+            return outcome;
+        }
+        outcome.actionsPlayed = k;
+    }
+    if (g.givenRows.left()) {
+        outcome.refusal = "the replay has " + std::to_string(g.givenRows.rows.size() - g.givenRows.taken) +
+                          " rows more than its actions deal";
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+bool sameAsReplayed(const Game& a, const Game& b) {
+    const auto previewLook = [](const RowPattern& p) {
+        RowPattern looks{};
+        for (size_t c = 0; c < p.size(); ++c) looks[c] = encodePreviewCell(previewWidth(p[c]), previewColor(p[c]), false);
+        return looks;
+    };
+    return a.grid == b.grid && a.score == b.score && a.best == b.best && a.phase == b.phase &&
+           a.continueCount == b.continueCount && previewLook(a.preview) == previewLook(b.preview) && placesOf(a) == placesOf(b);
+}
+
+}  // namespace rules

@@ -1,0 +1,54 @@
+// A replay played again on the rules: from its start, its actions one by one, each followed
+// by the turn it starts until the board is at rest, with the replay's own rows dealt in
+// place of generated ones. What the rules refuse stops it with one line saying which.
+// docs/replay.md says what a replay played to its end proves.
+#pragma once
+
+#include <string>
+
+#include "Classes/rules/game.h"
+#include "Classes/rules/replay.h"
+
+namespace rules {
+
+// The model at the replay's start: the blocks of the start grid with their looks (in the
+// saved board's order, ids from 1, no drift), the preview, score, best and the row rules'
+// counters; at rest, in play after the tutorial, with no move to take back. Its rows are not
+// given yet (playReplay gives the replay's).
+Game gameAtReplayStart(const Replay& replay);
+
+// What a re-play asks beyond the rules every replay must keep.
+struct ReplayChecks {
+    // The replay starts where every game starts: score 0 and no continue taken. A score
+    // from before its start was earned by moves it does not hold (a resumed game's), so a
+    // score ranked on the replay's moves alone must start from nothing.
+    bool startsAtNewGame = false;
+};
+
+struct ReplayOutcome {
+    bool ok = false;
+    std::string refusal;  // one line; empty if ok
+    // Where it stopped: after the last action when ok, else after the last one the rules
+    // took. Its row generator's fields (library, fixed run, last row) are not the game's:
+    // the rows were given, so none was drawn.
+    Game final;
+    int actionsPlayed = 0;
+};
+
+// Plays every action on gameAtReplayStart, the board settling after each as the game's does.
+// Refused: a replay the code cannot hold; a start that is not at rest; a move that is not
+// one `drop` takes (no block with its leftmost cell there, or a slide the rules stop); an
+// undo with no move to take back; a continue before the game is over or with none left;
+// a turn that needs a row past the replay's last, or rows left when the last action is
+// played. Actions are counted from 1, rows and columns as stored (from 0, bottom row 0).
+// A replay ends when its last action has been played and the board is at rest again.
+ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks = {});
+
+// Whether two games stand the same as far as a replay can tell: the grid, every block's
+// place, width, colour and break mark (whatever its id, its place in the list and its drift,
+// which is drawn for the fall at the end and is no part of a replay), the preview's widths
+// and colours (its marks show only once it is pushed, and a fixed run's never), score, best,
+// phase and continues taken.
+bool sameAsReplayed(const Game& a, const Game& b);
+
+}  // namespace rules
