@@ -16,6 +16,7 @@
 #include "Classes/rules/game.h"
 #include "Classes/rules/grid.h"
 #include "Classes/rules/moves.h"
+#include "Classes/rules/replay_recorder.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
 #include "engine/timeline.h"
@@ -220,6 +221,12 @@ public:
     rules::Events modelEvents;
     // The model's phase follows the scene's state while the flow still runs in the scene.
     void syncModelPhase();
+
+    // --- the replay of the game being played --------------------------------------------------
+    rules::ReplayRecorder replayRecorder;
+    // A move committed by the release: the held block from (row, fromCol) to toCol, on the
+    // board as it stood at the pick-up.
+    void recordMove(int row, int fromCol, int toCol);
 
     // --- board state ------------------------------------------------------------------------
     rules::Grid& map = model.grid;

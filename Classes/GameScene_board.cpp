@@ -355,6 +355,7 @@ void GameScene::dropBlock(Block* block) {
         model.undoBlocks = pickBlocks;
         lastStepUsed = false;
         hasLastStep = true;
+        recordMove(pickRow, pickCol, first.col);
         playEffect("res/sound/block_drop.mp3");
         // One tutorial step per drop: each call leaves 0 or 6 behind.
         if (gameState == TutorialStep3) changeGameState(Playing);

@@ -97,6 +97,7 @@ void GameScene::changeGameState(GameState state) {
             }
             if (!tutorialFinished) {
                 tutorialFinished = true;
+                replayRecorder.beginGame();
                 storeFlag(rules::keys::tutorialFinished, true);
                 showBanner();
                 // The tutorial showed a best of 0; play goes on against the real one.
@@ -179,6 +180,7 @@ void GameScene::gameOver() {
 void GameScene::reLife() {
     const int n = continueCount;
     continueCount = n + 1;
+    replayRecorder.continueTaken();
     isRelifing = true;
     gameState = Playing;
     const int rows = n == 1 ? 3 : n == 2 ? 2 : 4;
@@ -379,6 +381,7 @@ void GameScene::restart() {
     cancelGameEnd();
     takeDownHint();
     forgetHeldBlock();
+    replayRecorder.beginGame();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
     gameStartMonotonic = wallClock().monotonicSeconds();

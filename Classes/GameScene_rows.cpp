@@ -47,6 +47,7 @@ void GameScene::flushPreData() {
     syncModelPhase();
     modelEvents.clear();
     model.dealPreview(random, modelEvents);
+    replayRecorder.rowDealt(preData, isFixedMode);
     for (const rules::Event& e : modelEvents)
         if (std::holds_alternative<rules::FixedRunStarted>(e)) log("GameScene::enterFixedMode()");
     showPreview();

@@ -100,6 +100,7 @@ bool GameScene::setUpScene() {
         showBanner();
         initBlock();
         restoreSavedLook();
+        replayRecorder.beginGame();
     } else {
         changeGameState(TutorialStep1);
     }

@@ -37,6 +37,7 @@ void GameScene::returnToLastStep() {
     syncModelPhase();
     modelEvents.clear();
     if (!model.undo(random, modelEvents)) return;
+    replayRecorder.undone();
     // The board the held block and the hint belonged to is gone.
     forgetHeldBlock();
     takeDownHint();

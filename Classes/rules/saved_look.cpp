@@ -20,9 +20,9 @@ std::string savedlookKey(int row, int col) { return "savedlook" + std::to_string
 
 std::string savedpreviewKey(int col) { return "savedpreview" + std::to_string(col); }
 
-std::optional<BlockLook> lookFor(int stored, int width) {
+std::optional<SavedBlockLook> lookFor(int stored, int width) {
     if (stored == 0 || !isPreviewCell(stored) || previewWidth(stored) != width) return std::nullopt;
-    return BlockLook{previewColor(stored), previewIsBreak(stored)};
+    return SavedBlockLook{previewColor(stored), previewIsBreak(stored)};
 }
 
 bool isStorablePreviewRow(const RowPattern& preview) {

@@ -16,7 +16,7 @@ std::string savedlookKey(int row, int col);
 // "savedpreview" + column: one cell of the preview row, in the preview-cell encoding.
 std::string savedpreviewKey(int col);
 
-struct BlockLook {
+struct SavedBlockLook {
     int color;
     bool breakMark;
 };
@@ -24,7 +24,7 @@ struct BlockLook {
 // The look a stored value gives a block of `width`: none when the value is missing or does
 // not fit that block (another width, a colour outside 1..5, a stray value), so the block
 // keeps the colour it was dealt.
-std::optional<BlockLook> lookFor(int stored, int width);
+std::optional<SavedBlockLook> lookFor(int stored, int width);
 
 // A stored preview row is taken only whole: every cell empty or a block of width 1..4 and
 // colour 1..5, the widths forming whole blocks, and at least one block.

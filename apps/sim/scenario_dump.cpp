@@ -17,7 +17,7 @@ namespace {
 // The fields a dump may be asked for by name.
 constexpr const char* kDumpFields[] = {"state", "score", "highScore", "map", "preview", "blocks", "combo", "level",
                                        "fixed", "tips", "backs", "continues", "paused", "busy", "moving", "labels",
-                                       "settings", "sounds", "music", "host", "http", "alerts", "log", "in_view"};
+                                       "replay", "settings", "sounds", "music", "host", "http", "alerts", "log", "in_view"};
 
 }  // namespace
 
@@ -109,6 +109,8 @@ void ScenarioRunner::dump(const std::set<std::string>& fields) {
             j.key("best").value(s.bestLabel ? s.bestLabel->getString() : std::string());
             j.endObject();
         }
+        // Empty until the game's first move: a replay starts there.
+        if (want("replay")) j.key("replay").value(s.replayRecorder.code());
     }
     if (want("settings")) {
         j.key("settings").beginObject();

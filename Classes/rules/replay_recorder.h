@@ -1,0 +1,63 @@
+// Keeps the replay of the game being played: where it started, the rows dealt since and what
+// the player did. The scene tells it each of these at the moment it commits the thing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Classes/rules/game.h"
+#include "Classes/rules/replay.h"
+
+namespace rules {
+
+// The start of a replay made from a game at rest: its grid, each block's look in the order a
+// saved board is built (bottom row first, left to right), the preview row, the scores and the
+// counters the row rules read.
+ReplayStart replayStartOf(const Game& game);
+
+class ReplayRecorder {
+public:
+    // A new game, or a resumed one whose replay is not kept: the replay starts with the first
+    // move, from the board as it stands then (rows brought in before it are part of that
+    // start, not of the replay's dealt rows).
+    void beginGame();
+    // No game of the player's (the tutorial): nothing is recorded until beginGame.
+    void stop();
+    // A replay kept with a resumed game goes on: what comes next is added to it.
+    void goOn(Replay replay);
+
+    // A move committed: the block at (row, fromCol) released with its leftmost cell at toCol.
+    // `before` is the game as it stood when the block was picked up; the first move of a
+    // game takes its start from it.
+    void moved(const Game& before, int row, int fromCol, int toCol);
+    // A row dealt into the preview (its cells as the preview encodes them). A fixed run's
+    // row (`fixedRunRow`: the run goes on after it) enters the board without the break marks
+    // the game draws for it, so it is kept without them: a replay's row is what enters.
+    void rowDealt(const RowPattern& preview, bool fixedRunRow);
+    void undone();
+    void continueTaken();
+
+    // Whether a game is being recorded, and whether its start has been taken yet.
+    bool isRecording() const { return state_ != State::Off; }
+    bool hasStarted() const { return state_ == State::Recording; }
+    // The replay so far; none before the first move of the game.
+    const Replay* replay() const { return hasStarted() ? &replay_ : nullptr; }
+    // Its code, as Share gives it: empty before the first move. Encoded again only when
+    // something was recorded since the last call.
+    const std::string& code() const;
+    // Counts every change of the replay, so a saver can tell whether it has a new one.
+    uint64_t revision() const { return revision_; }
+
+private:
+    enum class State { Off, WaitingForFirstMove, Recording };
+    void changed();
+
+    State state_ = State::Off;
+    Replay replay_;
+    uint64_t revision_ = 0;
+    mutable uint64_t codedRevision_ = UINT64_MAX;
+    mutable std::string code_;
+};
+
+}  // namespace rules
