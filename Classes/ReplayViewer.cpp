@@ -9,6 +9,7 @@
 #include "Classes/ReplayBar.h"
 #include "Classes/ReplaySession.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_play.h"
 #include "engine/director.h"
 #include "engine/log.h"
 
@@ -67,8 +68,19 @@ bool ReplayViewer::open(const std::string& code, std::string& why) {
 
 bool ReplayViewer::open(const rules::Replay& replay, std::string& why) {
     close();
+    // Played on the rules first: a replay whose moves the rules refuse is not shown at all.
+    const rules::ReplayOutcome outcome = rules::playReplay(replay);
+    if (!outcome.ok) {
+        why = outcome.refusal;
+        log("replay: refused: %s", why.c_str());
+        pendingNotice_ = why;
+        scheduleTick();
+        return false;
+    }
     why.clear();
     replay_ = replay;
+    expectedGrid_ = outcome.final.grid;
+    expectedScore_ = outcome.final.score;
     beginSession();
     phase_ = Phase::WaitingForScene;
     scheduleTick();
@@ -79,9 +91,10 @@ void ReplayViewer::close() {
     if (drag_.active) Director::instance().touchDispatcher().touchCancelled(kTouchId, drag_.at);
     drag_ = {};
     if (bar_) bar_->removeFromParent();
-    bar_ = nullptr;
+    bar_.reset();
     if (guard_) guard_->removeFromParent();
     guard_.reset();
+    awaitingLoading_ = false;
     if (driver_) Director::instance().scheduler().unschedule(driver_.get(), kTickKey);
     session_.reset();
     replay_.reset();
@@ -128,6 +141,10 @@ void ReplayViewer::tick(float dt) {
         }
         return;
     }
+    if (awaitingLoading_) {
+        if (scene) return;  // still the play scene that is going away
+        awaitingLoading_ = false;
+    }
     if (!scene || !replay_) return;
     if (phase_ == Phase::WaitingForScene) {
         if (scene->gameState == Playing) attach(*scene);
@@ -162,19 +179,24 @@ void ReplayViewer::tick(float dt) {
 }
 
 void ReplayViewer::attach(GameScene& scene) {
-    const rules::ReplayStart& start = replay_->start;
     // The scene resumed the start from the run's store; what a saved game does not keep
     // comes from the replay.
     rules::Game& model = scene.model;
-    model.roundCount = start.roundCount;
-    model.hardMode = start.hardMode;
-    model.lastPatternIndex = start.lastPatternIndex;
-    model.fixedMode = start.fixedMode;
-    model.fixedGroup = start.fixedGroup;
-    model.fixedIndex = start.fixedIndex;
-    model.fixedChance = start.fixedChance;
-    model.continueCount = start.continueCount;
-    model.preview = start.preview;
+    const rules::Game begun = rules::gameAtReplayStart(*replay_);
+    model.roundCount = begun.roundCount;
+    model.hardMode = begun.hardMode;
+    model.lastPatternIndex = begun.lastPatternIndex;
+    model.fixedMode = begun.fixedMode;
+    model.fixedGroup = begun.fixedGroup;
+    model.fixedIndex = begun.fixedIndex;
+    model.fixedCount = begun.fixedCount;
+    model.fixedChance = begun.fixedChance;
+    model.continueCount = begun.continueCount;
+    model.preview = begun.preview;
+    // Its rows are the replay's, never generated: past the last one nothing is dealt.
+    model.givenRows = rules::GivenRows{};
+    model.givenRows.rows = replay_->rowsDealt;
+    model.givenRows.only = true;
     scene.showPreview();
 
     const View& view = Director::instance().view();
@@ -196,7 +218,7 @@ void ReplayViewer::attach(GameScene& scene) {
     const float boardTop = scene.geometry.boardRect.origin.y + scene.geometry.boardRect.size.height;
     bar->layOut(view.getVisibleOrigin(), view.getVisibleSize(), boardTop + 45);
     scene.addChild(bar.get(), kBarZ);
-    bar_ = bar.get();
+    bar_ = bar;
 
     phase_ = Phase::Playing;
     next_ = 0;
@@ -287,6 +309,12 @@ void ReplayViewer::stepDrag(GameScene& scene, double dt) {
 }
 
 void ReplayViewer::finish(GameScene& scene) {
+    // The scene must end where the rules' re-play ended; anything else is a fault to name.
+    if (scene.map != expectedGrid_ || scene.score != expectedScore_) {
+        stop("replay: stopped: the game ended on score " + std::to_string(scene.score) + (scene.map != expectedGrid_ ? " and another board" : "") +
+             ", where the rules' re-play ends on score " + std::to_string(expectedScore_));
+        return;
+    }
     phase_ = Phase::Finished;
     say(finishedLine(scene.score));
 }
@@ -334,9 +362,10 @@ void ReplayViewer::relaunch(bool ownGame) {
     // Out of the button's handler and the frame: the scene it belongs to is about to go.
     Director::instance().postToMainThread([this, ownGame] {
         if (bar_) bar_->removeFromParent();
-        bar_ = nullptr;
+        bar_.reset();
         if (guard_) guard_->removeFromParent();
         guard_.reset();
+        awaitingLoading_ = true;
         if (ownGame) {
             session_.reset();
             replay_.reset();

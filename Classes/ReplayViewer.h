@@ -92,9 +92,14 @@ private:
     void scheduleTick();
 
     std::optional<rules::Replay> replay_;
+    // Where the rules' re-play of it ends.
+    rules::Grid expectedGrid_{};
+    int expectedScore_ = 0;
     std::unique_ptr<ReplaySession> session_;
     engine::Ref<engine::Node> driver_;  // holds the per-frame tick; never in a scene
-    ReplayBar* bar_ = nullptr;          // in the scene, which owns it
+    engine::Ref<ReplayBar> bar_;  // in the scene
+    // A relaunch is under way: the scene still running is the one going away.
+    bool awaitingLoading_ = false;
     engine::Ref<engine::Node> guard_;
     std::string pendingNotice_;  // a refusal to show on the player's play scene
     std::string stopReason_;

@@ -92,7 +92,7 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
     g.newGame(setup.roundCount, random, events);
     g.dealPreview(random, events);
     g.settle(random, events);
-    out.replay.start = replayStartOf(g);
+    out.replay.start = rules_test::replayStartOf(g);  // named in full: rules::replayStartOf (the recorder's) is found too
 
     const auto settleAndRecord = [&] {
         events.clear();

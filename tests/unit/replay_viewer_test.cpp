@@ -3,6 +3,7 @@
 // player's touches do not reach the board, the bar's controls, and refused codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "engine/random.h"
 #include "engine/settings_store.h"
 #include "host/ScriptedHost.h"
+#include "replay_recording.h"
 
 using namespace engine;
 
@@ -139,16 +141,141 @@ protected:
 
 TEST_F(ReplayViewerTest, AReplayPlaysToItsEndAndLeavesThePlayersStoreAsItWas) {
     std::string why;
-    ASSERT_TRUE(ReplayViewer::instance().open(rules::encodeReplayCode(twoMoveReplay()), why)) << why;
+    const std::string code = rules::encodeReplayCode(twoMoveReplay());
+    ASSERT_TRUE(ReplayViewer::instance().open(code, why)) << why;
     launch();
     runUntilDone();
     ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished) << ReplayViewer::instance().stopReason();
     ASSERT_NE(pGameScene, nullptr);
     EXPECT_EQ(ReplayViewer::instance().actionsPlayed(), 2);
+    EXPECT_EQ(pGameScene->score, 40);
+    EXPECT_EQ(pGameScene->replayRecorder.code(), code) << "the game played back records the very replay it played";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), ReplayViewer::finishedLine(pGameScene->score));
     EXPECT_EQ(fileBytes(playerFile), playerBytesBefore) << "the player's settings file is untouched";
     EXPECT_EQ(harness->settings()->getInt(rules::keys::highScore, 0), 500);
     EXPECT_EQ(playerHost->calls, std::vector<std::string>{}) << "no ad, leaderboard or analytics reaches the player's host";
     EXPECT_TRUE(harness->http()->urls.empty()) << "no usage record or probe leaves: " << harness->http()->urls.front();
+}
+
+// Games recorded on the rules (random legal moves, undos and continues) and played back in
+// the real scene end on exactly the recorded game's board and score.
+TEST_F(ReplayViewerTest, RecordedGamesOfSeveralSeedsEndOnTheirBoardAndScore) {
+    int undos = 0, continues = 0;
+    for (unsigned seed : {3u, 11u, 29u, 57u}) {
+        rules_test::RecordedGameSetup setup;
+        setup.seed = seed;
+        setup.moves = 40;
+        setup.undoPercent = 15;
+        const rules_test::RecordedGame game = rules_test::recordRandomGame(setup);
+        for (const rules::ReplayAction& a : game.replay.actions) {
+            undos += a.kind == rules::ReplayActionKind::Undo;
+            continues += a.kind == rules::ReplayActionKind::Continue;
+        }
+        std::string why;
+        ASSERT_TRUE(ReplayViewer::instance().open(rules::encodeReplayCode(game.replay), why)) << "seed " << seed << ": " << why;
+        launch();
+        runUntilDone(600);
+        ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished) << "seed " << seed << ": " << ReplayViewer::instance().stopReason();
+        EXPECT_EQ(pGameScene->map, game.live.grid) << "seed " << seed;
+        EXPECT_EQ(pGameScene->score, game.live.score) << "seed " << seed;
+        EXPECT_EQ(lines.back(), ReplayViewer::finishedLine(game.live.score));
+        ReplayViewer::instance().close();
+    }
+    EXPECT_GT(undos, 0) << "the games take undos";
+    EXPECT_GT(continues, 0) << "and continues";
+    EXPECT_EQ(fileBytes(playerFile), playerBytesBefore);
+}
+
+// A code the rules refuse is never shown: the reason in one line, over the player's own
+// game, which launches as always on the player's store.
+TEST_F(ReplayViewerTest, ARefusedReplayShowsItsReasonOverThePlayersOwnGame) {
+    const rules::Replay good = twoMoveReplay();
+    const struct {
+        const char* name;
+        rules::Replay replay;
+        const char* reason;
+    } cases[] = {
+        {"a move the rules refuse", [&] { rules::Replay r = good; r.actions[0] = rules::ReplayAction::move(1, 3, 2); return r; }(),
+         "is not one the rules allow"},
+        {"an undo with no move", [&] { rules::Replay r = good; r.actions.insert(r.actions.begin(), rules::ReplayAction::undo()); return r; }(),
+         "has no move to take back"},
+        {"a continue in play", [&] { rules::Replay r = good; r.actions.push_back(rules::ReplayAction::continueTaken()); return r; }(),
+         "while the game is not over"},
+        {"a row too few", [&] { rules::Replay r = good; r.rowsDealt.pop_back(); return r; }(), "needs a row past"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> alerts;
+        std::string why;
+        EXPECT_FALSE(ReplayViewer::instance().open(rules::encodeReplayCode(c.replay), why)) << c.name;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << c.name;
+        launch();
+        frames(60);
+        ASSERT_NE(pGameScene, nullptr);
+        EXPECT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Closed);
+        EXPECT_EQ(pGameScene->score, 120) << c.name << ": the player's own saved game";
+        EXPECT_EQ(pGameScene->highScore, 500) << c.name;
+        ReplayViewer::instance().close();
+    }
+}
+
+// Play leaves the replay for the player's own game, on the player's store; the player's
+// touches never reach the replay's board.
+TEST_F(ReplayViewerTest, PlayLeavesForThePlayersGameAndThePlayersTouchesDoNotPlay) {
+    std::string why;
+    ASSERT_TRUE(ReplayViewer::instance().open(rules::encodeReplayCode(twoMoveReplay()), why)) << why;
+    launch();
+    frames(90);
+    ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Playing);
+    const rules::Grid before = pGameScene->map;
+    // A player's drag of the 1 at row 1, column 3, before the viewer's first move.
+    TouchDispatcher& touch = Director::instance().touchDispatcher();
+    const Vec2 at = pGameScene->geometry.cellPos[1][3];
+    touch.touchBegan(1, at);
+    touch.touchMoved(1, at + Vec2(rules::kCellSize, 0));
+    touch.touchEnded(1, at + Vec2(rules::kCellSize, 0));
+    EXPECT_EQ(pGameScene->map, before) << "the player's drag did not move a block";
+    tap("btn_back");
+    EXPECT_EQ(pGameScene->map, before);
+
+    tap("replay_play");
+    frames(120);
+    EXPECT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Closed);
+    ASSERT_NE(pGameScene, nullptr);
+    EXPECT_EQ(pGameScene->score, 120) << "the player's own saved game";
+    const rules::RowPattern playersRow{4, 4, 4, 4, 0, 0, 0, 0};
+    EXPECT_TRUE(std::find(pGameScene->map.begin(), pGameScene->map.end(), playersRow) != pGameScene->map.end())
+        << "the player's own board (rows came in below it)";
+    EXPECT_EQ(&Services::instance().settings(), harness->settings().get()) << "on the player's own store";
+    EXPECT_EQ(GameScene::findNode(pGameScene, "replay_bar"), nullptr);
+}
+
+// The bar's pause stops game time, x2 and x4 run it faster, and from the start plays the
+// replay again on a fresh run.
+TEST_F(ReplayViewerTest, TheBarPausesSpeedsUpAndStartsOver) {
+    std::string why;
+    ASSERT_TRUE(ReplayViewer::instance().open(rules::encodeReplayCode(twoMoveReplay()), why)) << why;
+    launch();
+    frames(60);
+    ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Playing);
+    tap("replay_x4");
+    EXPECT_EQ(Director::instance().getTimeScale(), 4);
+    tap("replay_x2");
+    EXPECT_EQ(Director::instance().getTimeScale(), 2);
+    tap("replay_pause");
+    EXPECT_TRUE(ReplayViewer::instance().isPaused());
+    EXPECT_EQ(Director::instance().tickRealTime(2.0), 0) << "no game time passes while paused";
+    tap("replay_pause");
+    EXPECT_EQ(Director::instance().getTimeScale(), 2);
+    runUntilDone();
+    ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished);
+    tap("replay_from_start");
+    frames(60);
+    EXPECT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Playing);
+    EXPECT_EQ(ReplayViewer::instance().actionsPlayed(), 0);
+    runUntilDone();
+    EXPECT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished);
+    EXPECT_EQ(pGameScene->score, 40);
+    EXPECT_EQ(fileBytes(playerFile), playerBytesBefore);
 }
