@@ -22,7 +22,7 @@ ReplayBar::ReplayBar(Controls controls) : controls_(std::move(controls)) {
     auto strip = Panel::create();
     strip->setBackgroundColorEnabled(true);
     strip->setBackgroundColor(Color3B{10, 14, 24});
-    strip->setBackgroundOpacity(235);
+    strip->setBackgroundOpacity(255);  // the item buttons below it do not show through
     strip->setAnchorPoint(Vec2(0, 0));
     addChild(strip.get());
     strip_ = strip.get();

@@ -348,6 +348,7 @@ void ReplayViewer::playFromTheStart() {
 void ReplayViewer::leaveForOwnGame() {
     if (!replay_) return;
     relaunch(true);
+    if (leftObserver) leftObserver();
 }
 
 void ReplayViewer::relaunch(bool ownGame) {

@@ -63,6 +63,9 @@ public:
 
     // Sees each line the viewer says (the finished line, a stop), besides the log.
     std::function<void(const std::string&)> lineObserver;
+    // Told when the player leaves the replay for the own game (the page drops the code
+    // from its address).
+    std::function<void()> leftObserver;
 
     // The touch id the viewer's finger uses; no mouse, finger or key uses it.
     static constexpr int kTouchId = 0x7ffffff0;
