@@ -41,8 +41,8 @@ ReplayBar::ReplayBar(Controls controls) : controls_(std::move(controls)) {
         const int factor = kSpeeds[i];
         speedButtons_[i] = addButton(names[i], kBlue, "x" + std::to_string(factor), small, [this, factor] { controls_.speed(factor); });
     }
-    addButton("replay_from_start", kBlue, "From start", Size(160, 68), [this] { controls_.fromTheStart(); });
-    addButton("replay_play", kGreen, "Play", Size(110, 68), [this] { controls_.play(); });
+    addButton("replay_from_start", kBlue, "From start", Size(180, 68), [this] { controls_.fromTheStart(); });
+    addButton("replay_play", kGreen, "Play", Size(120, 68), [this] { controls_.play(); });
 }
 
 Button* ReplayBar::addButton(const std::string& name, const std::string& picture, const std::string& title, Size size,
@@ -69,7 +69,7 @@ void ReplayBar::layOut(Vec2 origin, Size visible, float statusY) {
     strip_->setContentSize(Size(visible.width, kStripHeight));
     // Centres across the strip, left to right: pause, x1, x2, x4, from the start, Play,
     // spread over the visible width as they are over the design's 720.
-    const float xs[] = {58, 160, 264, 368, 505, 650};
+    const float xs[] = {52, 150, 246, 342, 488, 652};
     const char* order[] = {"replay_pause", "replay_x1", "replay_x2", "replay_x4", "replay_from_start", "replay_play"};
     const float stretch = visible.width / 720.0f;
     for (int i = 0; i < 6; ++i)

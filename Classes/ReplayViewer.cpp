@@ -10,6 +10,8 @@
 #include "Classes/ReplaySession.h"
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
+#include "engine/action.h"
+#include "engine/content/text_label.h"
 #include "engine/director.h"
 #include "engine/log.h"
 
@@ -31,6 +33,21 @@ bool anyRowFull(const rules::Grid& grid) {
 Vec2 centreOf(const Node* node) {
     const Size s = node->getContentSize();
     return node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+}
+
+// A refusal's line over the player's own game, in the alerts' look, kept long enough to
+// read (an alert floats away in 0.6 s).
+constexpr float kRefusalSeconds = 5;
+void showRefusal(GameScene& scene, const std::string& line) {
+    auto label = TextLabel::create("This replay cannot be shown: " + line, "", 30);
+    label->setName("replay_refusal");
+    label->setOutline(Color3B{22, 26, 44}, 3);
+    const View& view = Director::instance().view();
+    label->setFitWidth(view.getVisibleSize().width - 48);
+    label->setPosition(view.getVisibleOrigin() + Vec2(view.getVisibleSize().width / 2, view.getVisibleSize().height * 0.62f));
+    scene.addChild(label.get(), kGuardZ);
+    label->runAction(sequence(DelayTime::create(kRefusalSeconds), FadeTo::create(0.5f, 0), RemoveSelf::create(true)));
+    if (scene.alertObserver) scene.alertObserver(label->getString());
 }
 
 std::string describe(const rules::ReplayAction& a) {
@@ -135,7 +152,7 @@ void ReplayViewer::tick(float dt) {
     GameScene* scene = pGameScene && director.getRunningScene() == pGameScene ? pGameScene : nullptr;
     if (!pendingNotice_.empty()) {
         if (scene) {
-            scene->showAlertText(pendingNotice_);
+            showRefusal(*scene, pendingNotice_);
             pendingNotice_.clear();
             if (phase_ == Phase::Closed) director.scheduler().unschedule(driver_.get(), kTickKey);
         }

@@ -88,7 +88,11 @@ tools::HeadlessHarness::Options ScenarioRunner::harnessOptions(std::string dataD
     return options;
 }
 
-ScenarioRunner::~ScenarioRunner() { scene_.reset(); }
+ScenarioRunner::~ScenarioRunner() {
+    // A replay's services go before the harness puts the process's back.
+    ReplayViewer::instance().close();
+    scene_.reset();
+}
 
 ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
     // One line at a time, run before the next is read: a script can be typed, and an
@@ -115,17 +119,28 @@ ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
     return Ok;
 }
 
+bool ScenarioRunner::startReplay(const std::string& code, std::string& why) {
+    ReplayViewer& viewer = ReplayViewer::instance();
+    if (!viewer.open(code, why) || !start(why)) {
+        viewer.close();
+        return false;
+    }
+    return true;
+}
+
+ScenarioRunner::Status ScenarioRunner::runReplayCommand(const Words& w, LineError& error) {
+    if (scene_) return bad(error, "'replay' comes in place of 'start', which was already given");
+    std::string why;
+    if (startReplay(w[1], why)) return Ok;
+    error = {Failure, why};
+    return Failure;
+}
+
 ScenarioRunner::Status ScenarioRunner::runReplay(const std::string& code) {
     ReplayViewer& viewer = ReplayViewer::instance();
     std::string why;
-    if (!viewer.open(code, why)) {
-        viewer.close();
+    if (!startReplay(code, why)) {
         err_ << "tessary-sim: " << script_text::printable(why) << "\n";
-        return Failure;
-    }
-    if (!start(why)) {
-        viewer.close();
-        err_ << "tessary-sim: " << why << "\n";
         return Failure;
     }
     // Each action is played or given up on within its own bound, so the run always ends.
@@ -154,6 +169,7 @@ const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"preview", 8, "preview V1 V2 V3 V4 V5 V6 V7 V8", true, &ScenarioRunner::runPreview},
     {"host", 2, "host NAME VALUE", false, &ScenarioRunner::runHost},
     {"start", 0, "start", false, &ScenarioRunner::runStart},
+    {"replay", 1, "replay CODE", false, &ScenarioRunner::runReplayCommand},
     {"wait", 1, "wait SECONDS", false, &ScenarioRunner::runWait},
     {"drag", 3, "drag ROW COL DX", true, &ScenarioRunner::runDrag},
     {"hold", 2, "hold ROW COL", true, &ScenarioRunner::runHold},

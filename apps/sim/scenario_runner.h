@@ -87,6 +87,10 @@ private:
     Status runPreview(const Words& w, LineError& error);
     Status runHost(const Words& w, LineError& error);
     Status runStart(const Words& w, LineError& error);
+    // `replay CODE`: the launch, with the viewer playing CODE in place of the player's game.
+    Status runReplayCommand(const Words& w, LineError& error);
+    // Opens the viewer on the code and launches; false with the reason (a refusal is one).
+    bool startReplay(const std::string& code, std::string& why);
     Status runWait(const Words& w, LineError& error);
     Status runDrag(const Words& w, LineError& error);
     Status runHold(const Words& w, LineError& error);

@@ -18,6 +18,7 @@
 #include "apps/common/headless_harness.h"
 #include "apps/common/tap_target.h"
 #include "engine/content/button.h"
+#include "engine/content/text_label.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "engine/settings_store.h"
@@ -216,6 +217,9 @@ TEST_F(ReplayViewerTest, ARefusedReplayShowsItsReasonOverThePlayersOwnGame) {
         EXPECT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Closed);
         EXPECT_EQ(pGameScene->score, 120) << c.name << ": the player's own saved game";
         EXPECT_EQ(pGameScene->highScore, 500) << c.name;
+        const auto* said = dynamic_cast<const TextLabel*>(GameScene::findNode(pGameScene, "replay_refusal"));
+        ASSERT_NE(said, nullptr) << c.name << ": the reason is shown over the player's game";
+        EXPECT_NE(said->getString().find(why), std::string::npos) << said->getString();
         ReplayViewer::instance().close();
     }
 }
