@@ -35,6 +35,9 @@ struct RecordedGameSetup {
     int undoPercent = 6;      // chance of an undo after a move, when one is allowed
     int continuePercent = 80; // chance of taking a continue at a game over, when one is left
     int hintPercent = 85;     // chance of playing the hint's move, when there is one (else a random one)
+    // Where the replay starts: at the new game's empty board, before its first rows (as a
+    // ranked score needs), or at the board of its first move.
+    bool fromEmptyBoard = true;
 };
 
 struct RecordedGame {
@@ -78,7 +81,7 @@ inline void recordRowsDealt(const rules::Events& events, std::vector<rules::RowP
     }
 }
 
-// A new game settled on the model, then `moves` moves (mostly the hint's, else random legal
+// A new game on the model, its first turn, then `moves` moves (mostly the hint's, else random legal
 // ones) with undos and continues mixed in, each turn settled; it stops early at a game over with no continue taken.
 inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
     SeededDraws random(setup.seed);
@@ -91,14 +94,18 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
     rules::Events events;
     g.newGame(setup.roundCount, random, events);
     g.dealPreview(random, events);
-    g.settle(random, events);
-    out.replay.start = rules_test::replayStartOf(g);  // named in full: rules::replayStartOf (the recorder's) is found too
-
     const auto settleAndRecord = [&] {
         events.clear();
         g.settle(random, events);
         recordRowsDealt(events, out.replay.rowsDealt);
     };
+    if (setup.fromEmptyBoard) {
+        out.replay.start = rules_test::replayStartOf(g);  // in full: rules::replayStartOf (the recorder's) is found too
+        settleAndRecord();
+    } else {
+        g.settle(random, events);
+        out.replay.start = rules_test::replayStartOf(g);  // in full: rules::replayStartOf (the recorder's) is found too
+    }
     for (int m = 0; m < setup.moves;) {
         if (g.phase == rules::Phase::Over) {
             events.clear();
