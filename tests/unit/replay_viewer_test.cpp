@@ -14,6 +14,7 @@
 #include "Classes/ReplayBar.h"
 #include "Classes/ReplayViewer.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_play.h"
 #include "Classes/rules/settings_keys.h"
 #include "apps/common/headless_harness.h"
 #include "apps/common/tap_target.h"
@@ -39,7 +40,8 @@ rules::Grid gridOf(const std::vector<std::string>& rows) {
 
 // A board at rest (four rows, none full, nothing hanging), a row of four 1s waiting below,
 // and two moves: a 1 slid onto the 3 below it, and after the row came in, a 1 slid off the
-// edge of the 3, so that it falls to the bottom.
+// edge of the 3, so that it falls to the bottom. Its rows are the ones the rules deal on the
+// model with a seeded stream, as the game would have dealt them.
 rules::Replay twoMoveReplay() {
     rules::Replay r;
     r.start.grid = gridOf({"22033300", "10010000", "10000000", "10000000"});
@@ -49,9 +51,23 @@ rules::Replay twoMoveReplay() {
     r.start.best = 90;
     r.start.roundCount = 7;
     r.actions = {rules::ReplayAction::move(1, 3, 5), rules::ReplayAction::move(2, 5, 7)};
-    r.rowsDealt = {{22, 22, 0, 33, 33, 33, 0, 0}, {11, 0, 0, 0, 0, 0, 0, 0}};
+    rules::Game g = rules::gameAtReplayStart(r);
+    rules_test::SeededDraws random(7);
+    rules::Events events;
+    for (const rules::ReplayAction& a : r.actions) {
+        int index = -1;
+        for (size_t i = 0; i < g.blocks.size(); ++i)
+            if (g.blocks[i].row == a.row && g.blocks[i].col == a.fromCol) index = static_cast<int>(i);
+        EXPECT_TRUE(g.drop(index, a.toCol, events));
+        events.clear();
+        g.settle(random, events);
+        rules_test::recordRowsDealt(events, r.rowsDealt);
+    }
     return r;
 }
+
+// Where the rules' re-play of a replay ends.
+rules::Game replayedEnd(const rules::Replay& r) { return rules::playReplay(r).final; }
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -149,7 +165,8 @@ TEST_F(ReplayViewerTest, AReplayPlaysToItsEndAndLeavesThePlayersStoreAsItWas) {
     ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished) << ReplayViewer::instance().stopReason();
     ASSERT_NE(pGameScene, nullptr);
     EXPECT_EQ(ReplayViewer::instance().actionsPlayed(), 2);
-    EXPECT_EQ(pGameScene->score, 40);
+    EXPECT_EQ(pGameScene->score, replayedEnd(twoMoveReplay()).score);
+    EXPECT_EQ(pGameScene->map, replayedEnd(twoMoveReplay()).grid);
     EXPECT_EQ(pGameScene->replayRecorder.code(), code) << "the game played back records the very replay it played";
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), ReplayViewer::finishedLine(pGameScene->score));
@@ -203,6 +220,8 @@ TEST_F(ReplayViewerTest, ARefusedReplayShowsItsReasonOverThePlayersOwnGame) {
          "has no move to take back"},
         {"a continue in play", [&] { rules::Replay r = good; r.actions.push_back(rules::ReplayAction::continueTaken()); return r; }(),
          "while the game is not over"},
+        {"a row no rule can deal", [&] { rules::Replay r = good; r.rowsDealt[0] = {11, 12, 13, 14, 15, 11, 12, 13}; return r; }(),
+         "is not one the rules can deal there"},
         {"a row too few", [&] { rules::Replay r = good; r.rowsDealt.pop_back(); return r; }(), "needs a row past"},
     };
     for (const auto& c : cases) {
@@ -280,6 +299,6 @@ TEST_F(ReplayViewerTest, TheBarPausesSpeedsUpAndStartsOver) {
     EXPECT_EQ(ReplayViewer::instance().actionsPlayed(), 0);
     runUntilDone();
     EXPECT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished);
-    EXPECT_EQ(pGameScene->score, 40);
+    EXPECT_EQ(pGameScene->score, replayedEnd(twoMoveReplay()).score);
     EXPECT_EQ(fileBytes(playerFile), playerBytesBefore);
 }
