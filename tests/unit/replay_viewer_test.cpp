@@ -179,13 +179,15 @@ TEST_F(ReplayViewerTest, AReplayPlaysToItsEndAndLeavesThePlayersStoreAsItWas) {
 // Games recorded on the rules (random legal moves, undos and continues) and played back in
 // the real scene end on exactly the recorded game's board and score.
 TEST_F(ReplayViewerTest, RecordedGamesOfSeveralSeedsEndOnTheirBoardAndScore) {
-    int undos = 0, continues = 0;
-    for (unsigned seed : {3u, 11u, 29u, 57u}) {
+    int undos = 0, continues = 0, endedOver = 0;
+    // Seed 22's game ends at a game over after a continue (its result card then comes).
+    for (unsigned seed : {3u, 11u, 22u, 29u, 57u}) {
         rules_test::RecordedGameSetup setup;
         setup.seed = seed;
         setup.moves = 40;
         setup.undoPercent = 15;
         const rules_test::RecordedGame game = rules_test::recordRandomGame(setup);
+        endedOver += game.live.phase == rules::Phase::Over;
         for (const rules::ReplayAction& a : game.replay.actions) {
             undos += a.kind == rules::ReplayActionKind::Undo;
             continues += a.kind == rules::ReplayActionKind::Continue;
@@ -198,10 +200,12 @@ TEST_F(ReplayViewerTest, RecordedGamesOfSeveralSeedsEndOnTheirBoardAndScore) {
         EXPECT_EQ(pGameScene->map, game.live.grid) << "seed " << seed;
         EXPECT_EQ(pGameScene->score, game.live.score) << "seed " << seed;
         EXPECT_EQ(lines.back(), ReplayViewer::finishedLine(game.live.score));
+        EXPECT_EQ(pGameScene->gameState == Over, game.live.phase == rules::Phase::Over) << "seed " << seed;
         ReplayViewer::instance().close();
     }
     EXPECT_GT(undos, 0) << "the games take undos";
     EXPECT_GT(continues, 0) << "and continues";
+    EXPECT_GT(endedOver, 0) << "and one ends at a game over";
     EXPECT_EQ(fileBytes(playerFile), playerBytesBefore);
 }
 
