@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     if (replayCode) {
         if (!operands.empty() || !dataDir.empty()) {
             std::cerr << "tessary-sim: --replay plays on a fresh temporary folder and takes no script or --data-dir\n";
+            tools::printUsage(commandLine, std::cerr);
             return 2;
         }
         engine::ParticleSystem::setSimulated(false);  // nothing is drawn
