@@ -930,6 +930,21 @@ try {
     const ownRows = await page.evaluate(() => Array.from({ length: 10 }, (_, r) => Array.from({ length: 8 }, (_, c) => Module._tessary_map_cell(r, c)).join('')));
     check(ownRows.includes('44440000'), `replay link: Play's board is not the player's: ${JSON.stringify(ownRows)}`);
     console.log('replay link: Play went to the player\'s own game and dropped the code from the address');
+    await page.close();
+
+    // A code that does not decode: its reason on the console and over the player's own game.
+    const refused = await context.newPage();
+    watch(refused, 'replay link, refused');
+    const said = [];
+    refused.on('console', (m) => said.push(m.text()));
+    await refused.goto(`${quiet}#replay=${played.replay.slice(0, -6)}`);
+    await firstFrame(refused, 'replay link, refused');
+    await waitForState(refused, PLAYING, 'replay link: a refused code did not bring the own game');
+    const reason = said.find((l) => /^replay: refused: the replay code does not decode/.test(l));
+    check(reason, `replay link: no refusal on the console: ${said.filter((l) => /replay/.test(l)).join(' | ')}`);
+    check(await refused.evaluate(() => window.location.hash) === '', 'replay link: a refused code stays in the address');
+    check((await nodeAt(refused, 'replay_play')).x < 0, 'replay link: a refused code shows the bar');
+    console.log(`replay link: a cut code is refused ("${reason}") and the player's own game plays`);
     await context.close();
   }
   // For people and tools that cannot see the canvas: its role and name, the manifest's id,
