@@ -61,8 +61,8 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
 }
 
 // The turn after an action, step by step until the board is at rest; with `rows`, each row
-// it deals is checked against the row rules as it is dealt.
-// `what` names the turn in a refusal ("action K", or the new game's first rows).
+// it deals is checked against the row rules as it is dealt. `what` names the turn in a
+// refusal ("action K", or the new game's first turn).
 std::string settleAfter(Game& g, const std::string& what, RandomSource& random, Events& events, DealableRows* rows) {
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
         const size_t takenBefore = g.givenRows.taken;
@@ -154,21 +154,23 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         }
         rows.emplace(replay.start);
     }
-    g.givenRows.rows = replay.rowsDealt;
-    g.givenRows.only = true;
-
     NoDraws random;
     Events events;
+    // A board at rest is one a step leaves as it is (tried on a copy, before the rows are in).
+    if (!newGame) {
+        Game probe = g;
+        probe.givenRows.only = true;
+        if (probe.step(random, events)) {
+            outcome.refusal = "the replay's start is not a board at rest";
+            return outcome;
+        }
+    }
+    g.givenRows.rows = replay.rowsDealt;
+    g.givenRows.only = true;
     if (newGame) {
         std::string refusal = settleAfter(g, "the new game's first turn", random, events, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
-            return outcome;
-        }
-    } else {
-        Game probe = g;
-        if (probe.step(random, events)) {
-            outcome.refusal = "the replay's start is not a board at rest";
             return outcome;
         }
     }

@@ -38,6 +38,9 @@ struct RecordedGameSetup {
     // Where the replay starts: at the new game's empty board, before its first rows (as a
     // ranked score needs), or at the board of its first move.
     bool fromEmptyBoard = true;
+    // Without a hint, the move that leaves the lowest stack (tried on a copy) rather than a
+    // random one: games that last.
+    bool lookAhead = false;
 };
 
 struct RecordedGame {
@@ -122,6 +125,21 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
             for (int c = 0; c < rules::kCols; ++c)
                 if (g.canDrop(static_cast<int>(i), c)) legal.emplace_back(static_cast<int>(i), c);
         if (legal.empty()) break;
+        if (setup.lookAhead && !hinted) {
+            std::vector<std::pair<int, int>> lowest;
+            int best = rules::kRows + 1;
+            for (const auto& [i, c] : legal) {
+                rules::Game trial = g;
+                rules::Events ignored;
+                SeededDraws trialDraws(static_cast<unsigned>(i * 16 + c));
+                trial.drop(i, c, ignored);
+                trial.settle(trialDraws, ignored);
+                const int height = trial.phase == rules::Phase::Over ? rules::kRows + 1 : trial.stackHeight();
+                if (height < best) lowest.clear(), best = height;
+                if (height == best) lowest.emplace_back(i, c);
+            }
+            legal = lowest;
+        }
         const auto [index, column] = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(player)];
         const rules::GameBlock& b = g.blocks[static_cast<size_t>(index)];
         out.replay.actions.push_back(rules::ReplayAction::move(b.row, b.col, column));
