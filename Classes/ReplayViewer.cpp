@@ -182,17 +182,21 @@ void ReplayViewer::tick(float dt) {
                 playNext(*scene, dt);
             }
             if (phase_ == Phase::Playing && waitingFor_ > kGiveUpSeconds)
-                stop("replay: stopped: " + describe(replay_->actions[static_cast<size_t>(next_)]) + " (action " + std::to_string(next_ + 1) +
-                     ") never found the game ready for it");
+                stop(next_ < actionCount() ? "replay: stopped: " + describe(replay_->actions[static_cast<size_t>(next_)]) + " (action " +
+                                                 std::to_string(next_ + 1) + ") never found the game ready for it"
+                                           : std::string("replay: stopped: the board never came to rest after the last action"));
         }
     }
-    if (bar_) {
-        std::string status = "REPLAY  \u00b7  ";
-        if (phase_ == Phase::Finished) status += "finished: score " + std::to_string(scene->score);
-        else if (phase_ == Phase::Stopped) status += "stopped";
-        else status += (paused_ ? "paused at step " : "step ") + std::to_string(next_) + " of " + std::to_string(actionCount());
-        bar_->show(paused_, speed_, status);
-    }
+    refreshBar(*scene);
+}
+
+void ReplayViewer::refreshBar(const GameScene& scene) {
+    if (!bar_) return;
+    std::string status = "REPLAY  \u00b7  ";
+    if (phase_ == Phase::Finished) status += "finished: score " + std::to_string(scene.score);
+    else if (phase_ == Phase::Stopped) status += "stopped";
+    else status += (paused_ ? "paused at step " : "step ") + std::to_string(next_) + " of " + std::to_string(actionCount());
+    bar_->show(paused_, speed_, status);
 }
 
 void ReplayViewer::attach(GameScene& scene) {
@@ -350,11 +354,14 @@ void ReplayViewer::say(const std::string& line) {
 void ReplayViewer::setPaused(bool paused) {
     paused_ = paused;
     Director::instance().setTimeScale(paused_ ? 0 : speed_);
+    // No frame runs while paused: the bar says so now.
+    if (pGameScene && phase_ != Phase::Closed) refreshBar(*pGameScene);
 }
 
 void ReplayViewer::setSpeed(int factor) {
     speed_ = factor == 2 || factor == 4 ? factor : 1;
     Director::instance().setTimeScale(paused_ ? 0 : speed_);
+    if (pGameScene && phase_ != Phase::Closed) refreshBar(*pGameScene);
 }
 
 void ReplayViewer::playFromTheStart() {

@@ -88,6 +88,8 @@ private:
     void stop(const std::string& why);
     void say(const std::string& line);
     bool boardAtRest(const GameScene& scene) const;
+    // The bar's pictures and status line as the viewer stands now.
+    void refreshBar(const GameScene& scene);
     bool continueComesNext() const;
     // Launches the app again (the viewer's own start or the player's game) on the next frame.
     void relaunch(bool ownGame);

@@ -293,6 +293,11 @@ TEST_F(ReplayViewerTest, TheBarPausesSpeedsUpAndStartsOver) {
     tap("replay_pause");
     EXPECT_TRUE(ReplayViewer::instance().isPaused());
     EXPECT_EQ(Director::instance().tickRealTime(2.0), 0) << "no game time passes while paused";
+    // No frame runs while paused, so the bar shows it at once, from the tap.
+    const auto* bar = dynamic_cast<const ReplayBar*>(GameScene::findNode(pGameScene, "replay_bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->button("replay_pause")->getNormalName(), "btn_head_play.png");
+    EXPECT_NE(bar->status().find("paused at step"), std::string::npos) << bar->status();
     tap("replay_pause");
     EXPECT_EQ(Director::instance().getTimeScale(), 2);
     runUntilDone();
