@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `tessary-sim --replay CODE` as a process: a game played from a script (moves and an undo)
-# gives its code, and the code played back headless ends on that game's board and score and
+# `tessary-sim --replay CODE` as a process: games played from scripts (moves, undos, a
+# continue) give their codes, and the code played back headless ends on that game's board and score and
 # records the same code again; altered codes are each refused with one line and status 1.
 # Usage: replay-playback.sh RUNNER... (a native runner, or `node build-web/tessary-sim.js`).
 set -u
@@ -14,8 +14,9 @@ field() {  # field NAME JSON: the field's JSON text
     python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[2])[sys.argv[1]]))' "$1" "$2"
 }
 
-# A scripted game: two moves, the undo button, one more move.
-script='setting tutorialFinished true
+# Scripted games: two moves, the undo button and one more move; and a board one row from the
+# top, a move that ends the game, the continue offer's accept, a move and the undo button.
+moves_and_undo='setting tutorialFinished true
 setting roundCount 6
 board 0 22033300
 board 1 10010000
@@ -32,25 +33,60 @@ wait 3
 drag 0 0 1
 wait 3
 dump replay map score'
-played=$("${sim[@]}" <<<"$script" | tail -n 1)
-code=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["replay"])' "$played")
-[ -n "$code" ]
-check "the scripted game has a code: $played" $?
+continue_and_undo='setting tutorialFinished true
+setting hasShowedRewarded true
+setting roundCount 6
+host interstitial_ready 0
+board 0 11000000
+board 1 11000000
+board 2 11000000
+board 3 11000000
+board 4 11000000
+board 5 11000000
+board 6 11000000
+board 7 11000000
+board 8 10000000
+start
+wait 1
+drag 8 0 1
+wait 4
+tap Button_playad
+wait 4
+drag 5 1 1
+wait 3
+tap btn_back
+wait 3
+dump replay map score continues'
 
-out=$("${sim[@]}" --replay "$code")
-status=$?
-check "the code plays back: status $status" $status
-[ "$(sed -n 1p <<<"$out")" = "replay: finished, score $(field score "$played")" ]
-check "the finished line first: $(sed -n 1p <<<"$out")" $?
-dumped=$(sed -n 2p <<<"$out")
-[ "$(wc -l <<<"$out")" -eq 2 ]
-check "one line and one dump" $?
-for name in map score; do
-    [ "$(field "$name" "$dumped")" = "$(field "$name" "$played")" ]
-    check "the played-back $name is the game's: $(field "$name" "$dumped") against $(field "$name" "$played")" $?
-done
-[ "$(field replay "$dumped")" = "\"$code\"" ]
-check "the game played back records the same code" $?
+# plays_back NAME SCRIPT: the script's game, then its code played back.
+plays_back() {
+    local name=$1 played code out status dumped
+    played=$("${sim[@]}" --seed 3 <<<"$2" | tail -n 1)
+    code=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["replay"])' "$played")
+    [ -n "$code" ]
+    check "$name: the scripted game has a code: $played" $?
+    out=$("${sim[@]}" --replay "$code")
+    status=$?
+    check "$name: the code plays back: status $status" $status
+    [ "$(sed -n 1p <<<"$out")" = "replay: finished, score $(field score "$played")" ]
+    check "$name: the finished line first: $(sed -n 1p <<<"$out")" $?
+    dumped=$(sed -n 2p <<<"$out")
+    [ "$(wc -l <<<"$out")" -eq 2 ]
+    check "$name: one line and one dump" $?
+    for field_name in map score; do
+        [ "$(field "$field_name" "$dumped")" = "$(field "$field_name" "$played")" ]
+        check "$name: the played-back $field_name is the game's: $(field "$field_name" "$dumped") against $(field "$field_name" "$played")" $?
+    done
+    [ "$(field replay "$dumped")" = "\"$code\"" ]
+    check "$name: the game played back records the same code" $?
+    last_code=$code
+}
+plays_back "moves and an undo" "$moves_and_undo"
+code=$last_code
+plays_back "a continue and an undo" "$continue_and_undo"
+continued=$("${sim[@]}" --seed 3 <<<"$continue_and_undo" | tail -n 1)
+[ "$(field continues "$continued")" = 1 ]
+check "the second game took its continue: $(field continues "$continued")" $?
 
 # Altered codes: each refused with one line naming why, status 1, nothing on standard output.
 middle=$(( ${#code} / 2 ))
