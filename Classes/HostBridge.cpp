@@ -33,6 +33,7 @@ void onMainThread(std::function<void()> fn) { engine::Director::instance().postT
 
 void setHost(std::shared_ptr<Host> host) { hostSlot() = std::move(host); }
 Host* currentHost() { return hostSlot().get(); }
+std::shared_ptr<Host> installedHost() { return hostSlot(); }
 void setHostCallRecorder(std::function<void(const std::string&)> r) { recorder() = std::move(r); }
 
 // A build setting (cmake/settings.cmake).

@@ -39,6 +39,8 @@ const char* gameStorePage();
 // or empty.
 void setHost(std::shared_ptr<Host> host);
 Host* currentHost();
+// The host installed, shared: for a caller that puts another in front of it for a while.
+std::shared_ptr<Host> installedHost();
 // Tools and tests may watch every bridge call, by function name and argument.
 void setHostCallRecorder(std::function<void(const std::string& call)> recorder);
 

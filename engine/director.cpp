@@ -58,7 +58,7 @@ int64_t Director::advance(double seconds) {
 
 int64_t Director::tickRealTime(double elapsedSeconds) {
     if (paused_) return 0;
-    accumulator_ = std::min(accumulator_ + std::max(0.0, elapsedSeconds), 0.25);
+    accumulator_ = std::min(accumulator_ + std::max(0.0, elapsedSeconds) * timeScale_, 0.25 * std::max(1.0, timeScale_));
     int64_t run = 0;
     while (accumulator_ >= frameInterval_ && !paused_) {
         step(frameInterval_);
@@ -109,6 +109,7 @@ void Director::reset() {
     surface_ = SurfaceAttributes();
     displayStats_ = false;
     contentScale_ = 1;
+    timeScale_ = 1;
     frameInterval_ = 1.0 / 60;
     accumulator_ = 0;
     time_ = 0;

@@ -62,6 +62,10 @@ public:
     // Real time: feeds elapsed wall time into a fixed-step accumulator and runs the frames
     // that are due (at most a quarter second's worth, so a stall does not snowball).
     int64_t tickRealTime(double elapsedSeconds);
+    // How fast real time runs the frames: 2 runs two seconds of frames a second, 0 runs none
+    // (the stall cap grows with it). Virtual time (advance, step) is not scaled.
+    void setTimeScale(double scale) { timeScale_ = scale > 0 ? scale : 0; }
+    double getTimeScale() const { return timeScale_; }
 
     // The frame loop stops while paused (the app is in the background); frames asked for
     // are not run.
@@ -96,6 +100,7 @@ private:
     float contentScale_ = 1;
     double frameInterval_ = 1.0 / 60;
     double accumulator_ = 0;
+    double timeScale_ = 1;
     double time_ = 0;
     int64_t frames_ = 0;
     bool paused_ = false;

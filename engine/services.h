@@ -75,6 +75,10 @@ public:
     void setPlatform(std::shared_ptr<PlatformQuery> s) { platform_ = std::move(s); }
     void setUrlOpener(std::shared_ptr<UrlOpener> s) { url_ = std::move(s); }
     void setSettings(std::shared_ptr<SettingsStore> s) { settings_ = std::move(s); }
+    // The backends themselves, for a caller that puts others in their place for a while and
+    // then these back.
+    std::shared_ptr<HttpClient> sharedHttp() const { return http_; }
+    std::shared_ptr<SettingsStore> sharedSettings() const { return settings_; }
     void reset();
 
 private:

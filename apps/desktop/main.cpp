@@ -14,6 +14,7 @@
 #include "Classes/GameApp.h"
 #include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
+#include "Classes/ReplayViewer.h"
 #include "engine/backends/desktop_window.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_mixer_audio.h"
@@ -249,6 +250,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     std::string dataDir, hostShots;
+    std::optional<std::string> replayCode;
     bool selfTest = false, hostSelfTest = false, reportFirstFrame = false;
     AdReadiness interstitials = AdReadiness::Always, rewarded = AdReadiness::Always;
     double adSeconds = 5;
@@ -291,6 +293,13 @@ int main(int argc, char** argv) {
                      if (end != value && !*end && adSeconds >= 0.5 && adSeconds <= 60) return true;
                      why = std::string("--ad-seconds takes 0.5 to 60, not '") + value + "'";
                      return false;
+                 }},
+                {"replay", "CODE",
+                 "play a game's replay code back in the window (what Share's link\ncarries after #replay=); the "
+                 "player's own data is not touched",
+                 [&](const char* value, std::string&) {
+                     replayCode = value;
+                     return true;
                  }},
                 {"selftest", nullptr,
                  "drag a block, minimise, restore and close by synthetic events; exit 0 if\nthe game saw each of "
@@ -383,6 +392,17 @@ int main(int argc, char** argv) {
     setHost(host);
     // A picture missing from a damaged install shows as a coloured block, not a hole.
     setDrawMissingPicturesAsColour(true);
+
+    if (replayCode) {
+        ReplayViewer& viewer = ReplayViewer::instance();
+        viewer.lineObserver = [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+        std::string why;
+        // Refused: the line here and over the player's own game, which starts as always.
+        if (!viewer.open(*replayCode, why)) std::cerr << "tessary: " << why << "\n";
+    }
 
     int status = 0;
     {

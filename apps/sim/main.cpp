@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::optional<uint32_t> seed;
     bool pretty = false;
+    std::optional<std::string> replayCode;
     const tools::CommandLine commandLine{
         .program = "tessary-sim",
         .options =
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
                      dataDir = value;
                      return true;
                  }},
+                {"replay", "CODE", "play a game's replay code back headless to its last action and print one dump of the end",
+                 [&](const char* value, std::string&) {
+                     replayCode = value;
+                     return true;
+                 }},
                 {"pretty", nullptr, "print each dump as a picture of the board instead of JSON",
                  [&](const char*, std::string&) {
                      pretty = true;
@@ -59,11 +65,34 @@ int main(int argc, char** argv) {
         .operands = "[SCRIPT]",
         .maxOperands = 1,
         .notes = "SCRIPT is a file, or standard input when absent or '-'.\n"
+                 "--replay CODE plays the code instead of a script, on a fresh temporary folder; a refused code is\n"
+                 "one line saying why and exit status 1.\n"
                  "Exit status: 0 the script ran to its end, 2 a bad line (or a bad option), 1 any other failure.\n",
     };
     std::vector<std::string> operands;
     if (const std::optional<int> status = tools::parseCommandLine(commandLine, argc, argv, operands)) return *status;
     if (seed) engine::seedRandom(*seed);
+    if (replayCode) {
+        if (!operands.empty() || !dataDir.empty()) {
+            std::cerr << "tessary-sim: --replay plays on a fresh temporary folder and takes no script or --data-dir\n";
+            tools::printUsage(commandLine, std::cerr);
+            return 2;
+        }
+        engine::ParticleSystem::setSimulated(false);  // nothing is drawn
+        // Always a fresh temporary folder: a replay never touches a player's data.
+        tools::TemporaryFolder temporary;
+        if (!temporary.make("tessary-sim")) {
+            std::cerr << "tessary-sim: could not make a temporary data folder: " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        ScenarioRunner runner(temporary.path(), std::cout, std::cerr);
+        if (!runner.ready()) {
+            std::cerr << "tessary-sim: " << runner.error() << "\n";
+            return 1;
+        }
+        runner.setPretty(pretty);
+        return runner.runReplay(*replayCode);
+    }
     const std::string scriptPath = operands.empty() ? "-" : operands[0];
 
     // The script first: one that cannot be read ends the run before anything is made.

@@ -13,6 +13,7 @@
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
 #include "Classes/NetLogTool.h"
+#include "Classes/ReplayViewer.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/settings_keys.h"
 #include "apps/common/drag_path.h"
@@ -87,7 +88,11 @@ tools::HeadlessHarness::Options ScenarioRunner::harnessOptions(std::string dataD
     return options;
 }
 
-ScenarioRunner::~ScenarioRunner() { scene_.reset(); }
+ScenarioRunner::~ScenarioRunner() {
+    // A replay's services go before the harness puts the process's back.
+    ReplayViewer::instance().close();
+    scene_.reset();
+}
 
 ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
     // One line at a time, run before the next is read: a script can be typed, and an
@@ -114,12 +119,57 @@ ScenarioRunner::Status ScenarioRunner::run(std::istream& input) {
     return Ok;
 }
 
+bool ScenarioRunner::startReplay(const std::string& code, std::string& why) {
+    ReplayViewer& viewer = ReplayViewer::instance();
+    if (!viewer.open(code, why) || !start(why)) {
+        viewer.close();
+        return false;
+    }
+    return true;
+}
+
+ScenarioRunner::Status ScenarioRunner::runReplayCommand(const Words& w, LineError& error) {
+    if (scene_) return bad(error, "'replay' comes in place of 'start', which was already given");
+    std::string why;
+    if (startReplay(w[1], why)) return Ok;
+    error = {Failure, why};
+    return Failure;
+}
+
+ScenarioRunner::Status ScenarioRunner::runReplay(const std::string& code) {
+    ReplayViewer& viewer = ReplayViewer::instance();
+    std::string why;
+    if (!startReplay(code, why)) {
+        err_ << "tessary-sim: " << script_text::printable(why) << "\n";
+        return Failure;
+    }
+    // Each action is played or given up on within its own bound, so the run always ends.
+    Director& director = Director::instance();
+    const int64_t maxFrames = static_cast<int64_t>((viewer.actionCount() + 2) * (ReplayViewer::kGiveUpSeconds + 5) * 60);
+    for (int64_t frame = 0; frame < maxFrames; ++frame) {
+        const ReplayViewer::Phase phase = viewer.phase();
+        if (phase != ReplayViewer::Phase::WaitingForScene && phase != ReplayViewer::Phase::Playing) break;
+        director.step(director.getFrameInterval());
+    }
+    const ReplayViewer::Phase phase = viewer.phase();
+    if (phase != ReplayViewer::Phase::Finished) {
+        err_ << "tessary-sim: " << (phase == ReplayViewer::Phase::Stopped ? viewer.stopReason() : std::string("replay: the replay did not come to its end")) << "\n";
+        viewer.close();
+        return Failure;
+    }
+    out_ << ReplayViewer::finishedLine(scene_->score) << "\n";
+    dump({});
+    viewer.close();
+    return Ok;
+}
+
 const ScenarioRunner::Command ScenarioRunner::kCommands[] = {
     {"setting", 2, "setting NAME true|false|INTEGER", false, &ScenarioRunner::runSetting},
     {"board", 2, "board ROW PATTERN (ROW 0-9, PATTERN 8 digits)", false, &ScenarioRunner::runBoard},
     {"preview", 8, "preview V1 V2 V3 V4 V5 V6 V7 V8", true, &ScenarioRunner::runPreview},
     {"host", 2, "host NAME VALUE", false, &ScenarioRunner::runHost},
     {"start", 0, "start", false, &ScenarioRunner::runStart},
+    {"replay", 1, "replay CODE", false, &ScenarioRunner::runReplayCommand},
     {"wait", 1, "wait SECONDS", false, &ScenarioRunner::runWait},
     {"drag", 3, "drag ROW COL DX", true, &ScenarioRunner::runDrag},
     {"hold", 2, "hold ROW COL", true, &ScenarioRunner::runHold},

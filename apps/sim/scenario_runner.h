@@ -54,6 +54,10 @@ public:
     bool ready() const { return harness_.ready(); }
     const std::string& error() const { return harness_.error(); }
     Status run(std::istream& input);
+    // --replay: the code played back from its start to its last action in the real scene,
+    // then one line saying so and one dump of every field. A refused code, or one the scene
+    // could not play to its end, is one line on the error stream and Failure.
+    Status runReplay(const std::string& code);
 
 private:
     using Words = std::vector<std::string>;
@@ -83,6 +87,10 @@ private:
     Status runPreview(const Words& w, LineError& error);
     Status runHost(const Words& w, LineError& error);
     Status runStart(const Words& w, LineError& error);
+    // `replay CODE`: the launch, with the viewer playing CODE in place of the player's game.
+    Status runReplayCommand(const Words& w, LineError& error);
+    // Opens the viewer on the code and launches; false with the reason (a refusal is one).
+    bool startReplay(const std::string& code, std::string& why);
     Status runWait(const Words& w, LineError& error);
     Status runDrag(const Words& w, LineError& error);
     Status runHold(const Words& w, LineError& error);

@@ -17,6 +17,7 @@
 #include "Classes/GameIdentity.h"
 #include "Classes/GameScene.h"
 #include "Classes/HostBridge.h"
+#include "Classes/ReplayViewer.h"
 #include "apps/common/in_view.h"
 #include "apps/common/game_keys.h"
 #include "apps/common/tap_target.h"
@@ -405,6 +406,14 @@ int main() {
     setDrawMissingPicturesAsColour(true);
 
     gHost = host.get();
+    // A replay in the address (#replay=CODE) is played instead of the player's game; a refused
+    // one is said in one line over the player's own game.
+    if (const std::optional<std::string> code = pageHashValue("replay")) {
+        ReplayViewer& viewer = ReplayViewer::instance();
+        viewer.leftObserver = [] { clearPageHash(); };
+        std::string why;
+        if (!viewer.open(*code, why)) clearPageHash();
+    }
     static WebApp app(*host);
     gApp = &app;
     app.setAudio(audio);

@@ -16,6 +16,31 @@ TEST_F(DirectorTest, RealTimeRunsWholeFixedStepsAndCapsAStall) {
     EXPECT_EQ(director().advance(0.0166667), 1) << "rounded to the nearest frame";
 }
 
+TEST_F(DirectorTest, TheTimeScaleSpeedsRealTimeOnly) {
+    const struct {
+        double scale;
+        double elapsed;
+        int64_t frames;
+    } cases[] = {
+        {2, 0.1, 12},
+        {4, 0.1, 24},
+        {4, 5.0, 60},  // the stall cap grows with the scale: a second's worth at x4
+        {0, 1.0, 0},
+        {0.5, 0.1, 3},
+    };
+    for (const auto& c : cases) {
+        director().reset();
+        director().setTimeScale(c.scale);
+        // Within a frame: a second of sixtieths summed in floating point may fall just short.
+        EXPECT_NEAR(static_cast<double>(director().tickRealTime(c.elapsed + 1e-9)), static_cast<double>(c.frames), 1.0)
+            << "x" << c.scale << " for " << c.elapsed << " s";
+    }
+    director().setTimeScale(4);
+    EXPECT_EQ(director().advance(0.5), 30) << "virtual time is not scaled";
+    director().reset();
+    EXPECT_EQ(director().getTimeScale(), 1) << "a reset runs at the real pace again";
+}
+
 TEST_F(DirectorTest, APausedFrameLoopRunsNothing) {
     auto node = addNode();
     int ticks = 0;

@@ -103,11 +103,11 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
         recordRowsDealt(events, out.replay.rowsDealt);
     };
     if (setup.fromEmptyBoard) {
-        out.replay.start = replayStartOf(g);
+        out.replay.start = rules_test::replayStartOf(g);  // in full: rules::replayStartOf (the recorder's) is found too
         settleAndRecord();
     } else {
         g.settle(random, events);
-        out.replay.start = replayStartOf(g);
+        out.replay.start = rules_test::replayStartOf(g);  // in full: rules::replayStartOf (the recorder's) is found too
     }
     for (int m = 0; m < setup.moves;) {
         if (g.phase == rules::Phase::Over) {

@@ -870,6 +870,83 @@ try {
     console.log(`leaderboard: ${JSON.stringify(s.board)} after a reload`);
     await context.close();
   }
+  // A replay link (#replay=CODE): the game a script played in the wasm runner plays back in
+  // the page to its console line and its board, the player's own localStorage is byte for
+  // byte as before, and Play goes to the player's own game with the code gone from the address.
+  {
+    const runner = path.join(path.dirname(site), 'tessary-sim.js');
+    const script = ['setting tutorialFinished true', 'setting roundCount 6', 'board 0 22033300', 'board 1 10010000',
+      'board 2 10000000', 'board 3 10000000', 'start', 'wait 1', 'drag 1 3 2', 'wait 3', 'drag 2 5 2', 'wait 3',
+      'tap btn_back', 'wait 3', 'drag 0 0 1', 'wait 3', 'dump replay map score'].join('\n') + '\n';
+    const played = JSON.parse(execFileSync('node', [runner], { input: script }).toString().trim().split('\n').pop());
+    check(played.replay && played.replay.length > 20, `replay link: the script's game has no code: ${JSON.stringify(played)}`);
+    const context = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 1 });
+    await context.addInitScript((text) => { if (localStorage.getItem('tessary.settings') === null) localStorage.setItem('tessary.settings', text); },
+      returningPlayer(['44440000', '22000000', '10000000'], false));
+    // The player's own game first, so that its storage holds what a player's does.
+    const own = await context.newPage();
+    watch(own, 'replay link, own game');
+    await own.goto(quiet);
+    await firstFrame(own, 'replay link, own game');
+    await waitForState(own, PLAYING, 'replay link: the own game never came to rest');
+    await own.close();
+    // Read from a page of the site that runs no game, so reading changes nothing.
+    const storage = async () => {
+      const reader = await context.newPage();
+      await reader.goto(`${origin}/manifest.webmanifest`);
+      const all = await reader.evaluate(() => JSON.stringify(Object.keys(localStorage).sort().map((k) => [k, localStorage.getItem(k)])));
+      await reader.close();
+      return all;
+    };
+    const before = await storage();
+    check(/savedata/.test(before), `replay link: the player's storage holds no saved game: ${before}`);
+
+    const page = await context.newPage();
+    watch(page, 'replay link');
+    const lines = [];
+    page.on('console', (m) => lines.push(m.text()));
+    await page.goto(`${quiet}#replay=${played.replay}`);
+    await firstFrame(page, 'replay link');
+    const finished = `replay: finished, score ${played.score}`;
+    await page.waitForFunction(() => true);
+    for (let waited = 0; !lines.includes(finished) && waited < 60000; waited += 250) await page.waitForTimeout(250);
+    check(lines.includes(finished), `replay link: no "${finished}" on the console: ${lines.filter((l) => /replay/.test(l)).join(' | ')}`);
+    const rows = await page.evaluate(() => Array.from({ length: 10 }, (_, r) => Array.from({ length: 8 }, (_, c) => Module._tessary_map_cell(r, c)).join('')));
+    check(JSON.stringify(rows) === JSON.stringify(played.map), `replay link: the board ${JSON.stringify(rows)}, the game's ${JSON.stringify(played.map)}`);
+    await page.screenshot({ path: path.join(shots, 'web-replay-finished.png') });
+    const after = await storage();
+    check(after === before, `replay link: localStorage changed while viewing:\nbefore ${before}\nafter  ${after}`);
+    console.log(`replay link: "${finished}" on the console, the game's board, localStorage byte-identical (${before.length} bytes)`);
+
+    const play = await nodeAt(page, 'replay_play');
+    check(play.x > 0, 'replay link: no Play on the bar');
+    await page.mouse.click(play.x, play.y);
+    // The own game launches anew (its loading screen first): in play once the bar is gone.
+    await page.waitForFunction(() => Module.ccall('tessary_node_css', 'number', ['string', 'number'], ['replay_play', 0]) < 0 &&
+      Module._tessary_map_cell(0, 0) >= 0, null, { timeout: 20000 }).catch(() => { throw new Error('replay link: Play did not leave the replay'); });
+    await waitForState(page, PLAYING, 'replay link: Play did not bring the own game');
+    const hash = await page.evaluate(() => window.location.hash);
+    check(hash === '', `replay link: the address keeps ${hash} after Play`);
+    const ownRows = await page.evaluate(() => Array.from({ length: 10 }, (_, r) => Array.from({ length: 8 }, (_, c) => Module._tessary_map_cell(r, c)).join('')));
+    check(ownRows.includes('44440000'), `replay link: Play's board is not the player's: ${JSON.stringify(ownRows)}`);
+    console.log('replay link: Play went to the player\'s own game and dropped the code from the address');
+    await page.close();
+
+    // A code that does not decode: its reason on the console and over the player's own game.
+    const refused = await context.newPage();
+    watch(refused, 'replay link, refused');
+    const said = [];
+    refused.on('console', (m) => said.push(m.text()));
+    await refused.goto(`${quiet}#replay=${played.replay.slice(0, -6)}`);
+    await firstFrame(refused, 'replay link, refused');
+    await waitForState(refused, PLAYING, 'replay link: a refused code did not bring the own game');
+    const reason = said.find((l) => /^replay: refused: the replay code does not decode/.test(l));
+    check(reason, `replay link: no refusal on the console: ${said.filter((l) => /replay/.test(l)).join(' | ')}`);
+    check(await refused.evaluate(() => window.location.hash) === '', 'replay link: a refused code stays in the address');
+    check((await nodeAt(refused, 'replay_play')).x < 0, 'replay link: a refused code shows the bar');
+    console.log(`replay link: a cut code is refused ("${reason}") and the player's own game plays`);
+    await context.close();
+  }
   // For people and tools that cannot see the canvas: its role and name, the manifest's id,
   // language and screenshots, and without JavaScript a note that the game needs it.
   {

@@ -58,6 +58,9 @@ for how in named stdin endless; do
     fi
 done
 
+echo "-- replay codes played back by node $web/tessary-sim.js --replay"
+"$here/../replay-playback.sh" node "$web/tessary-sim.js" || failed=1
+
 echo "-- the node programs' command lines, as the native ones'"
 version=$(sed -n 's/^TESSARY_VERSION:STRING=//p' "$web/CMakeCache.txt")
 "$here/../command-lines.sh" "$version" "tessary-sim=node $web/tessary-sim.js" "tessary-bot=node $web/tessary-bot.js" || failed=1

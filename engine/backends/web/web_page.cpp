@@ -23,6 +23,22 @@ EM_JS(char*, engineQueryValue, (const char* name), {
     return out;
 });
 
+EM_JS(char*, engineHashValue, (const char* name), {
+    var params = new URLSearchParams(window.location.hash.substring(1));
+    var key = UTF8ToString(name);
+    if (!params.has(key)) return 0;
+    var value = params.get(key);
+    var size = lengthBytesUTF8(value) + 1;
+    var out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
+EM_JS(void, engineClearHash, (), {
+    if (!window.location.hash) return;
+    history.replaceState(history.state, "", window.location.pathname + window.location.search);
+});
+
 EM_JS(char*, enginePageOrigin, (), {
     var value = window.location.origin;
     var size = lengthBytesUTF8(value) + 1;
@@ -74,6 +90,16 @@ std::optional<std::string> pageQueryValue(const std::string& name) {
     std::free(value);
     return out;
 }
+
+std::optional<std::string> pageHashValue(const std::string& name) {
+    char* value = engineHashValue(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    std::string out(value);
+    std::free(value);
+    return out;
+}
+
+void clearPageHash() { engineClearHash(); }
 
 std::string pageOrigin() {
     char* value = enginePageOrigin();

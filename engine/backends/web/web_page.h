@@ -15,6 +15,13 @@ namespace engine {
 // empty value can be told apart and turn a feature off.
 std::optional<std::string> pageQueryValue(const std::string& name);
 
+// The same for the address's fragment read as a query ("#replay=CODE"): decoded, nullopt
+// when the name is absent.
+std::optional<std::string> pageHashValue(const std::string& name);
+// Drops the fragment from the address in the bar, without a reload or a history entry, so a
+// reload no longer brings what it named.
+void clearPageHash();
+
 // The page's origin (scheme, host and port), as "https://example.org".
 std::string pageOrigin();
 
