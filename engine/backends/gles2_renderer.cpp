@@ -1,10 +1,12 @@
 // The GLES2 renderer: two small shader programs (textured, flat), one streamed vertex
-// buffer per frame, a fixed index buffer of quads, textures uploaded on first use.
+// buffer per frame (the viewport's background quad first), a fixed index buffer of quads,
+// textures uploaded on first use.
 #include "engine/backends/gles2_renderer.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -108,6 +110,14 @@ GLuint link(const char* fragment, std::string& error) {
     error = std::string("shader program does not link: ") + info;
     glDeleteProgram(program);
     return 0;
+}
+
+// The whole viewport (clip space -1..1) in the background colour.
+std::array<Vertex, 4> backgroundCorners() {
+    std::array<Vertex, 4> corners;
+    const float xs[4] = {-1, 1, -1, 1}, ys[4] = {-1, -1, 1, 1};
+    for (size_t i = 0; i < 4; ++i) corners[i] = Vertex{xs[i], ys[i], 0, 0, kBackground.r, kBackground.g, kBackground.b, kBackground.a};
+    return corners;
 }
 
 }  // namespace
@@ -240,24 +250,18 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
     drawCalls_ = 0;
     if (vp.width <= 0 || vp.height <= 0) return;
     glViewport(vp.x, vp.y, vp.width, vp.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.width, vp.height);
-    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, kBackground.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     // Mirrored sprites (negative scale) turn their quads over; both faces must draw.
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
 
+    // The buffer starts with the viewport's background, then the quads in the plan's order,
+    // so each run is one stretch of the buffer.
     const std::vector<Quad>& quads = list.quads();
-    if (quads.empty()) {
-        releaseUnused();
-        return;
-    }
-    // Vertices go in the plan's order, so each run is one stretch of the buffer.
-    vertices_.resize(plan.order.size() * 4 * sizeof(GpuVertex));
+    vertices_.resize((1 + plan.order.size()) * 4 * sizeof(GpuVertex));
     auto* out = reinterpret_cast<GpuVertex*>(vertices_.data());
+    for (const Vertex& v : backgroundCorners()) *out++ = GpuVertex{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
     for (const size_t i : plan.order)
         for (const Vertex& v : quads[i].corners) *out++ = GpuVertex{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
@@ -268,16 +272,39 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
     glEnableVertexAttribArray(kColour);
     glActiveTexture(GL_TEXTURE0);
 
+    // The viewport is filled with its background by a quad, not by a scissored clear: a
+    // clear of part of the target is a draw of the driver's own (Mesa compiles shaders for
+    // it, 40 ms on llvmpipe without its shader cache, the moment the banner first narrows
+    // the game's viewport). Opaque under the alpha blend, the quad writes the clear colour
+    // exactly, through the flat program the frames use anyway.
+    static_assert(kBackground.a == 255, "the background quad replaces what is below only when opaque");
+    const auto drawQuadsAt = [](size_t firstQuad, size_t count) {
+        // GLES2 has no base vertex, so each call points the attributes at its first quad.
+        const size_t offset = firstQuad * 4 * sizeof(GpuVertex);
+        const auto at = [offset](size_t field) { return reinterpret_cast<const void*>(offset + field); };
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, x)));
+        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, u)));
+        glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, r)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+    };
+    BlendFunc blend = kBlendAlpha;
+    glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
+    const float wholeViewport[4] = {1, 1, 0, 0};
+    glUseProgram(flat_);
+    glUniform4fv(flatProjection_, 1, wholeViewport);
+    drawQuadsAt(0, 1);
+    if (quads.empty()) {
+        releaseUnused();
+        return;
+    }
+
     const float sx = vp.area.size.width > 0 ? 2 / vp.area.size.width : 1;
     const float sy = vp.area.size.height > 0 ? 2 / vp.area.size.height : 1;
     const float projection[4] = {sx, sy, -1 - vp.area.origin.x * sx, -1 - vp.area.origin.y * sy};
-    glUseProgram(flat_);
     glUniform4fv(flatProjection_, 1, projection);
     glUseProgram(textured_);
     glUniform4fv(texturedProjection_, 1, projection);
     GLuint program = textured_;
-    BlendFunc blend = kBlendAlpha;
-    glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
 
     bool scissor = false;
     for (const DrawRun& run : plan.runs) {
@@ -309,14 +336,7 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
             glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
         }
         for (size_t done = 0; done < run.count; done += kMaxQuadsPerCall) {
-            const size_t n = std::min(kMaxQuadsPerCall, run.count - done);
-            // GLES2 has no base vertex, so each call points the attributes at its first quad.
-            const size_t offset = (run.first + done) * 4 * sizeof(GpuVertex);
-            const auto at = [offset](size_t field) { return reinterpret_cast<const void*>(offset + field); };
-            glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, x)));
-            glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, u)));
-            glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, r)));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
+            drawQuadsAt(1 + run.first + done, std::min(kMaxQuadsPerCall, run.count - done));
             ++drawCalls_;
         }
     }
