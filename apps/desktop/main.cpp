@@ -14,6 +14,7 @@
 #include "Classes/GameApp.h"
 #include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
+#include "Classes/LoadingScene.h"
 #include "engine/backends/desktop_window.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_mixer_audio.h"
@@ -140,6 +141,7 @@ public:
         signature_.addPass(list_, viewport_);
         if (bannerLaidOut_) signature_.addPass(bannerList_, bannerViewport_);
         if (!gate_.mustDraw(signature_)) return;
+        prepareUpcomingScene();
         renderer_.clearTarget(width, height);
         renderer_.render(list_, viewport_);
         if (bannerLaidOut_) renderer_.render(bannerList_, bannerViewport_);
@@ -215,6 +217,22 @@ private:
         host_.layOut(view.getVisibleOrigin(), view.getVisibleSize());
     }
 
+    // The scene that runs next (the play scene behind the loading screen) is made ready in
+    // the frames before it shows: its pictures decoded on other threads and uploaded, the
+    // driver's shaders for them built, so its first frame only draws. Before clearTarget: the
+    // renderer draws a pixel of the target while it warms up.
+    void prepareUpcomingScene() {
+        Scene* upcoming = Director::instance().getUpcomingScene();
+        if (!upcoming) {
+            prepared_.reset();
+            return;
+        }
+        if (upcoming == prepared_.get()) return;
+        upcomingList_.clear();
+        buildDrawList(upcoming, upcomingList_);
+        if (renderer_.prepare(upcomingList_)) prepared_ = upcoming;
+    }
+
     Vec2 toDesign(Vec2 drawablePixel) const {
         const Size drawable = window_.drawableSize();
         return Director::instance().view().frameToDesign(drawableToViewportFrame(drawablePixel, viewport_, static_cast<int>(drawable.height)));
@@ -230,6 +248,8 @@ private:
     std::string shotPath_;
     DrawList list_;
     DrawList bannerList_;
+    DrawList upcomingList_;
+    Ref<Scene> prepared_;
     FrameSignature signature_;
     PresentGate gate_;
     Vec2 lastTouch_;
@@ -337,6 +357,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
+    // has them: memory holds the encoded files, not a second copy of every picture.
+    FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
+    TextureCache::instance().setDecodeOnFirstUse(true);
+    // Those of the first frame decode on other threads while the window and GL start.
+    LoadingScene::decodePicturesAhead();
+
     std::string error;
     GameApp::getInstance()->initGLContextAttrs();
     std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight),
@@ -356,12 +383,8 @@ int main(int argc, char** argv) {
 
     // The window is the game's view.
     Director::instance().createView("Tessary");
-    FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
     // The task bar's icon; a window without one is no reason to stop.
     if (Image icon; readPng(FileUtils::instance().fullPath("res/icon/window.png"), icon, error)) window->setIcon(icon.width, icon.height, icon.rgba);
-    // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
-    // has them: memory holds the encoded files, not a second copy of every picture.
-    TextureCache::instance().setDecodeOnFirstUse(true);
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
     services.setSettings(settings);

@@ -231,6 +231,65 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     return name;
 }
 
+bool Gles2Renderer::prepare(const DrawList& list) {
+    bool ready = true;
+    for (const Quad& q : list.quads()) {
+        Texture* texture = q.texture;
+        if (!texture || texture->isBroken()) continue;
+        const auto found = resident_.find(texture);
+        if (found != resident_.end() && found->second.uploadedVersion == texture->contentVersion()) continue;
+        // Never waits here: a picture still decoding is uploaded by a later call.
+        if (texture->decodeAhead() || texture->isDecodingAhead()) {
+            ready = false;
+            continue;
+        }
+        textureFor(texture);
+    }
+    // One pixel of each run whose texture is on the GPU, drawn with its program, texture and
+    // blend: the quad covers a viewport of that one pixel.
+    const DrawPlan plan = planDrawCalls(list);
+    std::array<Vertex, 4> corners = backgroundCorners();
+    const float us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
+    for (size_t i = 0; i < 4; ++i) corners[i].u = us[i], corners[i].v = vs[i];
+    GpuVertex quad[4];
+    for (size_t i = 0; i < 4; ++i) quad[i] = GpuVertex{corners[i].x, corners[i].y, corners[i].u, corners[i].v, 255, 255, 255, 255};
+    glViewport(0, 0, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kUv);
+    glEnableVertexAttribArray(kColour);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
+    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<const void*>(offsetof(GpuVertex, r)));
+    glActiveTexture(GL_TEXTURE0);
+    const float wholeViewport[4] = {1, 1, 0, 0};
+    glUseProgram(flat_);
+    glUniform4fv(flatProjection_, 1, wholeViewport);
+    glUseProgram(textured_);
+    glUniform4fv(texturedProjection_, 1, wholeViewport);
+    for (const DrawRun& run : plan.runs) {
+        if (run.texture) {
+            const auto found = resident_.find(run.texture);
+            if (found == resident_.end()) continue;
+            glUseProgram(textured_);
+            glBindTexture(GL_TEXTURE_2D, run.texture->backendHandle);
+        } else {
+            glUseProgram(flat_);
+        }
+        glBlendFunc(glFactor(run.blend.src), glFactor(run.blend.dst));
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return ready;
+}
+
 void Gles2Renderer::releaseUnused() {
     for (auto it = resident_.begin(); it != resident_.end();) {
         if (it->second.keep->referenceCount() > 1) {
