@@ -153,18 +153,29 @@ public:
         }
         window_.present();
         if (reportFirstFrame_) {
-            std::printf("first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::printf("first frame presented %.3f s after the process started (wall clock %.6f)\n", secondsSinceProcessStart(),
+                        wallClockSeconds());
             std::fflush(stdout);
             reportFirstFrame_ = false;
         }
+        if (reportPlayScene_) {
+            // The longest wait between two frames presented while the loading screen is up,
+            // its hitches: the first frame's own making counts in the launch's time.
+            const double now = window_.seconds();
+            if (lastPresented_ >= 0) longestLoadingFrame_ = std::max(longestLoadingFrame_, now - lastPresented_);
+            lastPresented_ = now;
+        }
         if (reportPlayScene_ && pGameScene && director.getRunningScene() == pGameScene) {
-            std::printf("play scene's first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::printf("play scene's first frame presented %.3f s after the process started (wall clock %.6f)\n",
+                        secondsSinceProcessStart(), wallClockSeconds());
+            std::printf("the loading screen's longest frame %.3f s\n", longestLoadingFrame_);
             std::fflush(stdout);
             reportPlayScene_ = false;
         }
     }
 
-    // Prints when the first frame, and the play scene's first frame, were presented.
+    // Prints when the first frame, and the play scene's first frame, were presented, and the
+    // longest frame in between.
     void reportFirstFrame() { reportFirstFrame_ = reportPlayScene_ = true; }
 
     // The next frame drawn is also written to a PNG.
@@ -257,6 +268,8 @@ private:
     bool quit_ = false;
     bool reportFirstFrame_ = false;
     bool reportPlayScene_ = false;
+    double lastPresented_ = -1;
+    double longestLoadingFrame_ = 0;
 };
 
 }  // namespace
@@ -326,7 +339,7 @@ int main(int argc, char** argv) {
                  }},
                 {"report-first-frame", nullptr,
                  "print when the first frame, and the play scene's first, were\npresented, in seconds since "
-                 "the process started (bench/desktop-process.sh reads it)",
+                 "the process started, and the loading\nscreen's longest frame (bench/desktop-process.sh reads it)",
                  flag(reportFirstFrame)},
             },
         .notes = "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n",
