@@ -370,6 +370,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // SDL_mixer loads on a thread of its own while the window opens; the loading screen's
+    // sound is its first use.
+    auto audio = std::make_shared<SdlMixerAudio>();
     // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
     // has them: memory holds the encoded files, not a second copy of every picture.
     FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
@@ -401,7 +404,7 @@ int main(int argc, char** argv) {
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
     services.setSettings(settings);
-    services.setAudio(std::make_shared<SdlMixerAudio>());
+    services.setAudio(audio);
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
     // The self tests are tests: they must not reach out to the network.
     if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>(CurlHttpOptions{.userAgent = GameIdentity::kUserAgent}));
