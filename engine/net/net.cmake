@@ -3,7 +3,7 @@
 
 file(GLOB NET_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 if(EMSCRIPTEN)
-  list(FILTER NET_SOURCES EXCLUDE REGEX "curl_http_client\\.cpp$")
+  list(FILTER NET_SOURCES EXCLUDE REGEX "curl_(http_client|library)\\.cpp$")
   add_library(engine_net STATIC ${NET_SOURCES})
   target_link_libraries(engine_net PUBLIC engine)
 else()
