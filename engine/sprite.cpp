@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <system_error>
 
 namespace engine {
 
@@ -32,12 +33,16 @@ bool Texture::ensurePixels() {
 
 bool Texture::decodeAhead() {
     if (hasUsablePixels() || !source_ || !sourceRunsAnywhere_ || ahead_.valid()) return false;
-    ahead_ = std::async(std::launch::async, [source = source_, path = path_, w = width_, h = height_] {
-                 // The source writes into a texture of its own there; this one is the main thread's.
-                 Texture scratch(path, w, h);
-                 source(scratch);
-                 return std::move(scratch.pixels);
-             });
+    try {
+        ahead_ = std::async(std::launch::async, [source = source_, path = path_, w = width_, h = height_] {
+            // The source writes into a texture of its own there; this one is the main thread's.
+            Texture scratch(path, w, h);
+            source(scratch);
+            return std::move(scratch.pixels);
+        });
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: ensurePixels decodes here, as without this
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "engine/backends/sdl_mixer_library.h"
 #include "engine/content/file_utils.h"
@@ -18,13 +19,17 @@ static_assert((1 << kChannelBits) >= SdlMixerAudio::kChannels);
 }  // namespace
 
 SdlMixerAudio::SdlMixerAudio(std::string library) : libraryFile_(std::move(library)) {
-    loading_ = std::async(std::launch::async, [file = libraryFile_, &why = whyNotLoaded_] { return SdlMixerLibrary::open(file, why); });
+    try {
+        loading_ = std::async(std::launch::async, [file = libraryFile_, &why = whyNotLoaded_] { return SdlMixerLibrary::open(file, why); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first use loads it.
+    }
 }
 
 bool SdlMixerAudio::ready() const {
     if (tried_) return open_;
     tried_ = true;
-    mix_ = loading_.get();
+    mix_ = loading_.valid() ? loading_.get() : SdlMixerLibrary::open(libraryFile_, whyNotLoaded_);
     if (!mix_) {
         log("audio: %s; it comes with the Debian package libsdl2-mixer-2.0-0; playing on without sound", whyNotLoaded_.c_str());
         return false;
@@ -49,7 +54,7 @@ bool SdlMixerAudio::ready() const {
 SdlMixerAudio::~SdlMixerAudio() {
     // Never used: the library may still be loading.
     if (!tried_) {
-        loading_.wait();
+        if (loading_.valid()) loading_.wait();
         return;
     }
     if (open_) {
