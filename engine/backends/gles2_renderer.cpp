@@ -1,6 +1,6 @@
 // The GLES2 renderer: two small shader programs (textured, flat), one streamed vertex
-// buffer per frame (the viewport's background quad first), a fixed index buffer of quads,
-// textures uploaded on first use.
+// buffer per frame (the viewport's background quad first, drawn when the viewport is part of
+// the target), a fixed index buffer of quads, textures uploaded on first use.
 #include "engine/backends/gles2_renderer.h"
 
 #include <GLES2/gl2.h>
@@ -179,6 +179,8 @@ void Gles2Renderer::forgetLostContext() {
 }
 
 void Gles2Renderer::clearTarget(int width, int height) {
+    targetWidth_ = width;
+    targetHeight_ = height;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
@@ -331,12 +333,18 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
     glEnableVertexAttribArray(kColour);
     glActiveTexture(GL_TEXTURE0);
 
-    // The viewport is filled with its background by a quad, not by a scissored clear: a
-    // clear of part of the target is a draw of the driver's own (Mesa compiles shaders for
-    // it, 40 ms on llvmpipe without its shader cache, the moment the banner first narrows
-    // the game's viewport). Opaque under the alpha blend, the quad writes the clear colour
-    // exactly, through the flat program the frames use anyway.
+    // A viewport that is the whole target is cleared to its background (the driver's fast
+    // path). One that is part of it is filled by a quad, not by a scissored clear: a clear of
+    // part of the target is a draw of the driver's own (Mesa compiles shaders for it, 40 ms
+    // on llvmpipe without its shader cache, the moment the banner first narrows the game's
+    // viewport). Opaque under the alpha blend, the quad writes the clear colour exactly,
+    // through the flat program the frames use anyway.
     static_assert(kBackground.a == 255, "the background quad replaces what is below only when opaque");
+    const bool wholeTarget = vp.x == 0 && vp.y == 0 && vp.width == targetWidth_ && vp.height == targetHeight_;
+    if (wholeTarget) {
+        glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, kBackground.a / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     const auto drawQuadsAt = [](size_t firstQuad, size_t count) {
         // GLES2 has no base vertex, so each call points the attributes at its first quad.
         const size_t offset = firstQuad * 4 * sizeof(GpuVertex);
@@ -351,7 +359,7 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
     const float wholeViewport[4] = {1, 1, 0, 0};
     glUseProgram(flat_);
     glUniform4fv(flatProjection_, 1, wholeViewport);
-    drawQuadsAt(0, 1);
+    if (!wholeTarget) drawQuadsAt(0, 1);
     if (quads.empty()) {
         releaseUnused();
         return;

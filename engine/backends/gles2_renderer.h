@@ -22,7 +22,9 @@ public:
     Gles2Renderer(const Gles2Renderer&) = delete;
     Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
-    // Clears the whole target, bars around the viewport included, to black.
+    // Clears the whole target, bars around the viewport included, to black. A later render
+    // into a viewport of that whole size clears it to the background; one into part of it
+    // fills that part with a quad (no scissored clear, which Mesa draws with shaders of its own).
     void clearTarget(int width, int height);
     // What the target holds now (before it is presented), rows from the top.
     Image readTarget(int width, int height);
@@ -67,6 +69,7 @@ private:
     };
     std::unordered_map<Texture*, Resident> resident_;
     size_t drawCalls_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;  // as clearTarget last saw it
     bool warnedBadTexture_ = false;
 };
 
