@@ -40,7 +40,7 @@ bool GameApp::applicationDidFinishLaunching(Size framePixels) {
     const PolicyChoice choice = choosePortraitPolicy(framePixels, Size(kDesignWidth, kDesignHeight));
     view.setDesignResolution(choice.designSize, choice.policy);
     director.setContentScaleFactor(1.0f);
-    FileUtils::instance().addSearchPath("res/csb");
+    FileUtils::instance().addSearchPath(kLayoutFolder);
     Services::instance().settings().setFailureListener([this](const std::string& detail) { saveFailed(detail); });
     NetLogTool::getInstance()->init();
     loadAllAds();

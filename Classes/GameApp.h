@@ -48,6 +48,8 @@ public:
     bool inBackground = false;
 
     // Design resolution, portrait.
+    // Appended to the file search paths at launch: layouts name their pictures from there.
+    static constexpr const char* kLayoutFolder = "res/csb";
     static constexpr float kDesignWidth = 720;
     static constexpr float kDesignHeight = 1280;
 

@@ -6,6 +6,7 @@
 #include "Classes/GameEngine.h"
 #include "Classes/GameScene.h"
 #include "Classes/rules/settings_keys.h"
+#include "engine/content/file_utils.h"
 #include "engine/content/layout_loader.h"
 #include "engine/content/progress_bar.h"
 #include "engine/content/sprite_sheet.h"
@@ -128,6 +129,8 @@ void LoadingScene::loadAssets(int step) {
                 break;
             }
             nextScene = scene;
+            // The window gets its pictures ready during the loading screen's last frames.
+            Director::instance().setUpcomingScene(scene.get());
             break;
         }
         default:
@@ -136,6 +139,18 @@ void LoadingScene::loadAssets(int step) {
 }
 
 void LoadingScene::loadAnimation() { GameContent::loadCrackAnimations(); }
+
+void LoadingScene::decodePicturesAhead() {
+    // The layout names its pictures relative to the folder the launch adds to the search
+    // paths; the paths are as they were afterwards, for the launch to add it in its turn.
+    FileUtils& files = FileUtils::instance();
+    const std::vector<std::string> searchPaths = files.getSearchPaths();
+    files.addSearchPath(GameApp::kLayoutFolder);
+    // The nodes go at once; the cache keeps the textures, which setUpScene finds there.
+    LayoutLoader::load(kLayout);
+    files.setSearchPaths(searchPaths);
+    TextureCache::instance().forEach([](Texture& texture) { texture.decodeAhead(); });
+}
 
 Ref<LaunchErrorScene> LaunchErrorScene::create(const std::string& line) {
     auto scene = make<LaunchErrorScene>();

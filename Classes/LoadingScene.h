@@ -25,6 +25,10 @@ public:
     void loadAssets(int step);
     // The eight crack animations "crack01_1" … "crack04_2" from the frames of crack.plist.
     static void loadAnimation();
+    // Reads the loading screen's layout into the texture cache and starts decoding its
+    // pictures on other threads (Texture::decodeAhead), for a window whose first frame they
+    // are: they decode while it opens. Call before the launch, on an empty texture cache.
+    static void decodePicturesAhead();
 
     engine::Node* loadingRoot = nullptr;
     engine::ProgressBar* progressBar = nullptr;

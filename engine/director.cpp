@@ -14,6 +14,7 @@ Director& Director::instance() {
 void Director::runWithScene(Scene* scene) {
     if (!running_ && !inFrame_) {
         running_ = scene;
+        if (upcoming_ == running_) upcoming_.reset();
         if (running_) running_->onEnter();
         return;
     }
@@ -27,6 +28,7 @@ void Director::applyNextScene() {
     Ref<Scene> old = running_;
     running_ = next_;
     next_.reset();
+    if (upcoming_ == running_) upcoming_.reset();
     if (old) {
         old->onExit();
         old->cleanup();
@@ -92,6 +94,7 @@ void Director::reset() {
     Ref<Scene> old = running_;
     running_.reset();
     next_.reset();
+    upcoming_.reset();
     if (old) {
         old->onExit();
         old->cleanup();

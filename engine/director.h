@@ -33,6 +33,11 @@ public:
     // the next one when called between frames.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return running_.get(); }
+    // A scene built ahead that will run soon (the play scene behind the loading screen): an
+    // app may get ready to draw it (its pictures decoded and uploaded) while another runs.
+    // Held until it runs or another is named; changes nothing in what runs.
+    void setUpcomingScene(Scene* scene) { upcoming_ = scene; }
+    Scene* getUpcomingScene() const { return upcoming_.get(); }
 
     Scheduler& scheduler() { return scheduler_; }
     ActionManager& actionManager() { return actions_; }
@@ -109,6 +114,7 @@ private:
     std::deque<std::function<void()>> queue_;
     // Declared last so the scenes go before the managers they unregister from.
     Ref<Scene> running_;
+    Ref<Scene> upcoming_;
     Ref<Scene> next_;
 };
 

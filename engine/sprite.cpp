@@ -2,6 +2,8 @@
 #include "engine/sprite.h"
 
 #include <atomic>
+#include <chrono>
+#include <system_error>
 
 namespace engine {
 
@@ -11,6 +13,14 @@ uint64_t Texture::nextSerial() {
 }
 
 bool Texture::ensurePixels() {
+    if (!hasUsablePixels() && ahead_.valid()) {
+        pixels = ahead_.get();  // leaves ahead_ empty
+        // A source that gave nothing there gives nothing here either (and said why once).
+        if (!hasUsablePixels()) {
+            source_ = nullptr;
+            broken_ = true;
+        }
+    }
     if (!hasUsablePixels() && source_) {
         source_(*this);
         if (!hasUsablePixels()) {
@@ -19,6 +29,25 @@ bool Texture::ensurePixels() {
         }
     }
     return hasUsablePixels();
+}
+
+bool Texture::decodeAhead() {
+    if (hasUsablePixels() || !source_ || !sourceRunsAnywhere_ || ahead_.valid()) return false;
+    try {
+        ahead_ = std::async(std::launch::async, [source = source_, path = path_, w = width_, h = height_] {
+            // The source writes into a texture of its own there; this one is the main thread's.
+            Texture scratch(path, w, h);
+            source(scratch);
+            return std::move(scratch.pixels);
+        });
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: ensurePixels decodes here, as without this
+    }
+    return true;
+}
+
+bool Texture::isDecodingAhead() const {
+    return ahead_.valid() && ahead_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void Texture::releasePixels() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,7 +41,22 @@ public:
     // How to make the pixels whenever they are needed and not held: decode the file's bytes,
     // draw the glyphs. A source that gives no usable pixels is dropped, so a corrupt picture
     // is reported once rather than on every frame that wants it.
-    void setPixelSource(std::function<void(Texture&)> make) { source_ = std::move(make); }
+    void setPixelSource(std::function<void(Texture&)> make) {
+        source_ = std::move(make);
+        sourceRunsAnywhere_ = false;
+    }
+    // The same for a source that reads nothing but what it captured (a picture's encoded
+    // bytes), so that decodeAhead may run it on another thread.
+    void setThreadSafePixelSource(std::function<void(Texture&)> make) {
+        source_ = std::move(make);
+        sourceRunsAnywhere_ = true;
+    }
+    // Starts making the pixels on a thread of their own when they are not held and the
+    // source is thread-safe; ensurePixels then takes them, waiting if they are not done yet.
+    // False when nothing was started (pixels held, no such source, already under way).
+    bool decodeAhead();
+    // Pixels are being made by decodeAhead and are not done yet.
+    bool isDecodingAhead() const;
     // The source was tried and gave no usable pixels (a picture whose body is corrupt): the
     // texture is as good as missing.
     bool isBroken() const { return broken_; }
@@ -62,6 +78,8 @@ private:
     bool hasUsablePixels() const { return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
 
     std::function<void(Texture&)> source_;
+    bool sourceRunsAnywhere_ = false;
+    std::future<std::vector<uint8_t>> ahead_;
     bool broken_ = false;
     std::string path_;
     int width_, height_;

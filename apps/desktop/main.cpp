@@ -14,6 +14,7 @@
 #include "Classes/GameApp.h"
 #include "Classes/GameIdentity.h"
 #include "Classes/HostBridge.h"
+#include "Classes/LoadingScene.h"
 #include "Classes/ReplayViewer.h"
 #include "engine/backends/desktop_window.h"
 #include "engine/backends/gles2_renderer.h"
@@ -141,6 +142,7 @@ public:
         signature_.addPass(list_, viewport_);
         if (bannerLaidOut_) signature_.addPass(bannerList_, bannerViewport_);
         if (!gate_.mustDraw(signature_)) return;
+        prepareUpcomingScene();
         renderer_.clearTarget(width, height);
         renderer_.render(list_, viewport_);
         if (bannerLaidOut_) renderer_.render(bannerList_, bannerViewport_);
@@ -152,18 +154,29 @@ public:
         }
         window_.present();
         if (reportFirstFrame_) {
-            std::printf("first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::printf("first frame presented %.3f s after the process started (wall clock %.6f)\n", secondsSinceProcessStart(),
+                        wallClockSeconds());
             std::fflush(stdout);
             reportFirstFrame_ = false;
         }
+        if (reportPlayScene_) {
+            // The longest wait between two frames presented while the loading screen is up,
+            // its hitches: the first frame's own making counts in the launch's time.
+            const double now = window_.seconds();
+            if (lastPresented_ >= 0) longestLoadingFrame_ = std::max(longestLoadingFrame_, now - lastPresented_);
+            lastPresented_ = now;
+        }
         if (reportPlayScene_ && pGameScene && director.getRunningScene() == pGameScene) {
-            std::printf("play scene's first frame presented %.3f s after the process started\n", secondsSinceProcessStart());
+            std::printf("play scene's first frame presented %.3f s after the process started (wall clock %.6f)\n",
+                        secondsSinceProcessStart(), wallClockSeconds());
+            std::printf("the loading screen's longest frame %.3f s\n", longestLoadingFrame_);
             std::fflush(stdout);
             reportPlayScene_ = false;
         }
     }
 
-    // Prints when the first frame, and the play scene's first frame, were presented.
+    // Prints when the first frame, and the play scene's first frame, were presented, and the
+    // longest frame in between.
     void reportFirstFrame() { reportFirstFrame_ = reportPlayScene_ = true; }
 
     // The next frame drawn is also written to a PNG.
@@ -216,6 +229,22 @@ private:
         host_.layOut(view.getVisibleOrigin(), view.getVisibleSize());
     }
 
+    // The scene that runs next (the play scene behind the loading screen) is made ready in
+    // the frames before it shows: its pictures decoded on other threads and uploaded, the
+    // driver's shaders for them built, so its first frame only draws. Before clearTarget: the
+    // renderer draws a pixel of the target while it warms up.
+    void prepareUpcomingScene() {
+        Scene* upcoming = Director::instance().getUpcomingScene();
+        if (!upcoming) {
+            prepared_.reset();
+            return;
+        }
+        if (upcoming == prepared_.get()) return;
+        upcomingList_.clear();
+        buildDrawList(upcoming, upcomingList_);
+        if (renderer_.prepare(upcomingList_)) prepared_ = upcoming;
+    }
+
     Vec2 toDesign(Vec2 drawablePixel) const {
         const Size drawable = window_.drawableSize();
         return Director::instance().view().frameToDesign(drawableToViewportFrame(drawablePixel, viewport_, static_cast<int>(drawable.height)));
@@ -231,6 +260,8 @@ private:
     std::string shotPath_;
     DrawList list_;
     DrawList bannerList_;
+    DrawList upcomingList_;
+    Ref<Scene> prepared_;
     FrameSignature signature_;
     PresentGate gate_;
     Vec2 lastTouch_;
@@ -238,6 +269,8 @@ private:
     bool quit_ = false;
     bool reportFirstFrame_ = false;
     bool reportPlayScene_ = false;
+    double lastPresented_ = -1;
+    double longestLoadingFrame_ = 0;
 };
 
 }  // namespace
@@ -315,7 +348,7 @@ int main(int argc, char** argv) {
                  }},
                 {"report-first-frame", nullptr,
                  "print when the first frame, and the play scene's first, were\npresented, in seconds since "
-                 "the process started (bench/desktop-process.sh reads it)",
+                 "the process started, and the loading\nscreen's longest frame (bench/desktop-process.sh reads it)",
                  flag(reportFirstFrame)},
             },
         .notes = "Keys: Esc or P pause and resume, Backspace undoes, H asks for a hint.\n",
@@ -346,6 +379,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // SDL_mixer loads on a thread of its own while the window opens; the loading screen's
+    // sound is its first use.
+    auto audio = std::make_shared<SdlMixerAudio>();
+    // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
+    // has them: memory holds the encoded files, not a second copy of every picture.
+    FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
+    TextureCache::instance().setDecodeOnFirstUse(true);
+    // Those of the first frame decode on other threads while the window and GL start.
+    LoadingScene::decodePicturesAhead();
+
     std::string error;
     GameApp::getInstance()->initGLContextAttrs();
     std::unique_ptr<DesktopWindow> window = DesktopWindow::open("Tessary", Size(GameApp::kDesignWidth, GameApp::kDesignHeight),
@@ -365,16 +408,12 @@ int main(int argc, char** argv) {
 
     // The window is the game's view.
     Director::instance().createView("Tessary");
-    FileUtils::instance().setRoot(tools::contentRoot());  // found wherever the window is started
     // The task bar's icon; a window without one is no reason to stop.
     if (Image icon; readPng(FileUtils::instance().fullPath("res/icon/window.png"), icon, error)) window->setIcon(icon.width, icon.height, icon.rgba);
-    // Pictures are decoded when first drawn, and the renderer lets their pixels go once GL
-    // has them: memory holds the encoded files, not a second copy of every picture.
-    TextureCache::instance().setDecodeOnFirstUse(true);
     Services& services = Services::instance();
     auto settings = std::make_shared<SettingsStore>(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
     services.setSettings(settings);
-    services.setAudio(std::make_shared<SdlMixerAudio>());
+    services.setAudio(audio);
     services.setPlatform(std::make_shared<FixedPlatform>(Platform::Linux));
     // The self tests are tests: they must not reach out to the network.
     if (!anySelfTest) services.setHttp(std::make_shared<CurlHttpClient>(CurlHttpOptions{.userAgent = GameIdentity::kUserAgent}));

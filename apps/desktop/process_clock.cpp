@@ -26,3 +26,9 @@ double secondsSinceProcessStart() {
     const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - static_cast<double>(startTicks) / ticksPerSecond;
 }
+
+double wallClockSeconds() {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}

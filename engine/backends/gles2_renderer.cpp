@@ -1,10 +1,12 @@
 // The GLES2 renderer: two small shader programs (textured, flat), one streamed vertex
-// buffer per frame, a fixed index buffer of quads, textures uploaded on first use.
+// buffer per frame (the viewport's background quad first, drawn when the viewport is part of
+// the target), a fixed index buffer of quads, textures uploaded on first use.
 #include "engine/backends/gles2_renderer.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -110,6 +112,14 @@ GLuint link(const char* fragment, std::string& error) {
     return 0;
 }
 
+// The whole viewport (clip space -1..1) in the background colour.
+std::array<Vertex, 4> backgroundCorners() {
+    std::array<Vertex, 4> corners;
+    const float xs[4] = {-1, 1, -1, 1}, ys[4] = {-1, -1, 1, 1};
+    for (size_t i = 0; i < 4; ++i) corners[i] = Vertex{xs[i], ys[i], 0, 0, kBackground.r, kBackground.g, kBackground.b, kBackground.a};
+    return corners;
+}
+
 }  // namespace
 
 std::unique_ptr<Gles2Renderer> Gles2Renderer::create(std::string& error) {
@@ -169,6 +179,8 @@ void Gles2Renderer::forgetLostContext() {
 }
 
 void Gles2Renderer::clearTarget(int width, int height) {
+    targetWidth_ = width;
+    targetHeight_ = height;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
@@ -221,6 +233,65 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     return name;
 }
 
+bool Gles2Renderer::prepare(const DrawList& list) {
+    bool ready = true;
+    for (const Quad& q : list.quads()) {
+        Texture* texture = q.texture;
+        if (!texture || texture->isBroken()) continue;
+        const auto found = resident_.find(texture);
+        if (found != resident_.end() && found->second.uploadedVersion == texture->contentVersion()) continue;
+        // Never waits here: a picture still decoding is uploaded by a later call.
+        if (texture->decodeAhead() || texture->isDecodingAhead()) {
+            ready = false;
+            continue;
+        }
+        textureFor(texture);
+    }
+    // One pixel of each run whose texture is on the GPU, drawn with its program, texture and
+    // blend: the quad covers a viewport of that one pixel.
+    const DrawPlan plan = planDrawCalls(list);
+    std::array<Vertex, 4> corners = backgroundCorners();
+    const float us[4] = {0, 1, 0, 1}, vs[4] = {1, 1, 0, 0};
+    for (size_t i = 0; i < 4; ++i) corners[i].u = us[i], corners[i].v = vs[i];
+    GpuVertex quad[4];
+    for (size_t i = 0; i < 4; ++i) quad[i] = GpuVertex{corners[i].x, corners[i].y, corners[i].u, corners[i].v, 255, 255, 255, 255};
+    glViewport(0, 0, 1, 1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kUv);
+    glEnableVertexAttribArray(kColour);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
+    glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<const void*>(offsetof(GpuVertex, r)));
+    glActiveTexture(GL_TEXTURE0);
+    const float wholeViewport[4] = {1, 1, 0, 0};
+    glUseProgram(flat_);
+    glUniform4fv(flatProjection_, 1, wholeViewport);
+    glUseProgram(textured_);
+    glUniform4fv(texturedProjection_, 1, wholeViewport);
+    for (const DrawRun& run : plan.runs) {
+        if (run.texture) {
+            const auto found = resident_.find(run.texture);
+            if (found == resident_.end()) continue;
+            glUseProgram(textured_);
+            glBindTexture(GL_TEXTURE_2D, run.texture->backendHandle);
+        } else {
+            glUseProgram(flat_);
+        }
+        glBlendFunc(glFactor(run.blend.src), glFactor(run.blend.dst));
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return ready;
+}
+
 void Gles2Renderer::releaseUnused() {
     for (auto it = resident_.begin(); it != resident_.end();) {
         if (it->second.keep->referenceCount() > 1) {
@@ -240,24 +311,18 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
     drawCalls_ = 0;
     if (vp.width <= 0 || vp.height <= 0) return;
     glViewport(vp.x, vp.y, vp.width, vp.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.width, vp.height);
-    glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, kBackground.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     // Mirrored sprites (negative scale) turn their quads over; both faces must draw.
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
 
+    // The buffer starts with the viewport's background, then the quads in the plan's order,
+    // so each run is one stretch of the buffer.
     const std::vector<Quad>& quads = list.quads();
-    if (quads.empty()) {
-        releaseUnused();
-        return;
-    }
-    // Vertices go in the plan's order, so each run is one stretch of the buffer.
-    vertices_.resize(plan.order.size() * 4 * sizeof(GpuVertex));
+    vertices_.resize((1 + plan.order.size()) * 4 * sizeof(GpuVertex));
     auto* out = reinterpret_cast<GpuVertex*>(vertices_.data());
+    for (const Vertex& v : backgroundCorners()) *out++ = GpuVertex{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
     for (const size_t i : plan.order)
         for (const Vertex& v : quads[i].corners) *out++ = GpuVertex{v.x, v.y, v.u, v.v, v.r, v.g, v.b, v.a};
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
@@ -268,16 +333,45 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
     glEnableVertexAttribArray(kColour);
     glActiveTexture(GL_TEXTURE0);
 
+    // A viewport that is the whole target is cleared to its background (the driver's fast
+    // path). One that is part of it is filled by a quad, not by a scissored clear: a clear of
+    // part of the target is a draw of the driver's own (Mesa compiles shaders for it, 40 ms
+    // on llvmpipe without its shader cache, the moment the banner first narrows the game's
+    // viewport). Opaque under the alpha blend, the quad writes the clear colour exactly,
+    // through the flat program the frames use anyway.
+    static_assert(kBackground.a == 255, "the background quad replaces what is below only when opaque");
+    const bool wholeTarget = vp.x == 0 && vp.y == 0 && vp.width == targetWidth_ && vp.height == targetHeight_;
+    if (wholeTarget) {
+        glClearColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, kBackground.a / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const auto drawQuadsAt = [](size_t firstQuad, size_t count) {
+        // GLES2 has no base vertex, so each call points the attributes at its first quad.
+        const size_t offset = firstQuad * 4 * sizeof(GpuVertex);
+        const auto at = [offset](size_t field) { return reinterpret_cast<const void*>(offset + field); };
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, x)));
+        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, u)));
+        glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, r)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr);
+    };
+    BlendFunc blend = kBlendAlpha;
+    glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
+    const float wholeViewport[4] = {1, 1, 0, 0};
+    glUseProgram(flat_);
+    glUniform4fv(flatProjection_, 1, wholeViewport);
+    if (!wholeTarget) drawQuadsAt(0, 1);
+    if (quads.empty()) {
+        releaseUnused();
+        return;
+    }
+
     const float sx = vp.area.size.width > 0 ? 2 / vp.area.size.width : 1;
     const float sy = vp.area.size.height > 0 ? 2 / vp.area.size.height : 1;
     const float projection[4] = {sx, sy, -1 - vp.area.origin.x * sx, -1 - vp.area.origin.y * sy};
-    glUseProgram(flat_);
     glUniform4fv(flatProjection_, 1, projection);
     glUseProgram(textured_);
     glUniform4fv(texturedProjection_, 1, projection);
     GLuint program = textured_;
-    BlendFunc blend = kBlendAlpha;
-    glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
 
     bool scissor = false;
     for (const DrawRun& run : plan.runs) {
@@ -309,14 +403,7 @@ void Gles2Renderer::renderPlan(const DrawList& list, const DrawPlan& plan, const
             glBlendFunc(glFactor(blend.src), glFactor(blend.dst));
         }
         for (size_t done = 0; done < run.count; done += kMaxQuadsPerCall) {
-            const size_t n = std::min(kMaxQuadsPerCall, run.count - done);
-            // GLES2 has no base vertex, so each call points the attributes at its first quad.
-            const size_t offset = (run.first + done) * 4 * sizeof(GpuVertex);
-            const auto at = [offset](size_t field) { return reinterpret_cast<const void*>(offset + field); };
-            glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, x)));
-            glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, u)));
-            glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, r)));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);
+            drawQuadsAt(1 + run.first + done, std::min(kMaxQuadsPerCall, run.count - done));
             ++drawCalls_;
         }
     }

@@ -22,7 +22,9 @@ public:
     Gles2Renderer(const Gles2Renderer&) = delete;
     Gles2Renderer& operator=(const Gles2Renderer&) = delete;
 
-    // Clears the whole target, bars around the viewport included, to black.
+    // Clears the whole target, bars around the viewport included, to black. A later render
+    // into a viewport of that whole size clears it to the background; one into part of it
+    // fills that part with a quad (no scissored clear, which Mesa draws with shaders of its own).
     void clearTarget(int width, int height);
     // What the target holds now (before it is presented), rows from the top.
     Image readTarget(int width, int height);
@@ -33,6 +35,13 @@ public:
     // Uploads the texture now if it is not on the GPU yet (or changed), as drawing it would;
     // its pixels are then let go. False when it has no usable pixels.
     bool upload(Texture* texture) { return texture && textureFor(texture) != 0; }
+    // Gets ready to draw `list` in a later frame, a frame or two at a time: starts decoding
+    // its pictures on other threads (Texture::decodeAhead), uploads those that are done, and
+    // draws one pixel of each run of the ready ones, so that the driver builds its shaders for
+    // them now (llvmpipe compiles one for each kind of texture and blend) rather than in the
+    // frame that first shows them. That pixel lands in the target's lower-left corner: call it
+    // before clearTarget. True once every quad of the list is ready.
+    bool prepare(const DrawList& list);
     bool isResident(const Texture* texture) const { return resident_.count(const_cast<Texture*>(texture)) != 0; }
     // Textures on the GPU now; one is let go once nothing but the renderer holds it.
     size_t residentTextures() const { return resident_.size(); }
@@ -60,6 +69,7 @@ private:
     };
     std::unordered_map<Texture*, Resident> resident_;
     size_t drawCalls_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;  // as clearTarget last saw it
     bool warnedBadTexture_ = false;
 };
 

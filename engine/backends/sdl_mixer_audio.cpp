@@ -2,11 +2,12 @@
 #include "engine/backends/sdl_mixer_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
+#include "engine/backends/sdl_mixer_library.h"
 #include "engine/content/file_utils.h"
 #include "engine/log.h"
 
@@ -17,34 +18,55 @@ constexpr unsigned kChannelBits = 6;
 static_assert((1 << kChannelBits) >= SdlMixerAudio::kChannels);
 }  // namespace
 
-SdlMixerAudio::SdlMixerAudio() {
+SdlMixerAudio::SdlMixerAudio(std::string library) : libraryFile_(std::move(library)) {
+    try {
+        loading_ = std::async(std::launch::async, [file = libraryFile_, &why = whyNotLoaded_] { return SdlMixerLibrary::open(file, why); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first use loads it.
+    }
+}
+
+bool SdlMixerAudio::ready() const {
+    if (tried_) return open_;
+    tried_ = true;
+    mix_ = loading_.valid() ? loading_.get() : SdlMixerLibrary::open(libraryFile_, whyNotLoaded_);
+    if (!mix_) {
+        log("audio: %s; it comes with the Debian package libsdl2-mixer-2.0-0; playing on without sound", whyNotLoaded_.c_str());
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no sound device (%s); playing on without sound", SDL_GetError());
-        return;
+        return false;
     }
     audioStarted_ = true;
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    mix_->init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (mix_->openAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         log("audio: the sound device does not open (%s); playing on without sound", Mix_GetError());
-        return;
+        return false;
     }
     open_ = true;
-    Mix_AllocateChannels(kChannels);
+    mix_->allocateChannels(kChannels);
     const char* driver = SDL_GetCurrentAudioDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) log("audio: SDL's dummy driver is in use; sounds play unheard");
+    return true;
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
+    // Never used: the library may still be loading.
+    if (!tried_) {
+        if (loading_.valid()) loading_.wait();
+        return;
+    }
     if (open_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix_->haltChannel(-1);
+        mix_->haltMusic();
         freeMusic();
-        for (auto& [path, chunk] : chunks_) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk));
+        for (auto& [path, chunk] : chunks_) mix_->freeChunk(static_cast<Mix_Chunk*>(chunk));
         chunks_.clear();
-        Mix_CloseAudio();
+        mix_->closeAudio();
     }
     if (audioStarted_) {
-        Mix_Quit();
+        mix_->quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
@@ -65,7 +87,7 @@ void* SdlMixerAudio::chunkFor(const std::string& path) {
         knownMissing(path, "effect", "no such file");
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(full.c_str());
+    Mix_Chunk* chunk = mix_->loadWav(full.c_str());
     if (!chunk) {
         knownMissing(path, "effect", Mix_GetError());
         return nullptr;
@@ -76,46 +98,46 @@ void* SdlMixerAudio::chunkFor(const std::string& path) {
 
 unsigned SdlMixerAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     (void)pitch;
-    if (!open_) return 0;
+    if (!ready()) return 0;
     auto* chunk = static_cast<Mix_Chunk*>(chunkFor(path));
     if (!chunk) return 0;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int channel = mix_->playChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) return 0;  // every channel busy
-    Mix_Volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    mix_->volume(channel, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
     // Always set, so a channel never keeps the panning of the effect it played before.
     const float p = std::clamp(pan, -1.0f, 1.0f);
-    Mix_SetPanning(channel, static_cast<Uint8>(255 * std::min(1.0f, 1 - p)), static_cast<Uint8>(255 * std::min(1.0f, 1 + p)));
+    mix_->setPanning(channel, static_cast<Uint8>(255 * std::min(1.0f, 1 - p)), static_cast<Uint8>(255 * std::min(1.0f, 1 + p)));
     const unsigned id = (++serial_ << kChannelBits) | static_cast<unsigned>(channel);
     channelIds_[static_cast<size_t>(channel)] = id;
     return id;
 }
 
 void SdlMixerAudio::stopEffect(unsigned id) {
-    if (!open_ || id == 0) return;
+    if (id == 0 || !ready()) return;
     const unsigned channel = id & ((1u << kChannelBits) - 1);
     if (channel >= static_cast<unsigned>(kChannels) || channelIds_[channel] != id) return;
-    Mix_HaltChannel(static_cast<int>(channel));
+    mix_->haltChannel(static_cast<int>(channel));
     channelIds_[channel] = 0;
 }
 
 bool SdlMixerAudio::isEffectPlaying(unsigned id) const {
-    if (!open_ || id == 0) return false;
+    if (id == 0 || !ready()) return false;
     const unsigned channel = id & ((1u << kChannelBits) - 1);
-    return channel < static_cast<unsigned>(kChannels) && channelIds_[channel] == id && Mix_Playing(static_cast<int>(channel));
+    return channel < static_cast<unsigned>(kChannels) && channelIds_[channel] == id && mix_->playing(static_cast<int>(channel));
 }
 
 void SdlMixerAudio::stopAllEffects() {
-    if (!open_) return;
-    Mix_HaltChannel(-1);
+    if (!ready()) return;
+    mix_->haltChannel(-1);
     channelIds_.fill(0);
 }
 
 void SdlMixerAudio::preloadEffect(const std::string& path) {
-    if (open_) chunkFor(path);
+    if (ready()) chunkFor(path);
 }
 
 void SdlMixerAudio::freeMusic() {
-    if (music_) Mix_FreeMusic(static_cast<Mix_Music*>(music_));
+    if (music_) mix_->freeMusic(static_cast<Mix_Music*>(music_));
     music_ = nullptr;
     musicPath_.clear();
 }
@@ -125,9 +147,9 @@ bool SdlMixerAudio::loadMusic(const std::string& path) {
     if (knownMissing(path, "music", nullptr)) return false;
     const std::string full = FileUtils::instance().fullPath(path);
     if (full.empty()) return !knownMissing(path, "music", "no such file");
-    Mix_Music* music = Mix_LoadMUS(full.c_str());
+    Mix_Music* music = mix_->loadMusic(full.c_str());
     if (!music) return !knownMissing(path, "music", Mix_GetError());
-    Mix_HaltMusic();
+    mix_->haltMusic();
     freeMusic();
     music_ = music;
     musicPath_ = path;
@@ -135,20 +157,20 @@ bool SdlMixerAudio::loadMusic(const std::string& path) {
 }
 
 void SdlMixerAudio::playMusic(const std::string& path, bool loop) {
-    if (!open_ || !loadMusic(path)) return;
-    if (Mix_PlayMusic(static_cast<Mix_Music*>(music_), loop ? -1 : 1) != 0) log("audio: cannot play music '%s' (%s)", path.c_str(), Mix_GetError());
+    if (!ready() || !loadMusic(path)) return;
+    if (mix_->playMusic(static_cast<Mix_Music*>(music_), loop ? -1 : 1) != 0) log("audio: cannot play music '%s' (%s)", path.c_str(), Mix_GetError());
 }
 
 void SdlMixerAudio::stopMusic(bool keepLoaded) {
-    if (!open_) return;
-    Mix_HaltMusic();
+    if (!ready()) return;
+    mix_->haltMusic();
     if (!keepLoaded) freeMusic();
 }
 
 void SdlMixerAudio::preloadMusic(const std::string& path) {
-    if (open_) loadMusic(path);
+    if (ready()) loadMusic(path);
 }
 
-bool SdlMixerAudio::isMusicPlaying() const { return open_ && Mix_PlayingMusic() != 0; }
+bool SdlMixerAudio::isMusicPlaying() const { return ready() && mix_->playingMusic() != 0; }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // The desktop's audio service on SDL_mixer: effects on mixer channels, one music track.
+// SDL_mixer is loaded when the service is made, beside the caller, and used from the first call.
 #pragma once
 
 #include <array>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -10,16 +12,26 @@
 
 namespace engine {
 
+struct SdlMixerLibrary;
+
+// SDL_mixer's library file (Debian package libsdl2-mixer-2.0-0); the program is not linked to
+// it (engine/backends/sdl_mixer_library.h).
+inline constexpr const char* kSdlMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
 class SdlMixerAudio : public AudioService {
 public:
-    // Opens the sound device. Without one the service stays silent (every call does nothing,
-    // effects give id 0) after one log line, and the game plays on.
-    SdlMixerAudio();
+    // Starts loading SDL_mixer on a thread of its own, so that it loads while the caller goes
+    // on (the window opens); the first call that needs it waits for it and opens the sound
+    // device, on the caller's thread. Without the library or a device the service stays
+    // silent (every call does nothing, effects give id 0) after one log line saying why, and
+    // the game plays on.
+    explicit SdlMixerAudio(std::string library = kSdlMixerLibrary);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
 
-    bool hasDevice() const { return open_; }
+    // Waits for the library and opens the device if that was not done yet.
+    bool hasDevice() const { return ready(); }
 
     // Ids name a channel and the effect started on it, so stopping an effect that ended
     // never stops a later one that took its channel. Pitch is not supported by the mixer.
@@ -42,14 +54,21 @@ public:
     static constexpr int kChannels = 32;
 
 private:
+    // The library loaded and the device open (done on the first call that needs them).
+    bool ready() const;
     void* chunkFor(const std::string& path);
     bool loadMusic(const std::string& path);
     void freeMusic();
     // A file that failed once is not tried again, so it costs one log line, not one a play.
     bool knownMissing(const std::string& path, const char* what, const char* reason);
 
-    bool open_ = false;
-    bool audioStarted_ = false;
+    std::string libraryFile_;
+    mutable std::future<const SdlMixerLibrary*> loading_;
+    mutable std::string whyNotLoaded_;
+    mutable const SdlMixerLibrary* mix_ = nullptr;
+    mutable bool tried_ = false;
+    mutable bool open_ = false;
+    mutable bool audioStarted_ = false;
     std::map<std::string, void*> chunks_;
     std::set<std::string> missing_;
     std::array<unsigned, kChannels> channelIds_{};

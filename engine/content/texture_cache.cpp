@@ -30,7 +30,8 @@ Ref<Texture> TextureCache::load(const std::string& path) {
     // The encoded bytes are kept (a fraction of the pixels' size), so the pixels can go once
     // a renderer has its own copy and come back when something needs them again.
     auto encoded = std::make_shared<std::string>(std::move(*bytes));
-    texture->setPixelSource([encoded](Texture& t) {
+    // Reads only the bytes it holds: it may decode on another thread (Texture::decodeAhead).
+    texture->setThreadSafePixelSource([encoded](Texture& t) {
         std::string why;
         Ref<Texture> decoded = decodeImage(*encoded, t.getPath(), &why);
         if (!decoded) log("texture '%s': %s", t.getPath().c_str(), why.c_str());

@@ -1,9 +1,8 @@
 // The libcurl backend of the HTTP client. Each worker owns one easy handle (kept between
 // requests so connections are reused) driven through its own multi handle, so that the
 // destructor can wake a worker out of a slow transfer at once instead of waiting for it.
+// Both are made by the worker's first request, which also opens libcurl.
 #include "engine/net/curl_http_client.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/net/curl_library.h"
 #include "engine/net/url_text.h"
 
 namespace engine {
@@ -53,12 +53,6 @@ double usableTimeout(double seconds) {
     return std::min(seconds, kLongestTimeoutSeconds);
 }
 
-void initCurlOnce() {
-    static std::once_flag once;
-    // Never cleaned up: other parts of the process (TLS) may still use what it set up.
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct BodySink {
     std::string body;
     size_t cap = 0;
@@ -89,34 +83,28 @@ struct CurlHttpClient::Impl {
     };
 
     CurlHttpOptions options;
+    // Guards the queue, `stopping` and each worker's handles as they are made.
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> queue;
     std::atomic<bool> stopping{false};
     std::vector<std::unique_ptr<Worker>> workers;
+    // Set by the first worker that opened libcurl; the same library for all of them.
+    std::atomic<const CurlLibrary*> curl{nullptr};
+    std::once_flag toldMissing;
 
     void run(Worker& w);
+    // The worker's handles, made on its first request; an empty string when it has them.
+    std::string ready(Worker& w);
     HttpResponse perform(Worker& w, const Job& job);
 };
 
 CurlHttpClient::CurlHttpClient(CurlHttpOptions options) : impl_(std::make_unique<Impl>()) {
-    initCurlOnce();
     options.workers = std::clamp(options.workers, 1, 8);
     options.queueCapacity = std::max<size_t>(options.queueCapacity, 1);
     options.maxBodyBytes = std::max<size_t>(options.maxBodyBytes, 1);
     impl_->options = options;
-    for (int i = 0; i < options.workers; ++i) {
-        auto w = std::make_unique<Impl::Worker>();
-        w->easy = curl_easy_init();
-        w->multi = curl_multi_init();
-        if (!w->easy || !w->multi) {
-            log("CurlHttpClient: libcurl could not make a transfer handle; %d of %d workers run", i, options.workers);
-            if (w->easy) curl_easy_cleanup(w->easy);
-            if (w->multi) curl_multi_cleanup(w->multi);
-            break;
-        }
-        impl_->workers.push_back(std::move(w));
-    }
+    for (int i = 0; i < options.workers; ++i) impl_->workers.push_back(std::make_unique<Impl::Worker>());
     // Threads start once every worker exists, so none sees the vector change.
     for (auto& w : impl_->workers) {
         Impl* impl = impl_.get();
@@ -129,17 +117,22 @@ CurlHttpClient::~CurlHttpClient() {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->stopping = true;
+        // The multi handles live until after the joins, so waking one cannot race its
+        // cleanup; a worker makes its handles under this lock, so none is half made here.
+        if (const CurlLibrary* curl = impl_->curl.load())
+            for (auto& w : impl_->workers)
+                if (w->multi) curl->multiWakeup(w->multi);
     }
     impl_->wake.notify_all();
-    // The multi handles live until after the joins, so waking one cannot race its cleanup.
-    for (auto& w : impl_->workers) curl_multi_wakeup(w->multi);
     for (auto& w : impl_->workers)
         if (w->thread.joinable()) w->thread.join();
     for (Job& job : impl_->queue) deliver(std::move(job.handler), failed("not sent: the HTTP client shut down"));
     impl_->queue.clear();
-    for (auto& w : impl_->workers) {
-        curl_multi_cleanup(w->multi);
-        curl_easy_cleanup(w->easy);
+    if (const CurlLibrary* curl = impl_->curl.load()) {
+        for (auto& w : impl_->workers) {
+            if (w->multi) curl->multiCleanup(w->multi);
+            if (w->easy) curl->easyCleanup(w->easy);
+        }
     }
 }
 
@@ -155,7 +148,7 @@ void CurlHttpClient::get(const std::string& url, Handler handler, double timeout
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         waiting = impl_->queue.size();
-        accepted = !impl_->stopping && !impl_->workers.empty() && waiting < impl_->options.queueCapacity;
+        accepted = !impl_->stopping && waiting < impl_->options.queueCapacity;
         if (accepted) impl_->queue.push_back(std::move(job));
     }
     if (!accepted) {
@@ -185,9 +178,29 @@ void CurlHttpClient::Impl::run(Worker& w) {
             job = std::move(queue.front());
             queue.pop_front();
         }
-        HttpResponse response = perform(w, job);
+        const std::string notReady = ready(w);
+        HttpResponse response = notReady.empty() ? perform(w, job) : failed("not sent: " + notReady);
         deliver(std::move(job.handler), std::move(response));
     }
+}
+
+std::string CurlHttpClient::Impl::ready(Worker& w) {
+    if (w.easy && w.multi) return {};
+    std::string why;
+    const CurlLibrary* library = CurlLibrary::open(options.library, why);
+    if (!library) {
+        std::call_once(toldMissing, [&] {
+            log("CurlHttpClient: no request can be sent: %s; it comes with the Debian package libcurl4", why.c_str());
+        });
+        return why;
+    }
+    curl = library;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (stopping) return "the HTTP client shut down";
+    if (!w.easy) w.easy = library->easyInit();
+    if (!w.multi) w.multi = library->multiInit();
+    if (!w.easy || !w.multi) return "libcurl could not make a transfer handle";
+    return {};
 }
 
 HttpResponse CurlHttpClient::Impl::perform(Worker& w, const Job& job) {
@@ -196,52 +209,53 @@ HttpResponse CurlHttpClient::Impl::perform(Worker& w, const Job& job) {
     const long ms = std::max<long>(
         1, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(job.deadline - now).count()));
 
+    const CurlLibrary& lib = *curl.load();
     CURL* easy = w.easy;
-    curl_easy_reset(easy);
+    lib.easyReset(easy);
     w.errorText[0] = '\0';
     BodySink sink;
     sink.cap = options.maxBodyBytes;
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    lib.easySetopt(easy, CURLOPT_URL, job.url.c_str());
+    lib.easySetopt(easy, CURLOPT_HTTPGET, 1L);
     // Signals would reach whichever thread; timeouts work without them.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, keepBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, w.errorText);
-    if (!options.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
+    lib.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    lib.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
+    lib.easySetopt(easy, CURLOPT_TIMEOUT_MS, ms);
+    lib.easySetopt(easy, CURLOPT_WRITEFUNCTION, keepBody);
+    lib.easySetopt(easy, CURLOPT_WRITEDATA, &sink);
+    lib.easySetopt(easy, CURLOPT_ERRORBUFFER, w.errorText);
+    if (!options.userAgent.empty()) lib.easySetopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str());
     // A proxy from the environment cannot reach this machine's loopback; go direct there.
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    lib.easySetopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
 
-    if (curl_multi_add_handle(w.multi, easy) != CURLM_OK) return failed("libcurl did not take the request");
+    if (lib.multiAddHandle(w.multi, easy) != CURLM_OK) return failed("libcurl did not take the request");
     bool stopped = false;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(w.multi, &running) != CURLM_OK || running == 0) break;
+        if (lib.multiPerform(w.multi, &running) != CURLM_OK || running == 0) break;
         if (stopping) {
             stopped = true;
             break;
         }
         // Returns on socket activity, on curl's own timers, or when the destructor wakes it.
-        curl_multi_poll(w.multi, nullptr, 0, 1000, nullptr);
+        lib.multiPoll(w.multi, nullptr, 0, 1000, nullptr);
     }
     bool done = false;
     CURLcode result = CURLE_OK;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(w.multi, &left)) {
+    while (CURLMsg* message = lib.multiInfoRead(w.multi, &left)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
             done = true;
             result = message->data.result;
         }
     }
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_multi_remove_handle(w.multi, easy);
+    lib.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    lib.multiRemoveHandle(w.multi, easy);
 
     HttpResponse r;
     r.status = static_cast<int>(status);
@@ -251,7 +265,7 @@ HttpResponse CurlHttpClient::Impl::perform(Worker& w, const Job& job) {
     }
     const bool finished = result == CURLE_OK || (result == CURLE_WRITE_ERROR && sink.cut);
     if (!finished) {
-        r.error = w.errorText[0] ? w.errorText : curl_easy_strerror(result);
+        r.error = w.errorText[0] ? w.errorText : lib.easyStrerror(result);
         return r;
     }
     r.ok = status >= 200 && status < 300;

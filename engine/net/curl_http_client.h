@@ -1,5 +1,6 @@
 // The engine's HTTP client on libcurl: GET requests sent by a small pool of worker threads,
-// answers handed to the main thread through the director's queue.
+// answers handed to the main thread through the director's queue. libcurl is loaded by the
+// first request, on a worker thread.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,10 @@ struct CurlHttpOptions {
     size_t maxBodyBytes = 64 * 1024;
     // The User-Agent header of every request; none is sent when empty.
     std::string userAgent{};
+    // The libcurl shared library (Debian package libcurl4), opened by the first request
+    // (engine/net/curl_library.h): the program is not linked to it. Without it every request
+    // is answered failed saying so, and the log says it once.
+    std::string library = "libcurl.so.4";
 };
 
 // Only http and https addresses are sent, redirects are followed to those schemes only

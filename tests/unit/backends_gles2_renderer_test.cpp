@@ -1,12 +1,15 @@
 // The GLES2 renderer drawing offscreen on Mesa: pixels where quads are, texture orientation,
 // the custom blend, the projection onto a viewport, batching (the same pixels as drawing in
-// list order), texture release, and pixels let go once uploaded.
+// list order), texture release, pixels let go once uploaded, and a list prepared ahead.
 // Skipped where no GL context can be made.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "engine/backends/gl_offscreen.h"
 #include "engine/backends/gles2_renderer.h"
@@ -354,3 +357,43 @@ TEST_F(RenderGles2Test, SkippedFramesLeaveExactlyThePixelsOfDrawingThem) {
 }
 
 }  // namespace
+
+TEST_F(RenderGles2Test, APreparedListIsUploadedAheadAndThenDrawsExactlyAsWithout) {
+    std::atomic<int> made{0};
+    auto ahead = make<Texture>("decoded ahead", 2, 2);
+    ahead->setThreadSafePixelSource([&made](Texture& t) {
+        ++made;
+        t.pixels = kQuadrants;
+    });
+    // A source that gives nothing must not keep the list from being ready.
+    auto broken = make<Texture>("broken", 2, 2);
+    broken->setThreadSafePixelSource([](Texture&) {});
+    auto byHand = make<Texture>("by hand", 2, 2);
+    byHand->pixels = kQuadrants;
+    const auto listWith = [&](Texture* picture) {
+        DrawList list;
+        list.add(quad(0, 0, 64, 64, {200, 40, 0, 255}));
+        list.add(quad(8, 8, 40, 40, {255, 255, 255, 255}, picture));
+        list.add(quad(24, 24, 56, 56, {255, 255, 255, 200}, picture, kBlendAdditive));
+        list.add(quad(0, 0, 4, 4, {255, 255, 255, 255}, broken.get()));
+        return list;
+    };
+    const Image unprepared = draw(listWith(byHand.get()));
+
+    const DrawList list = listWith(ahead.get());
+    gl->bind();
+    EXPECT_FALSE(renderer->prepare(list)) << "the first call starts the decoding and waits for nothing";
+    int calls = 1;
+    while (!renderer->prepare(list)) {
+        ASSERT_LT(++calls, 20000) << "the list never became ready";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(renderer->isResident(ahead.get()));
+    EXPECT_TRUE(ahead->pixels.empty()) << "uploaded, its pixels were let go";
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(renderer->prepare(list)) << "ready stays ready";
+    // The pixel the warm-up drew is cleared like the rest.
+    const Image prepared = draw(list);
+    EXPECT_EQ(prepared.rgba, unprepared.rgba);
+    EXPECT_EQ(made, 1) << "drawn from the upload, not decoded again";
+}

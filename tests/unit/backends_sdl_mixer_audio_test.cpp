@@ -1,5 +1,6 @@
 // The SDL_mixer audio backend on SDL's dummy driver: effect ids, stopping by id, the chunk
-// cache, missing files, and the music track kept loaded or let go.
+// cache, missing files, the music track kept loaded or let go, and SDL_mixer loaded beside the
+// caller (or, missing, said so).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,3 +113,25 @@ TEST_F(RenderAudioBackendTest, MusicStopsKeepingOrLettingGoOfItsTrack) {
 }
 
 }  // namespace
+
+TEST(RenderAudioBackendLibrary, WithoutSdlMixerTheGamePlaysSilentlyAfterOneLineSayingWhy) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    LogCapture logs;
+    {
+        SdlMixerAudio audio("libtessary-test-no-such-mixer.so.0");
+        EXPECT_FALSE(audio.hasDevice());
+        EXPECT_EQ(audio.playEffect("res/sound/loading.mp3"), 0u);
+        audio.preloadEffect("res/sound/block_drop.mp3");
+        audio.playMusic("res/sound/background.mp3", true);
+        EXPECT_FALSE(audio.isMusicPlaying());
+        EXPECT_EQ(audio.cachedEffects(), 0u);
+    }
+    EXPECT_EQ(logs.count({"audio: cannot load libtessary-test-no-such-mixer.so.0", "libsdl2-mixer-2.0-0", "without sound"}), 1)
+        << logs.text();
+    EXPECT_EQ(logs.lines.size(), 1u) << logs.text();
+}
+
+TEST(RenderAudioBackendLibrary, AServiceNeverUsedLetsItsLoadingEndAndGoes) {
+    // Made and dropped at once, as a window that cannot open drops it: nothing is left running.
+    for (int i = 0; i < 3; ++i) SdlMixerAudio audio;
+}

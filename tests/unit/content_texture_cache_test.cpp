@@ -1,5 +1,8 @@
 // Textures from image files: pixels in RGBA rows from the top, shared by full path, a single
-// log line (and no texture) for a missing or bad file, and decoding on first use.
+// log line (and no texture) for a missing or bad file, decoding on first use, and decoding
+// ahead on another thread.
+#include <atomic>
+
 #include "content_fixture.h"
 #include "engine/content/image_codec.h"
 
@@ -121,4 +124,70 @@ TEST_F(ContentTextureTest, AHugeDeclaredSizeIsRefusedBeforeDecoding) {
     std::string error;
     EXPECT_FALSE(decodeImage(png, "wide.png", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ContentTextureTest, APictureDecodedAheadOnAnotherThreadGivesThePixelsOfDecodingItNow) {
+    TextureCache::instance().setDecodeOnFirstUse(true);
+    put("two.png", content_test::pngBytes(2, 2, [](int x, int y) {
+            return Rgba{static_cast<uint8_t>(x * 200), static_cast<uint8_t>(y * 200), 7, static_cast<uint8_t>(100 + x + y)};
+        }));
+    const std::string png = content_test::solidPng(8, 8);
+    put("truncated.png", png.substr(0, png.size() / 2));
+    const std::vector<uint8_t> expected = {0, 0, 7, 100, 200, 0, 7, 101, 0, 200, 7, 101, 200, 200, 7, 102};
+
+    Ref<Texture> t = TextureCache::instance().load("two.png");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->decodeAhead());
+    EXPECT_FALSE(t->decodeAhead()) << "one decoding at a time";
+    EXPECT_TRUE(t->pixels.empty()) << "the other thread's pixels are taken only when asked for";
+    ASSERT_TRUE(t->ensurePixels());
+    EXPECT_EQ(t->pixels, expected);
+    EXPECT_FALSE(t->isDecodingAhead());
+    EXPECT_FALSE(t->decodeAhead()) << "pixels held: nothing to decode";
+    t->releasePixels();
+    EXPECT_TRUE(t->decodeAhead()) << "let go, they can be decoded ahead again";
+    ASSERT_TRUE(t->ensurePixels());
+    EXPECT_EQ(t->pixels, expected);
+
+    // A corrupt body found on the other thread is reported once, as decoding it here is.
+    logs.lines.clear();
+    Ref<Texture> truncated = TextureCache::instance().load("truncated.png");
+    ASSERT_TRUE(truncated);
+    EXPECT_TRUE(truncated->decodeAhead());
+    EXPECT_FALSE(truncated->ensurePixels());
+    EXPECT_FALSE(truncated->ensurePixels());
+    EXPECT_TRUE(truncated->isBroken());
+    EXPECT_EQ(logs.count({"truncated.png"}), 1) << logs.text();
+    EXPECT_FALSE(truncated->decodeAhead()) << "a broken picture is not tried again";
+
+    // A texture that goes while its pixels are still being made waits for them, then goes.
+    TextureCache::instance().clear();
+    t->releasePixels();
+    EXPECT_TRUE(t->decodeAhead());
+    t.reset();
+    TextureCache::instance().setDecodeOnFirstUse(false);
+}
+
+TEST_F(ContentTextureTest, OnlyASourceSaidToBeThreadSafeIsRunAhead) {
+    std::atomic<int> runs{0};
+    const auto fill = [&runs](Texture& t) {
+        ++runs;
+        t.pixels.assign(4, 9);
+    };
+    auto plain = make<Texture>("glyphs", 1, 1);
+    plain->setPixelSource(fill);
+    EXPECT_FALSE(plain->decodeAhead()) << "a source that may share state with this thread stays here";
+    ASSERT_TRUE(plain->ensurePixels());
+    EXPECT_EQ(runs, 1);
+
+    auto anywhere = make<Texture>("bytes", 1, 1);
+    anywhere->setThreadSafePixelSource(fill);
+    EXPECT_TRUE(anywhere->decodeAhead());
+    ASSERT_TRUE(anywhere->ensurePixels());
+    EXPECT_EQ(anywhere->pixels, (std::vector<uint8_t>{9, 9, 9, 9}));
+    EXPECT_EQ(runs, 2) << "made once, on the other thread";
+
+    auto byHand = make<Texture>("made", 1, 1);
+    byHand->pixels = {1, 2, 3, 4};
+    EXPECT_FALSE(byHand->decodeAhead());
 }

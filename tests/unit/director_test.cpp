@@ -1,5 +1,5 @@
-// The director: fixed steps from real time, pausing the frame loop, scene switching and the
-// main-thread queue.
+// The director: fixed steps from real time, pausing the frame loop, scene switching, the
+// upcoming scene and the main-thread queue.
 #include <thread>
 
 #include "engine_fixture.h"
@@ -83,4 +83,33 @@ TEST_F(DirectorTest, ReplacingTheSceneHappensAtTheEndOfTheFrame) {
     EXPECT_EQ(director().getRunningScene(), next.get());
     EXPECT_FALSE(scene->isRunning());
     EXPECT_TRUE(next->isRunning());
+}
+
+TEST_F(DirectorTest, AnUpcomingSceneIsHeldUntilItRunsAndChangesNothingBefore) {
+    auto upcoming = Scene::create();
+    director().setUpcomingScene(upcoming.get());
+    Scene* raw = upcoming.get();
+    upcoming.reset();
+    EXPECT_EQ(director().getUpcomingScene(), raw) << "held by the director";
+    frames(2);
+    EXPECT_EQ(director().getRunningScene(), scene.get()) << "naming it runs nothing";
+    EXPECT_FALSE(raw->isRunning());
+
+    // Another one named in its place: the first is let go.
+    auto other = Scene::create();
+    director().setUpcomingScene(other.get());
+    EXPECT_EQ(director().getUpcomingScene(), other.get());
+    director().replaceScene(other.get());
+    frames(1);
+    EXPECT_EQ(director().getRunningScene(), other.get());
+    EXPECT_EQ(director().getUpcomingScene(), nullptr) << "it runs: it is no longer upcoming";
+
+    // One that is not the scene switched to stays upcoming; a reset lets it go.
+    auto later = Scene::create();
+    director().setUpcomingScene(later.get());
+    director().replaceScene(Scene::create().get());
+    frames(1);
+    EXPECT_EQ(director().getUpcomingScene(), later.get());
+    director().reset();
+    EXPECT_EQ(director().getUpcomingScene(), nullptr);
 }

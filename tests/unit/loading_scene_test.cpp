@@ -15,6 +15,7 @@
 #include "engine/content/file_utils.h"
 #include "engine/content/progress_bar.h"
 #include "engine/content/texture_cache.h"
+#include "engine/draw_list.h"
 #include "engine/director.h"
 #include "engine/recording_services.h"
 #include "engine/settings_store.h"
@@ -121,6 +122,9 @@ TEST_F(LaunchTest, TheBarMovesEveryFrameAndEachStepRunsOnceOnItsFrame) {
             EXPECT_EQ(Director::instance().getRunningScene(), keep.get()) << "frame " << frameNumber;
         }
         EXPECT_EQ(pGameScene != nullptr, frameNumber >= 18) << "the play scene is built on frame 18 (step 9)";
+        // Named as upcoming from then until it runs, so a window can get its pictures ready.
+        EXPECT_EQ(Director::instance().getUpcomingScene(), frameNumber >= 18 && frameNumber < 21 ? pGameScene : nullptr)
+            << "frame " << frameNumber;
     }
     // The bar itself stops at 100; what it was asked for on the last frame is 105 %.
     EXPECT_NEAR(keep->progress * 100, 105, 1e-3);
@@ -302,4 +306,30 @@ TEST_F(LaunchTest, ALayoutThatDoesNotParseIsNamedWithTheParsersLine) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_EQ(error.find("unreadable"), std::string::npos) << error;
     }
+}
+
+TEST_F(LaunchTest, TheLoadingScreensPicturesDecodedAheadAreTheOnesItDraws) {
+    TextureCache::instance().clear();
+    const std::vector<std::string> searchPaths = FileUtils::instance().getSearchPaths();
+    LoadingScene::decodePicturesAhead();
+    EXPECT_EQ(FileUtils::instance().getSearchPaths(), searchPaths) << "the launch adds the layout folder in its turn";
+    std::map<std::string, Texture*> ahead;
+    TextureCache::instance().forEach([&](Texture& t) { ahead[t.getPath()] = &t; });
+    ASSERT_FALSE(ahead.empty());
+    std::vector<Ref<Texture>> keep;  // the cache is emptied by the launch; nodes hold what they draw
+    for (const auto& [path, texture] : ahead) keep.emplace_back(texture);
+
+    ASSERT_TRUE(GameApp::getInstance()->applicationDidFinishLaunching(Size(720, 1280)));
+    DrawList list;
+    buildDrawList(Director::instance().getRunningScene(), list);
+    size_t shared = 0;
+    for (const Quad& q : list.quads()) {
+        if (!q.texture) continue;
+        const auto found = ahead.find(q.texture->getPath());
+        if (found == ahead.end()) continue;
+        EXPECT_EQ(q.texture, found->second) << q.texture->getPath() << " was loaded a second time";
+        EXPECT_TRUE(q.texture->ensurePixels()) << q.texture->getPath();
+        ++shared;
+    }
+    EXPECT_GT(shared, 0u) << "the background at least is drawn from a picture decoded ahead";
 }

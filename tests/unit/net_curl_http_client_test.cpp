@@ -1,6 +1,8 @@
 // The libcurl HTTP client against servers on 127.0.0.1: answers and their status, schemes
-// refused, timeouts, a burst against a dead server, shutdown with requests in flight.
+// refused, timeouts, a burst against a dead server, shutdown with requests in flight, and
+// libcurl loaded by the first request (or, missing, said so).
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -304,4 +306,35 @@ TEST_F(HttpCurlClientTest, DestructorWithRequestsInFlightAnswersEachOnceAsFailed
         EXPECT_FALSE(answers.responses[i].ok) << i;
         EXPECT_FALSE(answers.responses[i].error.empty()) << i;
     }
+}
+
+TEST_F(HttpCurlClientTest, LibcurlIsLoadedByTheFirstRequestNotByTheClient) {
+    const auto curlLoaded = [] { return dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr; };
+    if (curlLoaded()) GTEST_SKIP() << "an earlier test in this process loaded libcurl (ctest runs each test alone)";
+    LocalServer server;
+    CurlHttpClient client(CurlHttpOptions{.workers = 2});
+    EXPECT_FALSE(curlLoaded()) << "a client that has sent nothing has not loaded libcurl";
+    Answers answers(1);
+    client.get(server.url("/ok"), answers.at(0), 10);
+    ASSERT_TRUE(pumpUntil([&] { return answers.total >= 1; }));
+    EXPECT_TRUE(answers.responses[0].ok) << answers.responses[0].error;
+    EXPECT_TRUE(curlLoaded());
+}
+
+TEST_F(HttpCurlClientTest, WithoutLibcurlEveryRequestFailsSayingSoAndTheLogSaysItOnce) {
+    LocalServer server;
+    const int before = server.requests();
+    {
+        CurlHttpClient client(CurlHttpOptions{.workers = 2, .library = "libtessary-test-no-such-curl.so.4"});
+        Answers answers(3);
+        for (size_t i = 0; i < 3; ++i) client.get(server.url("/ok"), answers.at(i), 10);
+        ASSERT_TRUE(pumpUntil([&] { return answers.total >= 3; }));
+        EXPECT_TRUE(answers.allOnce());
+        for (const HttpResponse& r : answers.responses) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_NE(r.error.find("cannot load libtessary-test-no-such-curl.so.4"), std::string::npos) << r.error;
+        }
+    }
+    EXPECT_EQ(logs.count({"no request can be sent", "libtessary-test-no-such-curl.so.4", "libcurl4"}), 1) << logs.text();
+    EXPECT_EQ(server.requests(), before) << "nothing reached the server";
 }
