@@ -3,11 +3,16 @@
 #include "Classes/rules/replay_play.h"
 
 #include <algorithm>
+#include <optional>
+#include <variant>
 #include <tuple>
 
+#include "Classes/rules/grid.h"
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_rows.h"
 #include "Classes/rules/row_pattern.h"
+#include "Classes/rules/scoring.h"
 
 namespace rules {
 
@@ -55,17 +60,29 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
     return "action " + std::to_string(k) + " is of no kind the rules know";
 }
 
-// The turn after an action, step by step until the board is at rest.
-std::string settleAfter(Game& g, int k, RandomSource& random, Events& events) {
+// The turn after an action, step by step until the board is at rest; with `rows`, each row
+// it deals is checked against the row rules as it is dealt. `what` names the turn in a
+// refusal ("action K", or the new game's first turn).
+std::string settleAfter(Game& g, const std::string& what, RandomSource& random, Events& events, DealableRows* rows) {
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
+        const size_t takenBefore = g.givenRows.taken;
+        const int scoreBefore = g.score, bestBefore = g.best;
         events.clear();
         const bool changed = g.step(random, events);
         if (g.givenRows.missing > 0)
-            return "action " + std::to_string(k) + " needs a row past the replay's last (" +
-                   std::to_string(g.givenRows.rows.size()) + " rows)";
+            return what + " needs a row past the replay's last (" + std::to_string(g.givenRows.rows.size()) + " rows)";
+        if (rows) {
+            // A step that scores deals nothing, and one that deals scores nothing: the
+            // library chosen on the way comes before any row dealt after it.
+            if (std::any_of(events.begin(), events.end(), [](const Event& e) { return std::holds_alternative<LibraryChosen>(e); }))
+                rows->libraryChosen(scoreBefore, bestBefore, g.roundCount);
+            for (size_t r = takenBefore; r < g.givenRows.taken; ++r)
+                if (!rows->deal(g.givenRows.rows[r], levelForScore(g.score), g.fixedChance))
+                    return "row " + std::to_string(r + 1) + " is not one the rules can deal there";
+        }
         if (!changed) return {};
     }
-    return "action " + std::to_string(k) + " does not come to rest";
+    return what + " does not come to rest";
 }
 
 struct BlockPlace {
@@ -122,19 +139,38 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
     }
     outcome.final = gameAtReplayStart(replay);
     Game& g = outcome.final;
-    if (checks.startsAtNewGame && (g.score != 0 || g.continueCount != 0)) {
-        outcome.refusal = "the replay does not start where a game starts (score 0, no continue taken)";
+    // A new game begins on an empty board, which its first turn fills with rows before the
+    // first move; any other start is a board at rest.
+    const bool newGame = maxRow(g.grid) == 0;
+    if (checks.startsAtNewGame && (!newGame || g.score != 0 || g.continueCount != 0)) {
+        outcome.refusal = "the replay does not start where a game starts (an empty board, score 0, no continue taken)";
         return outcome;
+    }
+    std::optional<DealableRows> rows;
+    if (checks.rowsTheRulesDeal) {
+        if (const std::string problem = DealableRows::startProblem(replay.start); !problem.empty()) {
+            outcome.refusal = "the replay's start has " + problem + ", which the rules never deal from";
+            return outcome;
+        }
+        rows.emplace(replay.start);
+    }
+    NoDraws random;
+    Events events;
+    // A board at rest is one a step leaves as it is (tried on a copy, before the rows are in).
+    if (!newGame) {
+        Game probe = g;
+        probe.givenRows.only = true;
+        if (probe.step(random, events)) {
+            outcome.refusal = "the replay's start is not a board at rest";
+            return outcome;
+        }
     }
     g.givenRows.rows = replay.rowsDealt;
     g.givenRows.only = true;
-
-    NoDraws random;
-    Events events;
-    {
-        Game probe = g;
-        if (probe.step(random, events)) {
-            outcome.refusal = "the replay's start is not a board at rest";
+    if (newGame) {
+        std::string refusal = settleAfter(g, "the new game's first turn", random, events, rows ? &*rows : nullptr);
+        if (!refusal.empty()) {
+            outcome.refusal = std::move(refusal);
             return outcome;
         }
     }
@@ -143,7 +179,7 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         const int k = static_cast<int>(i) + 1;
         events.clear();
         std::string refusal = playAction(g, k, actions[i], random, events);
-        if (refusal.empty()) refusal = settleAfter(g, k, random, events);
+        if (refusal.empty()) refusal = settleAfter(g, "action " + std::to_string(k), random, events, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;

@@ -19,9 +19,13 @@ Game gameAtReplayStart(const Replay& replay);
 
 // What a re-play asks beyond the rules every replay must keep.
 struct ReplayChecks {
-    // The replay starts where every game starts: score 0 and no continue taken. A score
-    // from before its start was earned by moves it does not hold (a resumed game's), so a
-    // score ranked on the replay's moves alone must start from nothing.
+    // Every row dealt is one the row rules can deal at that point (replay_rows.h).
+    bool rowsTheRulesDeal = true;
+    // The replay starts where every game starts: an empty board (which the first turn fills
+    // from the replay's rows), score 0 and no continue taken. A replay from a later board
+    // (a resumed game's, or one begun at the first move after the fill) holds a score and a
+    // board it does not show how they were made, so a score ranked on the replay alone must
+    // start from nothing.
     bool startsAtNewGame = false;
 };
 
@@ -36,11 +40,14 @@ struct ReplayOutcome {
 };
 
 // Plays every action on gameAtReplayStart, the board settling after each as the game's does.
-// Refused: a replay the code cannot hold; a start that is not at rest; a move that is not
+// A start on an empty board is a new game: its first turn runs (dealing the replay's first
+// rows) before the first action. Refused: a replay the code cannot hold; any other start
+// that is not at rest; a move that is not
 // one `drop` takes (no block with its leftmost cell there, or a slide the rules stop); an
 // undo with no move to take back; a continue before the game is over or with none left;
 // a turn that needs a row past the replay's last, or rows left when the last action is
-// played. Actions are counted from 1, rows and columns as stored (from 0, bottom row 0).
+// played; and, unless the checks leave it out, a row the row rules cannot deal where it is
+// dealt, or a start whose row generator stands where the rules never put it. Actions are counted from 1, rows and columns as stored (from 0, bottom row 0).
 // A replay ends when its last action has been played and the board is at rest again.
 ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks = {});
 

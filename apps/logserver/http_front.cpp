@@ -362,6 +362,7 @@ void HttpFront::run() {
             }
         }
         if (c.in.size() < bodyStart + bodyBytes) return;  // the body is still on its way
+        request.body = c.in.substr(bodyStart, bodyBytes);
         c.in.erase(0, bodyStart + bodyBytes);
         const std::string connection = request.header("Connection");
         const bool keepAlive = version == "HTTP/1.1" ? !equalsIgnoringCase(connection, "close")

@@ -20,6 +20,7 @@ struct HttpRequest {
     std::string method;
     std::string target;  // raw, as sent: path and query still percent-encoded
     std::vector<std::pair<std::string, std::string>> headers;
+    std::string body = {};  // as sent (at most maxBodyBytes)
     // The first header of that name (any case), or "".
     std::string header(const std::string& name) const;
 };
@@ -38,7 +39,7 @@ struct HttpLimits {
     int idleSeconds = 5;      // a kept-alive connection with no request under way
     int writeSeconds = 10;    // to take an answer
     size_t maxHeadBytes = 16 * 1024;
-    size_t maxBodyBytes = 64 * 1024;  // read and ignored: every path here is a GET
+    size_t maxBodyBytes = 64 * 1024;  // a claimed score's form; the GET paths ignore theirs
     int maxConnections = 10000;       // past this the longest-idle connection is closed
 };
 

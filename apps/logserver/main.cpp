@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Classes/GameIdentity.h"
+#include "apps/logserver/leaderboard.h"
 #include "apps/logserver/report.h"
 #include "apps/logserver/server.h"
 #include "apps/logserver/store.h"
@@ -25,9 +26,10 @@ using namespace logserver;
 namespace {
 
 const char* kUsage =
-    "usage: tessary-logserver [serve] [--listen HOST:PORT] [--db FILE|postgresql://...] [--keep-days N]\n"
+    "usage: tessary-logserver [serve] [--listen HOST:PORT] [--db FILE|postgresql://...] [--keep-days N] [--web-url URL]\n"
     "       tessary-logserver report [--db FILE|postgresql://...] [--days N]\n"
     "       tessary-logserver list [--db FILE|postgresql://...]\n"
+    "       tessary-logserver leaderboard [--db FILE|postgresql://...] [--web-url URL]\n"
     "       tessary-logserver --help | --version\n"
     "  --listen     where to serve (default $TESSARY_LOGSERVER_LISTEN, else 127.0.0.1:8080;\n"
     "               port 0 takes a free one)\n"
@@ -36,7 +38,9 @@ const char* kUsage =
     "               or a PostgreSQL address without a password: libpq reads it from ~/.pgpass,\n"
     "               $PGPASSFILE or a service file (postgresql:///?service=NAME)\n"
     "  --keep-days  delete records older than N days, at start and once a day\n"
-    "  --days       the report covers the last N days (UTC), today included; default all\n";
+    "  --days       the report covers the last N days (UTC), today included; default all\n"
+    "  --web-url    the game's web page, which the leaderboard's watch links open with\n"
+    "               #replay=CODE (default " TESSARY_LOGSERVER_WEB_URL ")\n";
 
 int usageError() {
     std::fputs(kUsage, stderr);
@@ -104,7 +108,7 @@ private:
     std::thread thread_;
 };
 
-int serve(const std::string& host, int port, const std::string& where, int keepDays) {
+int serve(const std::string& host, int port, const std::string& where, int keepDays, const std::string& webUrl) {
     std::string error;
     auto store = openStore(where, OpenMode::CreateIfMissing, error);
     if (!store) {
@@ -119,6 +123,7 @@ int serve(const std::string& host, int port, const std::string& where, int keepD
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
     LogServer server(*store);
+    server.setWebUrl(webUrl);
     server.setAccessLog([](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); });
     if (!server.bind(host, port, error)) {
         std::fprintf(stderr, "tessary-logserver: %s\n", error.c_str());
@@ -173,11 +178,24 @@ int list(const std::string& where) {
     return 0;
 }
 
+int leaderboard(const std::string& where, const std::string& webUrl) {
+    std::string error;
+    auto store = openStore(where, OpenMode::MustExist, error);
+    std::vector<StoredScore> scores;
+    if (!store || !store->bestScores(kLeaderboardSize, scores, error)) {
+        std::fprintf(stderr, "tessary-logserver: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(leaderboardText(scores, webUrl).c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string command = "serve";
-    if (argc > 1 && (!std::strcmp(argv[1], "serve") || !std::strcmp(argv[1], "report") || !std::strcmp(argv[1], "list"))) {
+    if (argc > 1 && (!std::strcmp(argv[1], "serve") || !std::strcmp(argv[1], "report") || !std::strcmp(argv[1], "list") ||
+                     !std::strcmp(argv[1], "leaderboard"))) {
         command = argv[1];
         --argc;
         ++argv;
@@ -188,12 +206,14 @@ int main(int argc, char** argv) {
     std::string listen = envListen && *envListen ? envListen : "127.0.0.1:8080";
     std::string db = envDb && *envDb ? envDb : "";
     bool dbFromFlag = false;
+    std::string webUrl = TESSARY_LOGSERVER_WEB_URL;
     long days = 0, keepDays = 0;
-    enum { kListen = 1, kDb, kDays, kKeepDays, kVersion };
+    enum { kListen = 1, kDb, kDays, kKeepDays, kVersion, kWebUrl };
     static const option kOptions[] = {{"listen", required_argument, nullptr, kListen},
                                       {"db", required_argument, nullptr, kDb},
                                       {"days", required_argument, nullptr, kDays},
                                       {"keep-days", required_argument, nullptr, kKeepDays},
+                                      {"web-url", required_argument, nullptr, kWebUrl},
                                       {"help", no_argument, nullptr, 'h'},
                                       {"version", no_argument, nullptr, kVersion},
                                       {nullptr, 0, nullptr, 0}};
@@ -228,6 +248,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             break;
+        case kWebUrl:
+            if (command != "serve" && command != "leaderboard") return usageError();
+            webUrl = optarg;
+            // It goes into every watch link of a public page.
+            if (!isWebAddress(webUrl)) {
+                std::fprintf(stderr, "tessary-logserver: --web-url takes an http:// or https:// address, not '%s'\n", optarg);
+                return 2;
+            }
+            break;
         default: return usageError();
         }
     }
@@ -253,5 +282,6 @@ int main(int argc, char** argv) {
     if (db.empty()) db = defaultStore();
     if (command == "report") return report(db, static_cast<int>(days));
     if (command == "list") return list(db);
-    return serve(host, static_cast<int>(port), db, static_cast<int>(keepDays));
+    if (command == "leaderboard") return leaderboard(db, webUrl);
+    return serve(host, static_cast<int>(port), db, static_cast<int>(keepDays), webUrl);
 }

@@ -122,6 +122,40 @@ public:
         return true;
     }
 
+    bool insertScore(const VerifiedScore& score, int64_t receivedAt, bool& added, std::string& error) override {
+        const std::string texts[] = {std::to_string(receivedAt), std::to_string(score.score), score.name, score.replay, score.replayKey};
+        const char* values[5];
+        for (size_t i = 0; i < 5; ++i) values[i] = texts[i].c_str();
+        Connection& c = take(0, kWriters);
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error)) return false;
+        Result r(PQexecParams(c.conn, numbered(insertScoreSql()).c_str(), 5, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.res) != PGRES_COMMAND_OK) {
+            error = oneLine(PQresultErrorMessage(r.res));
+            return false;
+        }
+        added = std::string_view(PQcmdTuples(r.res)) == "1";
+        return true;
+    }
+
+    bool bestScores(int limit, std::vector<StoredScore>& out, std::string& error) override {
+        out.clear();
+        const std::string limitText = std::to_string(limit);
+        const char* values[] = {limitText.c_str()};
+        Connection& c = take(kWriters, kReaders);
+        std::lock_guard lock(c.mutex, std::adopt_lock);
+        if (!healthy(c, error)) return false;
+        Result r(PQexecParams(c.conn, numbered(bestScoresSql()).c_str(), 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.res) != PGRES_TUPLES_OK) {
+            error = oneLine(PQresultErrorMessage(r.res));
+            return false;
+        }
+        const auto number = [&](int i, int j) { return static_cast<int64_t>(std::strtoll(PQgetvalue(r.res, i, j), nullptr, 10)); };
+        for (int i = 0; i < PQntuples(r.res); ++i)
+            out.push_back({number(i, 0), number(i, 1), number(i, 2), PQgetvalue(r.res, i, 3), PQgetvalue(r.res, i, 4)});
+        return true;
+    }
+
     bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
                    std::string& error) override {
         rows.clear();

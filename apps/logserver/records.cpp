@@ -182,9 +182,12 @@ bool percentDecode(std::string_view in, std::string& out) {
 }
 
 bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::string& reason) {
-    const RecordFormat& format = formatOf(kind);
     out.kind = kind;
-    out.values.clear();
+    return parseFields(formatOf(kind).fields, rawQuery, out.values, reason);
+}
+
+bool parseFields(std::span<const FieldFormat> fields, std::string_view rawQuery, std::vector<Value>& values, std::string& reason) {
+    values.clear();
     std::vector<std::string_view> pairs;
     if (!rawQuery.empty()) {
         size_t start = 0;
@@ -196,12 +199,12 @@ bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::s
         }
     }
     const auto expectedIndex = [&](std::string_view key) -> int {
-        for (size_t k = 0; k < format.fields.size(); ++k)
-            if (key == format.fields[k].key) return static_cast<int>(k);
+        for (size_t k = 0; k < fields.size(); ++k)
+            if (key == fields[k].key) return static_cast<int>(k);
         return -1;
     };
-    for (size_t i = 0; i < format.fields.size(); ++i) {
-        const FieldFormat& field = format.fields[i];
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldFormat& field = fields[i];
         if (i >= pairs.size()) {
             reason = std::string("missing key '") + field.key + "'";
             return false;
@@ -249,7 +252,7 @@ bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::s
                 reason = std::string("text '") + field.key + "' is not printable UTF-8";
                 return false;
             }
-            out.values.emplace_back(std::move(text));
+            values.emplace_back(std::move(text));
             break;
         case FieldType::Integer: {
             int64_t v = 0;
@@ -263,7 +266,7 @@ bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::s
                 reason = std::string("'") + field.key + "' " + std::to_string(v) + " is out of range " + range;
                 return false;
             }
-            out.values.emplace_back(v);
+            values.emplace_back(v);
             break;
         }
         case FieldType::Number: {
@@ -278,15 +281,15 @@ bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::s
                 reason = std::string("'") + field.key + "' " + quoted(text) + " is out of range " + range;
                 return false;
             }
-            out.values.emplace_back(v);
+            values.emplace_back(v);
             break;
         }
         }
     }
-    if (pairs.size() > format.fields.size()) {
-        const std::string_view extra = pairs[format.fields.size()];
+    if (pairs.size() > fields.size()) {
+        const std::string_view extra = pairs[fields.size()];
         reason = "unexpected " + quoted(extra.substr(0, extra.find('='))) + " after the last key '" +
-                 format.fields.back().key + "'";
+                 fields.back().key + "'";
         return false;
     }
     return true;

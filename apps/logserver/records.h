@@ -50,6 +50,10 @@ inline constexpr size_t kMaxTextBytes = 128;
 // On failure returns false and sets a one-line reason.
 bool parseRecord(RecordKind kind, std::string_view rawQuery, Record& out, std::string& reason);
 
+// The same check for any list of fields (a query or a form body): every key present once, in
+// order, nothing else, each value of its type and range; the values in the fields' order.
+bool parseFields(std::span<const FieldFormat> fields, std::string_view raw, std::vector<Value>& values, std::string& reason);
+
 // Percent-decoding of one query value; false for a '%' without two hex digits after it.
 // '+' stays '+': the client encodes spaces as %20.
 bool percentDecode(std::string_view in, std::string& out);

@@ -72,19 +72,6 @@ std::string periodText(const Report& r) {
     return "the last " + std::to_string(r.days) + (r.days == 1 ? " day" : " days") + " (from " + dayText(r.firstDay) + ")";
 }
 
-std::string escapeHtml(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 // A round step (1, 2 or 5 times a power of ten) at least `raw`.
 int64_t niceStep(double raw) {
@@ -195,6 +182,20 @@ std::vector<int64_t> daySpan(int64_t first, int64_t last) {
 }
 
 }  // namespace
+
+std::string escapeHtml(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 int64_t percentile(const std::vector<std::pair<int64_t, int64_t>>& counts, double p) {
     int64_t total = 0;

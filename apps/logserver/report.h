@@ -44,6 +44,8 @@ ScoreSummary summarize(const std::vector<std::pair<int64_t, int64_t>>& counts);
 // days: the last `days` UTC days up to the one holding `now` (0: all).
 bool buildReport(Store& store, int days, int64_t now, Report& out, std::string& error);
 std::string dayText(int64_t day);  // "2026-01-01"
+// Text made safe for HTML, in text and in double-quoted attributes.
+std::string escapeHtml(const std::string& s);
 std::string reportText(const Report& report);
 std::string reportHtml(const Report& report);
 

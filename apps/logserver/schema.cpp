@@ -53,8 +53,19 @@ std::vector<std::string> dailyTotals(bool) {
     };
 }
 
+// 3: scores the server re-played, each replay code kept once (by its SHA-256: a code may be
+// longer than an index entry), the best first.
+std::vector<std::string> verifiedScores(bool postgres) {
+    return {
+        std::string("CREATE TABLE verified_scores (id ") + (postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY") +
+            ", received_at BIGINT NOT NULL, score BIGINT NOT NULL, name TEXT NOT NULL, replay TEXT NOT NULL, "
+            "replay_key TEXT NOT NULL UNIQUE)",
+        "CREATE INDEX verified_scores_best ON verified_scores (score DESC, id)",
+    };
+}
+
 using Steps = std::vector<std::string> (*)(bool postgres);
-const Steps kMigrations[] = {recordTables, dailyTotals};
+const Steps kMigrations[] = {recordTables, dailyTotals, verifiedScores};
 
 }  // namespace
 

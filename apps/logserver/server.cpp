@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "apps/logserver/leaderboard.h"
 #include "apps/logserver/report.h"
+#include "apps/logserver/scores.h"
 
 namespace logserver {
 
@@ -62,7 +64,7 @@ std::string LogServer::accessLine(int64_t unixMicros, const HttpRequest& request
     RecordKind kind;
     if (request.method.empty()) what = "malformed";
     else if (kindAtPath(path, kind)) what = formatOf(kind).path;
-    else if (path == "/report" || path == "/" || path == "/healthz") what = std::string(path);
+    else if (path == "/report" || path == "/" || path == "/healthz" || path == "/scores" || path == "/leaderboard") what = std::string(path);
     std::string method = "other";
     for (const char* known : {"GET", "HEAD", "OPTIONS", "POST", "PUT", "DELETE", "PATCH"})
         if (request.method == known) method = known;
@@ -83,6 +85,8 @@ HttpResponse LogServer::respond(const HttpRequest& request) {
         res.body = state + "\n";
         return res;
     }
+    if (request.target == "/scores") return claimScore(request);
+    if (request.method == "GET" && request.target == "/leaderboard") return leaderboard();
     const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
     RecordKind kind;
     const bool recordPath = kindAtPath(path, kind);
@@ -112,6 +116,64 @@ HttpResponse LogServer::respond(const HttpRequest& request) {
     res.status = a.status;
     res.body = std::move(a.body);
     res.contentType = std::move(a.contentType);
+    return res;
+}
+
+HttpResponse LogServer::claimScore(const HttpRequest& request) {
+    HttpResponse res;
+    // The game's page on another origin posts its scores here, as it sends its records.
+    res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    if (request.method == "OPTIONS") {
+        res.status = 204;
+        res.headers.emplace_back("Access-Control-Allow-Methods", "POST");
+        res.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+        res.headers.emplace_back("Access-Control-Max-Age", "86400");
+        return res;
+    }
+    if (request.method != "POST") {
+        ++refused_;
+        res.status = 405;
+        res.headers.emplace_back("Allow", "POST, OPTIONS");
+        res.body = "only POST\n";
+        return res;
+    }
+    VerifiedScore score;
+    std::string reason;
+    if (!verifyScoreClaim(request.body, score, reason)) {
+        ++refused_;
+        res.status = 400;
+        res.body = reason + "\n";
+        return res;
+    }
+    bool added = false;
+    std::string error;
+    if (!store_.insertScore(score, clock_(), added, error)) {
+        ++failed_;
+        lastInsertFailed_ = true;
+        std::fprintf(stderr, "tessary-logserver: score not stored: %s\n", error.c_str());
+        res.status = 503;
+        res.body = "not stored: the store failed\n";
+        return res;
+    }
+    lastInsertFailed_ = false;
+    if (added) ++stored_;
+    // The same code again is the same game: kept once, and the sender told it is kept.
+    res.body = added ? "ok\n" : "ok: kept already\n";
+    return res;
+}
+
+HttpResponse LogServer::leaderboard() {
+    HttpResponse res;
+    std::vector<StoredScore> scores;
+    std::string error;
+    if (!store_.bestScores(kLeaderboardSize, scores, error)) {
+        std::fprintf(stderr, "tessary-logserver: leaderboard failed: %s\n", error.c_str());
+        res.status = 503;
+        res.body = "the store could not be read\n";
+        return res;
+    }
+    res.contentType = "text/html; charset=utf-8";
+    res.body = leaderboardHtml(scores, webUrl_);
     return res;
 }
 

@@ -1,4 +1,5 @@
-// The HTTP side: the five record paths, checked and stored, and the report page.
+// The HTTP side: the five record paths, checked and stored, and the report page; claimed
+// scores, re-played before they are kept, and the leaderboard of them.
 #pragma once
 
 #include <atomic>
@@ -47,9 +48,15 @@ public:
     // Each answer as one JSON line (time, method, record kind or path, status, microseconds);
     // never a device id or a query. Set before run().
     void setAccessLog(std::function<void(const std::string& line)> log) { accessLog_ = std::move(log); }
+    // The game's web address, which the leaderboard's "watch" links open with #replay=CODE.
+    // Set before run().
+    void setWebUrl(std::string url) { webUrl_ = std::move(url); }
     static std::string accessLine(int64_t unixMicros, const HttpRequest& request, int status, int64_t micros);
 
 private:
+    HttpResponse claimScore(const HttpRequest& request);
+    HttpResponse leaderboard();
+
     Store& store_;
     std::function<int64_t()> clock_;
     std::unique_ptr<HttpFront> http_;
@@ -57,6 +64,7 @@ private:
     std::atomic<uint64_t> stored_{0}, refused_{0}, failed_{0};
     std::atomic<bool> lastInsertFailed_{false};
     std::function<void(const std::string&)> accessLog_;
+    std::string webUrl_ = TESSARY_LOGSERVER_WEB_URL;
 };
 
 }  // namespace logserver

@@ -54,6 +54,7 @@ public:
         for (auto*& s : inserts_) sqlite3_finalize(s);
         for (auto*& s : totals_) sqlite3_finalize(s);
         for (auto*& s : transaction_) sqlite3_finalize(s);
+        sqlite3_finalize(insertScore_);
         for (auto& r : readers_) sqlite3_close(r.db);
         sqlite3_close(db_);
     }
@@ -75,6 +76,10 @@ public:
                 error = std::string("the store has no table for ") + formatOf(k).path + ": " + error;
                 return false;
             }
+        }
+        if (!prepare(insertScoreSql(), &insertScore_)) {
+            error = "the store has no table for verified scores: " + error;
+            return false;
         }
         if (!prepare("BEGIN IMMEDIATE", &transaction_[0]) || !prepare("COMMIT", &transaction_[1]) ||
             !prepare("ROLLBACK", &transaction_[2]))
@@ -113,6 +118,41 @@ public:
             step(transaction_[2], ignored);
         }
         return ok;
+    }
+
+    bool insertScore(const VerifiedScore& score, int64_t receivedAt, bool& added, std::string& error) override {
+        std::lock_guard lock(mutex_);
+        sqlite3_stmt* s = insertScore_;
+        sqlite3_clear_bindings(s);
+        sqlite3_bind_int64(s, 1, receivedAt);
+        sqlite3_bind_int64(s, 2, score.score);
+        bindValue(s, 3, score.name);
+        bindValue(s, 4, score.replay);
+        bindValue(s, 5, score.replayKey);
+        if (!step(s, error)) return false;
+        added = sqlite3_changes(db_) == 1;
+        return true;
+    }
+
+    bool bestScores(int limit, std::vector<StoredScore>& out, std::string& error) override {
+        Reader& reader = take();
+        std::lock_guard lock(reader.mutex, std::adopt_lock);
+        out.clear();
+        Statement s(reader.db, bestScoresSql(), error);
+        if (!s.get()) return false;
+        sqlite3_bind_int64(s.get(), 1, limit);
+        const auto text = [&](int c) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), c));
+            return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), c)));
+        };
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+            out.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1), sqlite3_column_int64(s.get(), 2), text(3), text(4)});
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(reader.db);
+            return false;
+        }
+        return true;
     }
 
     bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
@@ -274,6 +314,7 @@ private:
     sqlite3_stmt* inserts_[5] = {};
     sqlite3_stmt* totals_[5] = {};
     sqlite3_stmt* transaction_[3] = {};  // begin, commit, rollback
+    sqlite3_stmt* insertScore_ = nullptr;
     Reader readers_[kReaders];
     std::atomic<unsigned> next_{0};
 };

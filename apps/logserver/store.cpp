@@ -54,4 +54,13 @@ std::string selectSql(RecordKind kind) {
     return sql + " FROM " + f.table + " ORDER BY id";
 }
 
+std::string insertScoreSql() {
+    return "INSERT INTO verified_scores (received_at, score, name, replay, replay_key) VALUES (?, ?, ?, ?, ?) "
+           "ON CONFLICT (replay_key) DO NOTHING";
+}
+
+std::string bestScoresSql() {
+    return "SELECT id, received_at, score, name, replay FROM verified_scores ORDER BY score DESC, id LIMIT ?";
+}
+
 }  // namespace logserver

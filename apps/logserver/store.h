@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/logserver/records.h"
+#include "apps/logserver/scores.h"
 
 namespace logserver {
 
@@ -15,6 +16,14 @@ struct StoredRecord {
     int64_t id = 0;
     int64_t receivedAt = 0;  // Unix seconds, the server's clock
     Record record;
+};
+
+struct StoredScore {
+    int64_t id = 0;
+    int64_t receivedAt = 0;  // Unix seconds, the server's clock
+    int64_t score = 0;
+    std::string name;
+    std::string replay;
 };
 
 using IntRows = std::vector<std::vector<int64_t>>;
@@ -25,6 +34,11 @@ public:
     // Safe to call from many threads at once. False, with the store's reason, if the record
     // was not kept.
     virtual bool insert(const Record& record, int64_t receivedAt, std::string& error) = 0;
+    // Keeps a verified score unless one with the same replay code is kept already; `added`
+    // says which. Safe from many threads at once.
+    virtual bool insertScore(const VerifiedScore& score, int64_t receivedAt, bool& added, std::string& error) = 0;
+    // The best `limit` scores kept, highest first, the earliest first among equal ones.
+    virtual bool bestScores(int limit, std::vector<StoredScore>& out, std::string& error) = 0;
     // A read-only query whose columns are all integers, written with '?' for each parameter.
     virtual bool queryInts(const std::string& sql, const std::vector<int64_t>& params, IntRows& rows,
                            std::string& error) = 0;
@@ -54,5 +68,9 @@ std::string createTableSql(RecordKind kind, bool postgres);
 std::string createIndexSql(RecordKind kind);
 std::string insertSql(RecordKind kind);  // '?' placeholders: received_at, then the fields
 std::string selectSql(RecordKind kind);  // id, received_at, then the fields, oldest first
+// Verified scores: '?' placeholders received_at, score, name, replay, replay_key; a code
+// kept already is left as it is. The best ones: '?' for the limit.
+std::string insertScoreSql();
+std::string bestScoresSql();
 
 }  // namespace logserver

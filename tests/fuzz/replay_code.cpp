@@ -1,4 +1,5 @@
-// A replay code, as a link's fragment brings it: decoded, and when taken, written again.
+// A replay code, as a link's fragment brings it: decoded, and when taken, written again and
+// played again on the rules, as the viewer and the log server do.
 // An input that starts with '!' is a body instead: it is framed with its length and a good
 // check first, so the fuzzer reaches the fields behind the CRC-32 as often as the frame.
 #include <string>
@@ -6,6 +7,7 @@
 #include "Classes/rules/base64url.h"
 #include "Classes/rules/crc32.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_play.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -42,5 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One replay, one code: what was taken is exactly what the encoder writes for it.
     fuzz::check(rules::replayFormatProblem(*d.replay).empty(), "a replay taken that the code cannot hold");
     fuzz::check(rules::encodeReplayCode(*d.replay) == code, "a replay taken from a code that is not its own");
+    // Whatever the rules make of it, a re-play ends, and says why in one line when it stops.
+    const rules::ReplayOutcome played = rules::playReplay(*d.replay);
+    fuzz::check(played.ok == played.refusal.empty(), "a re-play taken with a reason, or refused without one");
+    fuzz::check(played.refusal.find('\n') == std::string::npos, "a re-play refusal of more than one line");
+    fuzz::check(played.actionsPlayed <= static_cast<int>(d.replay->actions.size()), "more actions played than the replay has");
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "apps/logserver/report.h"
 #include "apps/logserver/server.h"
+#include "tests/logserver/running_server.h"
 
 using namespace logserver;
 
@@ -52,21 +53,6 @@ std::string gameTime(const std::string& id, int64_t open) {
            "&update_time=" + std::to_string(open) + "&version=1.0";
 }
 
-class Running {
-public:
-    explicit Running(Store& store) : server(store) {
-        std::string error;
-        EXPECT_TRUE(server.bind("127.0.0.1", 0, error)) << error;
-        thread = std::thread([this] { server.run(); });
-        for (int i = 0; i < 500 && !server.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ~Running() {
-        server.stop();
-        thread.join();
-    }
-    LogServer server;
-    std::thread thread;
-};
 
 }  // namespace
 

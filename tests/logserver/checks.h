@@ -14,6 +14,10 @@ void reportFigures(logserver::Store& store);
 // 400 with a one-line reason and nothing stored.
 void serverAnswers(logserver::Store& store);
 
+// Over HTTP: claimed scores re-played, the tampered ones refused with their reason and
+// nothing kept, the same code kept once, and the leaderboard listing the kept ones.
+void scoreAnswers(logserver::Store& store);
+
 struct LoadOutcome {
     int64_t sent = 0, answered200 = 0, otherAnswers = 0, noAnswer = 0, stored = 0;
     std::vector<uint64_t> storedByServer;  // loadSpread: what each server stored

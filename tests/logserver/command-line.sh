@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tessary-logserver's command line: --version, --help, bad invocations (usage, exit 2), a
 # PostgreSQL password refused on the command line and in the environment, configuration
-# from the environment, /healthz and the access log, --keep-days at start.
+# from the environment, /healthz and the access log, --keep-days at start, the leaderboard.
 #   command-line.sh SERVER VERSION
 set -u
 server=$(readlink -f "$1")
@@ -45,6 +45,11 @@ list --days 3|usage:
 --listen 127.0.0.1:65536|--listen takes HOST:PORT
 --db postgresql://tessary:secret@localhost/records|put it in ~/.pgpass
 --db postgresql:///records?password=secret|put it in ~/.pgpass
+report --web-url https://tessary.app/|usage:
+leaderboard --days 3|usage:
+leaderboard --listen 127.0.0.1:1|usage:
+--web-url javascript:alert(1)|--web-url takes an http:// or https:// address
+leaderboard --web-url ftp://x/|--web-url takes an http:// or https:// address
 CASES
 TESSARY_LOGSERVER_DB='postgresql://u:secret@/x' "$server" list >/dev/null 2>"$work/err"
 [ $? -eq 2 ] && grep -q "TESSARY_LOGSERVER_DB holds a password" "$work/err" || fail "a password in TESSARY_LOGSERVER_DB: $(cat "$work/err")"
@@ -80,6 +85,12 @@ else
     grep -q secret "$work/server.err" && fail "the access log holds the device id"
     grep -q "deleted the records from before" "$work/server.err" || fail "--keep-days did not run at start"
     [ "$("$server" list --db "$work/records.sqlite" | wc -l)" -eq 1 ] || fail "the fresh record was not kept"
+    answer=$(get /leaderboard)
+    [[ $answer == "HTTP/1.1 200 OK"* ]] && grep -q "No verified scores yet." <<<"$answer" || fail "/leaderboard: $answer"
+    out=$("$server" leaderboard --db "$work/records.sqlite" --web-url https://example.org/play/) && [ -z "$out" ] ||
+        fail "leaderboard of a store with no score printed '$out'"
 fi
+"$server" leaderboard --db "$work/missing.sqlite" >/dev/null 2>"$work/err"
+[ $? -eq 1 ] && grep -q "no store at" "$work/err" || fail "leaderboard of a missing store: $(cat "$work/err")"
 [ $failures -eq 0 ] || exit 1
 echo "command line, environment, /healthz and the access log as documented"

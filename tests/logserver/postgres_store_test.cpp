@@ -45,6 +45,12 @@ TEST(PostgresStore, ServerAnswers) {
     checks::serverAnswers(*store);
 }
 
+TEST(PostgresStore, ScoreAnswers) {
+    auto store = freshStore();
+    ASSERT_TRUE(store);
+    checks::scoreAnswers(*store);
+}
+
 TEST(PostgresStore, PruneKeepsTheRest) {
     auto store = freshStore();
     ASSERT_TRUE(store);
@@ -130,14 +136,17 @@ TEST(PostgresStore, EachMigrationFromTheVersionBefore) {
     for (int from = 0; from < latestSchemaVersion(); ++from) {
         SCOPED_TRACE("from version " + std::to_string(from));
         const std::string name = freshDatabase();
-        for (int v = 1; v <= std::max(from, 1); ++v)
+        // The record is stored at version 1, so that later migrations count it as a server at
+        // their version would.
+        for (const std::string& sql : migrationSql(1, true)) raw(name, sql);
+        raw(name, "INSERT INTO die_records (received_at, virtual_device_id, app_type, die_score, open_time, version, "
+                  "round_time) VALUES (1767225600, 'old', 22, 340, 1767225000, '1.0', 61)");
+        for (int v = 2; v <= from; ++v)
             for (const std::string& sql : migrationSql(v, true)) raw(name, sql);
         if (from > 0) {
             raw(name, "CREATE TABLE schema_version (version INTEGER NOT NULL)");
             raw(name, "INSERT INTO schema_version VALUES (" + std::to_string(from) + ")");
         }
-        raw(name, "INSERT INTO die_records (received_at, virtual_device_id, app_type, die_score, open_time, version, "
-                  "round_time) VALUES (1767225600, 'old', 22, 340, 1767225000, '1.0', 61)");
         std::string error;
         auto store = openStore(cluster->address(name), OpenMode::CreateIfMissing, error);
         ASSERT_TRUE(store) << error;
@@ -147,6 +156,9 @@ TEST(PostgresStore, EachMigrationFromTheVersionBefore) {
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].receivedAt, 1767225600);
         checks::expectTotalsMatchRecords(*store);
+        std::vector<StoredScore> scores;
+        EXPECT_TRUE(store->bestScores(10, scores, error)) << error;
+        EXPECT_TRUE(scores.empty());
         checks::putMixedRecords(*store, 20, 2);
         checks::expectTotalsMatchRecords(*store);
     }

@@ -40,10 +40,11 @@ protected:
         sqlite3_close(db);
         return v;
     }
-    // A store at `version`: the migrations up to it applied by hand, one record of each kind.
+    // A store at `version`: the migrations up to it applied by hand, one record of each kind
+    // stored at version 1, so that later migrations count it as a server at their version would.
     void makeStoreAt(int version) {
-        for (int v = 1; v <= version; ++v)
-            for (const std::string& sql : migrationSql(v, false)) raw(sql);
+        if (version >= 1)
+            for (const std::string& sql : migrationSql(1, false)) raw(sql);
         raw("PRAGMA user_version = " + std::to_string(version));
         if (version == 0) return;
         raw("INSERT INTO device_records (received_at, virtual_device_id, system_type, frame_width, frame_height, idfa, "
@@ -56,6 +57,8 @@ protected:
             "VALUES (1767225600, 22, 'old''device', '1.0', 2)");
         raw("INSERT INTO die_records (received_at, virtual_device_id, app_type, die_score, open_time, version, round_time) "
             "VALUES (1767225600, 'old''device', 22, 340, 1767225000, '1.0', 61)");
+        for (int v = 2; v <= version; ++v)
+            for (const std::string& sql : migrationSql(v, false)) raw(sql);
     }
     checks::ScratchFolder scratch{"schema"};
     const std::string folder = scratch.path();
@@ -94,6 +97,9 @@ TEST_F(SqliteSchemaTest, EachMigrationFromTheVersionBefore) {
         }
         // Totals made from the records already there, then kept by new ones.
         checks::expectTotalsMatchRecords(*store);
+        std::vector<StoredScore> scores;
+        EXPECT_TRUE(store->bestScores(10, scores, error)) << error;
+        EXPECT_TRUE(scores.empty());
         checks::putMixedRecords(*store, 20, 2);
         checks::expectTotalsMatchRecords(*store);
     }

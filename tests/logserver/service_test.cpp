@@ -19,6 +19,14 @@ public:
         error = "disk full";
         return false;
     }
+    bool insertScore(const VerifiedScore&, int64_t, bool&, std::string& error) override {
+        error = "disk full";
+        return false;
+    }
+    bool bestScores(int, std::vector<StoredScore>&, std::string& error) override {
+        error = "disk I/O error";
+        return !readsFail_;
+    }
     bool queryInts(const std::string&, const std::vector<int64_t>&, IntRows& rows, std::string& error) override {
         rows = {{0}};
         error = "disk I/O error";

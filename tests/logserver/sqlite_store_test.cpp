@@ -31,6 +31,8 @@ TEST_F(SqliteStoreTest, ReportFigures) { checks::reportFigures(*open()); }
 
 TEST_F(SqliteStoreTest, ServerAnswers) { checks::serverAnswers(*open()); }
 
+TEST_F(SqliteStoreTest, ScoreAnswers) { checks::scoreAnswers(*open()); }
+
 TEST_F(SqliteStoreTest, PruneKeepsTheRest) { checks::pruneKeepsTheRest(*open()); }
 
 TEST_F(SqliteStoreTest, TotalsEqualAFullScan) {

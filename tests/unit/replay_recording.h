@@ -35,6 +35,12 @@ struct RecordedGameSetup {
     int undoPercent = 6;      // chance of an undo after a move, when one is allowed
     int continuePercent = 80; // chance of taking a continue at a game over, when one is left
     int hintPercent = 85;     // chance of playing the hint's move, when there is one (else a random one)
+    // Where the replay starts: at the new game's empty board, before its first rows (as a
+    // ranked score needs), or at the board of its first move.
+    bool fromEmptyBoard = true;
+    // Without a hint, the move that leaves the lowest stack (tried on a copy) rather than a
+    // random one: games that last.
+    bool lookAhead = false;
 };
 
 struct RecordedGame {
@@ -78,7 +84,7 @@ inline void recordRowsDealt(const rules::Events& events, std::vector<rules::RowP
     }
 }
 
-// A new game settled on the model, then `moves` moves (mostly the hint's, else random legal
+// A new game on the model, its first turn, then `moves` moves (mostly the hint's, else random legal
 // ones) with undos and continues mixed in, each turn settled; it stops early at a game over with no continue taken.
 inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
     SeededDraws random(setup.seed);
@@ -91,14 +97,18 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
     rules::Events events;
     g.newGame(setup.roundCount, random, events);
     g.dealPreview(random, events);
-    g.settle(random, events);
-    out.replay.start = replayStartOf(g);
-
     const auto settleAndRecord = [&] {
         events.clear();
         g.settle(random, events);
         recordRowsDealt(events, out.replay.rowsDealt);
     };
+    if (setup.fromEmptyBoard) {
+        out.replay.start = replayStartOf(g);
+        settleAndRecord();
+    } else {
+        g.settle(random, events);
+        out.replay.start = replayStartOf(g);
+    }
     for (int m = 0; m < setup.moves;) {
         if (g.phase == rules::Phase::Over) {
             events.clear();
@@ -115,6 +125,21 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
             for (int c = 0; c < rules::kCols; ++c)
                 if (g.canDrop(static_cast<int>(i), c)) legal.emplace_back(static_cast<int>(i), c);
         if (legal.empty()) break;
+        if (setup.lookAhead && !hinted) {
+            std::vector<std::pair<int, int>> lowest;
+            int best = rules::kRows + 1;
+            for (const auto& [i, c] : legal) {
+                rules::Game trial = g;
+                rules::Events ignored;
+                SeededDraws trialDraws(static_cast<unsigned>(i * 16 + c));
+                trial.drop(i, c, ignored);
+                trial.settle(trialDraws, ignored);
+                const int height = trial.phase == rules::Phase::Over ? rules::kRows + 1 : trial.stackHeight();
+                if (height < best) lowest.clear(), best = height;
+                if (height == best) lowest.emplace_back(i, c);
+            }
+            legal = lowest;
+        }
         const auto [index, column] = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(player)];
         const rules::GameBlock& b = g.blocks[static_cast<size_t>(index)];
         out.replay.actions.push_back(rules::ReplayAction::move(b.row, b.col, column));

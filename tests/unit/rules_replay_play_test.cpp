@@ -11,6 +11,7 @@
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
 #include "tests/unit/replay_recording.h"
+#include "tests/unit/replay_tampering.h"
 
 namespace {
 
@@ -42,6 +43,36 @@ rules::Replay smallBoard() {
     return r;
 }
 
+// A board one move from clearing its bottom row at level 4: the 1-block at row 1, column 1
+// slides left and falls into the gap. Six rows high, so that the stack rule wants no row.
+//   rows 3-5  0 0 0 0 1 0 0 0
+//   row 2     0 0 0 0 2 2 0 0
+//   row 1     0 1 0 0 4 4 4 4
+//   row 0     0 1 2 2 3 3 3 1
+rules::Replay oneMoveFromAClear(int score, int best, std::vector<rules::RowPattern> rows) {
+    rules::Replay r;
+    rules::ReplayStart& s = r.start;
+    s.grid[0] = {0, 1, 2, 2, 3, 3, 3, 1};
+    s.grid[1] = {0, 1, 0, 0, 4, 4, 4, 4};
+    s.grid[2] = {0, 0, 0, 0, 2, 2, 0, 0};
+    for (size_t row = 3; row < 6; ++row) s.grid[row] = {0, 0, 0, 0, 1, 0, 0, 0};
+    s.looks.assign(10, {2, false});
+    s.preview = coloured(rules::normalPatterns[1], 3);
+    s.score = score;
+    s.best = best;
+    s.roundCount = 10;
+    s.lastPatternIndex = 1;
+    r.rowsDealt = std::move(rows);
+    r.actions = {ReplayAction::move(1, 1, 0)};
+    // As many rows as the turn deals, found by playing it without the row check.
+    rules::ReplayChecks unchecked;
+    unchecked.rowsTheRulesDeal = false;
+    rules::Replay probe = r;
+    probe.rowsDealt.resize(40, r.rowsDealt.back());
+    r.rowsDealt.resize(rules::playReplay(probe, unchecked).final.givenRows.taken, r.rowsDealt.back());
+    return r;
+}
+
 // A replay cut back to its first `actions` actions and the rows those deal.
 rules::Replay cutAfter(const rules::Replay& r, size_t actions) {
     rules::Replay cut = r;
@@ -66,6 +97,8 @@ const std::vector<rules_test::RecordedGameSetup>& recordedSetups() {
             out.push_back({seed + 10, 12, 1500, 200, 6, 80});
             out.push_back({seed + 20, 45, 0, 200, 10, 100});
             out.push_back({seed + 30, 45, 2500, 200, 3, 60});
+            // From the board of the first move, as a replay begun there (a resumed game's).
+            out.push_back({seed + 40, 12, 0, 200, 6, 80, 85, false});
         }
         return out;
     }();
@@ -190,10 +223,16 @@ TEST(RulesReplayPlay, WhatTheRulesRefuseIsRefusedWithItsReason) {
         {"a start with a full row",
          [](rules::Replay& r) { r.start.grid[0] = {2, 2, 1, 3, 3, 3, 1, 1}; r.start.looks.insert(r.start.looks.begin() + 1, rules::BlockLook{1, false}); r.start.looks.insert(r.start.looks.begin() + 3, rules::BlockLook{1, false}); },
          {}, "the replay's start is not a board at rest", 0},
-        {"a start with a score, for a ranked score", [](rules::Replay& r) { r.start.score = 10; r.start.best = 10; }, {true},
-         "the replay does not start where a game starts (score 0, no continue taken)", 0},
-        {"a start after a continue, for a ranked score", [](rules::Replay& r) { r.start.continueCount = 1; }, {true},
-         "the replay does not start where a game starts (score 0, no continue taken)", 0},
+        {"a board after the first rows, for a ranked score", [](rules::Replay&) {}, {.startsAtNewGame = true},
+         "the replay does not start where a game starts (an empty board, score 0, no continue taken)", 0},
+        {"an empty board with a score, for a ranked score",
+         [](rules::Replay& r) { r.start.grid = {}; r.start.looks.clear(); r.start.score = 10; r.start.best = 10; }, {.startsAtNewGame = true},
+         "the replay does not start where a game starts (an empty board, score 0, no continue taken)", 0},
+        {"an empty board after a continue, for a ranked score",
+         [](rules::Replay& r) { r.start.grid = {}; r.start.looks.clear(); r.start.continueCount = 1; }, {.startsAtNewGame = true},
+         "the replay does not start where a game starts (an empty board, score 0, no continue taken)", 0},
+        {"a new game's first turn short of rows", [](rules::Replay& r) { r.start.grid = {}; r.start.looks.clear(); r.rowsDealt.resize(1); }, {},
+         "the new game's first turn needs a row past the replay's last (1 rows)", 0},
         {"what the code cannot hold", [](rules::Replay& r) { r.start.looks.pop_back(); }, {},
          "the replay cannot be played: " + rules::replayFormatProblem([] { rules::Replay b = smallBoard(); b.start.looks.pop_back(); return b; }()), 0},
     };
@@ -211,7 +250,46 @@ TEST(RulesReplayPlay, WhatTheRulesRefuseIsRefusedWithItsReason) {
     rules::Replay plain = smallBoard();
     plain.actions = {ReplayAction::move(0, 0, 1), ReplayAction::undo()};
     plain.rowsDealt.resize(1);
-    EXPECT_TRUE(rules::playReplay(plain, {true}).ok) << rules::playReplay(plain, {true}).refusal;
+    EXPECT_TRUE(rules::playReplay(plain).ok) << rules::playReplay(plain).refusal;
+}
+
+// The row check reads the game as it stands at each deal: its level, its chance of a fixed
+// run, and the score and best from before the points that passed the best.
+TEST(RulesReplayPlay, TheRowCheckReadsTheGameWhereEachRowIsDealt) {
+    const auto onSmallBoard = [](int score, int fixedChance, const rules::RowPattern& row) {
+        rules::Replay r = smallBoard();
+        r.start.score = score;
+        r.start.best = score;
+        r.start.fixedChance = fixedChance;
+        r.actions = {ReplayAction::move(0, 0, 1)};
+        r.rowsDealt = {coloured(row, 2)};
+        return r;
+    };
+    std::vector<rules::RowPattern> hardRows;
+    for (const int i : {0, 1, 3, 5, 6, 8, 11, 13}) hardRows.push_back(coloured(rules::hardPatterns[static_cast<size_t>(i)], 4));
+    struct Case {
+        const char* what;
+        rules::Replay replay;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a run's first row with a chance of one", onSmallBoard(0, 10, rules::fixedRows[0]), ""},
+        {"a run's first row with none", onSmallBoard(0, 0, rules::fixedRows[0]), "row 1 is not one the rules can deal there"},
+        {"a second-level row at the first level", onSmallBoard(0, 10, rules::normalPatterns[15]), "row 1 is not one the rules can deal there"},
+        {"a second-level row at the second", onSmallBoard(60, 10, rules::normalPatterns[15]), ""},
+        {"hard rows once the best passed was high", oneMoveFromAClear(990, 1000, hardRows), ""},
+        {"no hard rows when the best passed was not", oneMoveFromAClear(990, 995, hardRows), "row 1 is not one the rules can deal there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rules::ReplayOutcome o = rules::playReplay(c.replay);
+        EXPECT_EQ(o.refusal, c.refusal);
+        EXPECT_EQ(o.ok, c.refusal.empty());
+    }
+    // The clear did happen, and passed the best.
+    const rules::ReplayOutcome passed = rules::playReplay(cases[4].replay);
+    EXPECT_EQ(passed.final.score, 990 + 32);
+    EXPECT_EQ(passed.final.best, 990 + 32);
 }
 
 // A game that took its three continues and ended over again: one more is refused there.
@@ -270,6 +348,27 @@ TEST(RulesReplayPlay, ARecordedGameCutAnywhereStillPlaysAndAlteredMovesAreRefuse
     }
     EXPECT_GT(refusedMoves, 5);
     EXPECT_GT(takenMoves, 0);
+}
+
+// Codes altered on the way: refused by the decoder or by the re-play, with their line.
+TEST(RulesReplayPlay, TamperedCodesAreRefusedWithTheirReason) {
+    const rules_test::RecordedGame game = rules_test::recordRandomGame({11, 12, 0, 80});
+    ASSERT_TRUE(rules::playReplay(game.replay, {.startsAtNewGame = true}).ok) << rules::playReplay(game.replay, {.startsAtNewGame = true}).refusal;
+    const std::vector<rules_test::TamperedCode> table = rules_test::tamperedCodes(game.replay);
+    ASSERT_EQ(table.size(), 6u);
+    for (const rules_test::TamperedCode& t : table) {
+        SCOPED_TRACE(t.what);
+        const rules::ReplayDecoding decoded = rules::decodeReplayCode(t.code);
+        if (!t.decodes) {
+            EXPECT_FALSE(decoded.replay);
+            EXPECT_EQ(decoded.refusal.line, t.refusal);
+            continue;
+        }
+        ASSERT_TRUE(decoded.replay) << decoded.refusal.line;
+        const rules::ReplayOutcome o = rules::playReplay(*decoded.replay, {.startsAtNewGame = t.ranksOnly});
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.refusal, t.refusal);
+    }
 }
 
 TEST(RulesGivenRows, GivenRowsAreDealtInOrderAsTheyAreWithNothingDrawn) {
