@@ -41,7 +41,18 @@ std::string whyNotGoingOn(const rules::Replay& replay, const rules::ReplayOutcom
 }
 }  // namespace
 
+void GameScene::recordNewGame() {
+    rules::Game empty = model;
+    empty.blocks.clear();  // the board's blocks are gone; the model's list is not kept up yet
+    replayRecorder.beginGameAt(empty);
+}
+
 void GameScene::resumeReplay() {
+    // Nothing stored (a first game, or the last one ended): a new game on an empty board.
+    if (rules::maxRow(map) == 0) {
+        recordNewGame();
+        return;
+    }
     replayRecorder.beginGame();
     const std::string code = engine::Services::instance().settings().getText(rules::keys::savedReplay);
     if (code.empty()) return;

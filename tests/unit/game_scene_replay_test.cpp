@@ -133,18 +133,31 @@ TEST_F(SceneReplayTest, RestartStartsANewReplay) {
     settle();
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
     scene->restart();
-    EXPECT_EQ(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(scene->replayRecorder.code(), "");
+    // The replay starts on the new game's empty board, before its first turn fills it.
+    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
+    const rules::ReplayStart emptyBoard = replay().start;
+    EXPECT_EQ(emptyBoard.grid, rules::Grid{});
+    EXPECT_TRUE(emptyBoard.looks.empty());
+    EXPECT_EQ(emptyBoard.score, 0);
+    EXPECT_TRUE(replay().actions.empty());
     settle();
+    EXPECT_FALSE(replay().rowsDealt.empty());  // the fill's rows
     const rules::ReplayStart atRest = startOfScene();
     // Any block that can go one cell sideways.
     const ReplayAction move = slideAnyBlock();
     ASSERT_GE(move.row, 0);
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(replay().start, atRest);
-    EXPECT_EQ(replay().start.continueCount, 0);  // (its score is what the first turn's rows cleared)
+    EXPECT_EQ(replay().start, emptyBoard);
+    EXPECT_NE(atRest, emptyBoard);
     EXPECT_EQ(replay().actions.size(), 1u);
     expectCodeDecodesToReplay();
+    // A replay a server can rank: from a new game's start, the rows the rules deal.
+    settle();
+    rules::ReplayChecks ranked;
+    ranked.startsAtNewGame = true;
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), ranked);
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
 }
 
 // The tutorial's moves are no game of the player's; the first game after it is recorded from
@@ -266,7 +279,11 @@ TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
         return std::count_if(r.actions.begin(), r.actions.end(), [kind](const ReplayAction& a) { return a.kind == kind; });
     };
     if (!player.eager) {
-        // One replay from the game's first move to its end.
+        // One replay from the game's empty board to its end, one a server can rank.
+        rules::ReplayChecks ranked;
+        ranked.startsAtNewGame = true;
+        const rules::ReplayOutcome outcome = rules::playReplay(r, ranked);
+        EXPECT_TRUE(outcome.ok) << outcome.refusal;
         EXPECT_EQ(count(rules::ReplayActionKind::Move), movesMade);
         EXPECT_GE(movesMade, 10);
         EXPECT_EQ(r.start.continueCount, 0);
