@@ -351,7 +351,7 @@ void GameScene::buildResultLayer() {
         if (Node* b = required(resultLayer, name, kResult)) b->setVisible(true);
     bindButton(resultLayer, "Button_1", [] { showLeaderBoard(); });
     bindButton(resultLayer, "Button_3", [this] { rate(); });
-    bindButton(resultLayer, "Button_4", [this] { share(score); });
+    bindButton(resultLayer, "Button_4", [this] { share(score, replayRecorder.code().c_str()); });
 
     GameEngine* promotions = GameEngine::getInstance();
     for (int i = 1; i <= GameEngine::kSlots; ++i) {

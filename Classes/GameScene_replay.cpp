@@ -31,7 +31,18 @@ std::string whyNotGoingOn(const rules::Replay& replay, const rules::ReplayOutcom
 }
 }  // namespace
 
+void GameScene::recordNewGame() {
+    rules::Game empty = model;
+    empty.blocks.clear();  // the board's blocks are gone; the model's list is not kept up yet
+    replayRecorder.beginGameAt(empty);
+}
+
 void GameScene::resumeReplay() {
+    // Nothing stored (a first game, or the last one ended): a new game on an empty board.
+    if (rules::maxRow(map) == 0) {
+        recordNewGame();
+        return;
+    }
     replayRecorder.beginGame();
     const std::string code = engine::Services::instance().settings().getText(rules::keys::savedReplay);
     if (code.empty()) return;
@@ -44,7 +55,11 @@ void GameScene::resumeReplay() {
     here.phase = rules::Phase::Playing;
     here.blocks.clear();
     for (const engine::Ref<Block>& b : blocks) here.blocks.push_back({0, b->row, b->col, b->width, b->color, b->isBreakBlock, 0});
-    const std::string why = whyNotGoingOn(*decoding.replay, rules::playReplay(*decoding.replay), here, isFixedMode);
+    // Only the board matters for going on: the resumed game's rows come from a row generator
+    // set up anew, so a server's row check may refuse what follows anyway (docs/replay.md).
+    rules::ReplayChecks checks;
+    checks.rowsTheRulesDeal = false;
+    const std::string why = whyNotGoingOn(*decoding.replay, rules::playReplay(*decoding.replay, checks), here, isFixedMode);
     if (!why.empty()) {
         engine::log("GameScene: the saved replay does not go on (%s); a new one starts", why.c_str());
         return;

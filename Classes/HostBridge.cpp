@@ -36,8 +36,16 @@ Host* currentHost() { return hostSlot().get(); }
 std::shared_ptr<Host> installedHost() { return hostSlot(); }
 void setHostCallRecorder(std::function<void(const std::string&)> r) { recorder() = std::move(r); }
 
-// A build setting (cmake/settings.cmake).
+// Build settings (cmake/settings.cmake).
 const char* gameStorePage() { return TESSARY_STORE_PAGE; }
+const char* gameWebAddress() { return TESSARY_WEB_URL; }
+
+std::string shareLine(int score, const std::string& address, const std::string& replayCode) {
+    std::string line = "I scored " + std::to_string(score) + " in Tessary";
+    const std::string page = address.substr(0, address.find('#'));
+    if (replayCode.empty() || page.empty()) return line;
+    return line + ": " + page + "#replay=" + replayCode;
+}
 
 extern "C" {
 
@@ -59,9 +67,9 @@ const char* getAppVersionId() {
     return buffer;
 }
 
-void share(int score) {
+void share(int score, const char* replayCode) {
     record("share " + std::to_string(score));
-    if (currentHost()) currentHost()->share(score);
+    if (currentHost()) currentHost()->share(score, replayCode ? replayCode : "");
 }
 
 void reportHighScoreToGameCenter(int score) {

@@ -15,7 +15,8 @@ public:
     virtual std::string getDeviceID() = 0;
     virtual std::string getIdfa() = 0;
     virtual std::string getAppVersionName() = 0;
-    virtual void share(int score) = 0;
+    // The score of the game that ended, with its replay code (empty when it has none).
+    virtual void share(int score, const std::string& replayCode) = 0;
     virtual void submitScoreToLeaderBoard(int score) = 0;
     virtual void showLeaderBoard() = 0;
     virtual bool isInterstitialReady() = 0;
@@ -44,12 +45,18 @@ std::shared_ptr<Host> installedHost();
 // Tools and tests may watch every bridge call, by function name and argument.
 void setHostCallRecorder(std::function<void(const std::string& call)> recorder);
 
+// What Share gives: "I scored N in Tessary: ADDRESS#replay=CODE", the address without any
+// fragment of its own; without a code or an address, "I scored N in Tessary".
+std::string shareLine(int score, const std::string& address, const std::string& replayCode);
+// The web game's address, a build setting (cmake/settings.cmake): what the desktop links to.
+const char* gameWebAddress();
+
 extern "C" {
 // Calls into the host.
 char* getDeviceId();          // at most 99 characters; a new copy the caller frees with free()
 char* getIdfa();              // same
 const char* getAppVersionId();  // at most 49 characters, in one shared buffer
-void share(int score);
+void share(int score, const char* replayCode);
 void reportHighScoreToGameCenter(int score);
 void showLeaderBoard();
 bool isLoadingAdReady();

@@ -21,6 +21,10 @@ tessary_text_setting(TESSARY_SIBLING_PAGE_1 "https://play.google.com/store/apps/
 tessary_text_setting(TESSARY_SIBLING_PAGE_2 "https://play.google.com/store/apps/details?id=app.corvalin" "Second sibling game's store page")
 tessary_text_setting(TESSARY_SIBLING_PAGE_3 "https://play.google.com/store/apps/details?id=app.ostrel" "Third sibling game's store page")
 
+# The web game's address, which a replay link opens (`#replay=CODE` after it): what the
+# desktop shares. The page shares its own address instead.
+tessary_text_setting(TESSARY_WEB_URL "http://127.0.0.1:8080/" "Address of the web game, for the replay links the desktop shares")
+
 # Where the logging client sends. The environment variables of the same names
 # (TESSARY_LOG_SERVER for the base) override these when the game starts; an empty value
 # turns records (or that probe) off. See docs/logging.md.

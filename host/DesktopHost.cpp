@@ -63,8 +63,8 @@ DesktopHost::DesktopHost(Options options)
 
 DesktopHost::~DesktopHost() = default;
 
-void DesktopHost::share(int score) {
-    const std::string line = "I scored " + std::to_string(score) + " in Tessary";
+void DesktopHost::share(int score, const std::string& replayCode) {
+    const std::string line = shareLine(score, gameWebAddress(), replayCode);
     const bool copied = options_.copyToClipboard && options_.copyToClipboard(line);
     log("DesktopHost: share \"%s\"%s", line.c_str(), copied ? " (copied to the clipboard)" : " (no clipboard)");
     showToast(copied ? "Copied: " + line : line);

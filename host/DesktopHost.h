@@ -18,7 +18,7 @@ public:
     explicit DesktopHost(Options options);
     ~DesktopHost() override;
 
-    void share(int score) override;
+    void share(int score, const std::string& replayCode) override;
 
 private:
     void saveLeaderboard() override;

@@ -13,7 +13,7 @@ public:
     std::string getDeviceID() override { return "scripted-device"; }
     std::string getIdfa() override { return "scripted-idfa"; }
     std::string getAppVersionName() override { return "1.0.0"; }
-    void share(int) override {}
+    void share(int, const std::string&) override {}
     void submitScoreToLeaderBoard(int) override {}
     void showLeaderBoard() override {}
     bool isInterstitialReady() override { return interstitialReady; }

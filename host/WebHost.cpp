@@ -41,8 +41,8 @@ void WebHost::saveLeaderboard() {
         log("WebHost: the leaderboard could not be kept in localStorage");
 }
 
-void WebHost::share(int score) {
-    const std::string line = "I scored " + std::to_string(score) + " in Tessary";
+void WebHost::share(int score, const std::string& replayCode) {
+    const std::string line = shareLine(score, options_.page.address ? options_.page.address() : std::string(), replayCode);
     if (!options_.page.share) {
         showToast(line);
         return;

@@ -21,6 +21,8 @@ public:
         std::function<std::string()> randomId;
         // Offers the text to the browser's share sheet, else the clipboard; `done` runs later.
         std::function<void(const std::string& text, std::function<void(ShareOutcome)> done)> share;
+        // The page's own address (location.href), which a replay link opens.
+        std::function<std::string()> address;
     };
     struct Options : SimulatedHost::Options {
         Page page;
@@ -28,7 +30,7 @@ public:
     explicit WebHost(Options options);
     ~WebHost() override;
 
-    void share(int score) override;
+    void share(int score, const std::string& replayCode) override;
 
     // Beside the settings ("tessary.settings").
     static constexpr const char* kLeaderboardKey = "tessary.leaderboard";

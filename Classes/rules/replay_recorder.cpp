@@ -62,6 +62,13 @@ void ReplayRecorder::beginGame() {
     changed();
 }
 
+void ReplayRecorder::beginGameAt(const Game& emptyBoard) {
+    state_ = State::Recording;
+    replay_ = Replay{};
+    replay_.start = replayStartOf(emptyBoard);
+    changed();
+}
+
 void ReplayRecorder::stop() {
     state_ = State::Off;
     replay_ = Replay{};

@@ -26,6 +26,9 @@ public:
     // move, from the board as it stands then (rows brought in before it are part of that
     // start, not of the replay's dealt rows).
     void beginGame();
+    // A new game on an empty board: the replay starts now, from that board (the rows its first
+    // turn brings in are the replay's first rows), so it shows the whole game from nothing.
+    void beginGameAt(const Game& emptyBoard);
     // No game of the player's (the tutorial): nothing is recorded until beginGame.
     void stop();
     // A replay kept with a resumed game goes on: what comes next is added to it.

@@ -109,7 +109,7 @@ void HostSelfTest::afterEvents() {
             next(Stage::Share);
             return;
         case Stage::Share: {
-            share(77);
+            share(77, "");
             const std::string copied = DesktopWindow::clipboardText();
             if (copied != "I scored 77 in Tessary") return fail("the clipboard holds \"" + copied + "\" after sharing");
             if (host_.toast().empty()) return fail("sharing showed no toast");

@@ -86,6 +86,7 @@ std::shared_ptr<WebHost> makeHost() {
     options.page.load = [](const std::string& key) { return localStorageItem(key); };
     options.page.store = [](const std::string& key, const std::string& value) { return setLocalStorageItem(key, value); };
     options.page.randomId = [] { return randomHexFromCrypto(16); };
+    options.page.address = [] { return pageAddress(); };
     options.page.share = [](const std::string& text, std::function<void(WebHost::ShareOutcome)> done) {
         shareText(text, [done = std::move(done)](ShareOutcome outcome) { done(static_cast<WebHost::ShareOutcome>(outcome)); });
     };

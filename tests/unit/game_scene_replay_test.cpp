@@ -133,18 +133,31 @@ TEST_F(SceneReplayTest, RestartStartsANewReplay) {
     settle();
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
     scene->restart();
-    EXPECT_EQ(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(scene->replayRecorder.code(), "");
+    // The replay starts on the new game's empty board, before its first turn fills it.
+    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
+    const rules::ReplayStart emptyBoard = replay().start;
+    EXPECT_EQ(emptyBoard.grid, rules::Grid{});
+    EXPECT_TRUE(emptyBoard.looks.empty());
+    EXPECT_EQ(emptyBoard.score, 0);
+    EXPECT_TRUE(replay().actions.empty());
     settle();
+    EXPECT_FALSE(replay().rowsDealt.empty());  // the fill's rows
     const rules::ReplayStart atRest = startOfScene();
     // Any block that can go one cell sideways.
     const ReplayAction move = slideAnyBlock();
     ASSERT_GE(move.row, 0);
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(replay().start, atRest);
-    EXPECT_EQ(replay().start.continueCount, 0);  // (its score is what the first turn's rows cleared)
+    EXPECT_EQ(replay().start, emptyBoard);
+    EXPECT_NE(atRest, emptyBoard);
     EXPECT_EQ(replay().actions.size(), 1u);
     expectCodeDecodesToReplay();
+    // A replay a server can rank: from a new game's start, the rows the rules deal.
+    settle();
+    rules::ReplayChecks ranked;
+    ranked.startsAtNewGame = true;
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), ranked);
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
 }
 
 // The tutorial's moves are no game of the player's; the first game after it is recorded from
@@ -266,7 +279,11 @@ TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
         return std::count_if(r.actions.begin(), r.actions.end(), [kind](const ReplayAction& a) { return a.kind == kind; });
     };
     if (!player.eager) {
-        // One replay from the game's first move to its end.
+        // One replay from the game's empty board to its end, one a server can rank.
+        rules::ReplayChecks ranked;
+        ranked.startsAtNewGame = true;
+        const rules::ReplayOutcome outcome = rules::playReplay(r, ranked);
+        EXPECT_TRUE(outcome.ok) << outcome.refusal;
         EXPECT_EQ(count(rules::ReplayActionKind::Move), movesMade);
         EXPECT_GE(movesMade, 10);
         EXPECT_EQ(r.start.continueCount, 0);
@@ -304,7 +321,11 @@ TEST_F(SceneReplayTest, TheSavedGamesReplayGoesOnAfterTheResume) {
     ASSERT_EQ(replay().actions.size(), before.actions.size() + 1);
     EXPECT_EQ(replay().actions.back(), next);
     EXPECT_EQ(replay().start, before.start);
-    const rules::ReplayOutcome outcome = rules::playReplay(replay());
+    // The rows after the resume come from a row generator set up anew: the board plays back,
+    // a check of which rows the rules could deal may refuse them.
+    rules::ReplayChecks boardOnly;
+    boardOnly.rowsTheRulesDeal = false;
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), boardOnly);
     ASSERT_TRUE(outcome.ok) << outcome.refusal;
     EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
 }
@@ -346,4 +367,27 @@ TEST_F(SceneReplayTest, AResumeWithoutItsReplayStartsANewOne) {
         EXPECT_EQ(replay().start, atRest);
         EXPECT_EQ(replay().actions.size(), 1u);
     }
+}
+
+// The result card's share button hands the host the game's score and its replay code.
+TEST_F(SceneReplayTest, TheResultCardSharesTheGamesReplay) {
+    struct SharingHost : ScriptedHost {
+        std::vector<std::pair<int, std::string>> shared;
+        void share(int score, const std::string& code) override { shared.emplace_back(score, code); }
+    };
+    auto sharing = std::make_shared<SharingHost>();
+    setHost(sharing);
+    storeBoard({"11101111", "10000000", "10000000", "10000000"});
+    start();
+    settle();
+    ASSERT_GE(slideAnyBlock().row, 0);
+    settle();
+    const std::string code = scene->replayRecorder.code();
+    ASSERT_FALSE(code.empty());
+    scene->gameState = Over;
+    scene->realOver(true);
+    frames(60 * 7);  // the card comes in and its buttons with it
+    ASSERT_TRUE(tapOnScreen("Button_4"));
+    EXPECT_EQ(sharing->shared, (std::vector<std::pair<int, std::string>>{{scene->score, code}}));
+    setHost(host);
 }

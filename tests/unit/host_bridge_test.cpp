@@ -85,3 +85,23 @@ TEST_F(HostBridgeTest, ARewardedVideoIsAnsweredInTheNextFrameOnTheMainThread) {
     engine::Director::instance().step(1.0 / 60);
     EXPECT_EQ(logs.lines.size(), 3u);
 }
+
+// What Share gives, by what there is to link to.
+TEST(ShareLineTest, LinksTheReplayOnTheAddressWithoutItsFragment) {
+    const struct {
+        const char* address;
+        const char* code;
+        const char* line;
+    } cases[] = {
+        {"https://tessary.test/", "AbC-_9", "I scored 120 in Tessary: https://tessary.test/#replay=AbC-_9"},
+        {"https://tessary.test/play?x=1#replay=OLD", "New", "I scored 120 in Tessary: https://tessary.test/play?x=1#replay=New"},
+        {"https://tessary.test/#", "New", "I scored 120 in Tessary: https://tessary.test/#replay=New"},
+        {"https://tessary.test/", "", "I scored 120 in Tessary"},  // no replay (no move yet)
+        {"", "AbC", "I scored 120 in Tessary"},                     // nowhere to link to
+        {"#only", "AbC", "I scored 120 in Tessary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " " + c.code);
+        EXPECT_EQ(shareLine(120, c.address, c.code), c.line);
+    }
+}

@@ -69,7 +69,7 @@ TEST_F(HostCardsOnTheGameTest, TheShareToastLeavesThePromotionSlotsFree) {
     scene->realOver(true);
     for (int i = 0; i < 60 * 10; ++i) Director::instance().step(1.0 / 60);  // the card and its slots are in
     auto cards = makeHost();
-    cards->share(60);
+    cards->share(60, "");
     ASSERT_FALSE(cards->toast().empty());
     int slots = 0;
     for (int i = 1; i <= 4; ++i) {

@@ -219,11 +219,15 @@ TEST_F(DesktopHostTest, SharingCopiesTheLineAndShowsIt) {
         return true;
     };
     DesktopHost host(o);
-    host.share(1234);
+    host.share(1234, "");
     EXPECT_EQ(clipboard, "I scored 1234 in Tessary");
     EXPECT_NE(host.toast().find("I scored 1234 in Tessary"), std::string::npos);
     host.update(3);
     EXPECT_EQ(host.toast(), "");
+    // A game with a replay: the link to it on the web game's address (a build setting).
+    host.share(1234, "JAEAAAUB");
+    EXPECT_EQ(clipboard, shareLine(1234, gameWebAddress(), "JAEAAAUB"));
+    EXPECT_NE(clipboard.find("#replay=JAEAAAUB"), std::string::npos);
 }
 
 // The game reports its best at every game over, and a continued game ends twice: one game is

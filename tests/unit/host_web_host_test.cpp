@@ -22,6 +22,7 @@ struct Browser {
     WebHost::ShareOutcome shareOutcome = WebHost::ShareOutcome::Copied;
     std::vector<std::string> shared;
     std::function<void(WebHost::ShareOutcome)> pendingShare;
+    std::string address = "https://example.test/tessary/?ads=off#replay=OLD";
 
     WebHost::Options options() {
         WebHost::Options o;
@@ -37,6 +38,7 @@ struct Browser {
             return true;
         };
         o.page.randomId = [this] { return nextId < ids.size() ? ids[nextId++] : std::string(); };
+        o.page.address = [this] { return address; };
         o.page.share = [this](const std::string& text, std::function<void(WebHost::ShareOutcome)> done) {
             shared.push_back(text);
             pendingShare = std::move(done);  // the browser answers later
@@ -131,7 +133,7 @@ TEST_F(WebHostTest, SharingShowsTheDesktopsToastOnlyWhenTheLineWentToTheClipboar
         Browser b;
         b.ids = {kIdA};
         WebHost host(b.options());
-        host.share(1234);
+        host.share(1234, "");
         EXPECT_EQ(b.shared, std::vector<std::string>{"I scored 1234 in Tessary"});
         EXPECT_EQ(host.toast(), "") << "nothing before the browser answers";
         ASSERT_TRUE(b.pendingShare);
@@ -194,4 +196,14 @@ TEST_F(WebHostTest, ARewardedVideoClosedEarlyEarnsNothing) {
         host.pointerUp(at);
     }
     EXPECT_EQ(reports, (std::vector<std::string>{"rewarded shown", "rewarded closed unearned", "rewarded shown", "rewarded closed earned"}));
+}
+
+// A game with a replay shares the link to it on the page's own address, without the
+// fragment the page was opened with (a replay watched there, say).
+TEST_F(WebHostTest, SharingAReplayLinksThePagesOwnAddress) {
+    Browser b;
+    b.ids = {kIdA};
+    WebHost host(b.options());
+    host.share(1234, "JAEAAAUB");
+    EXPECT_EQ(b.shared, std::vector<std::string>{"I scored 1234 in Tessary: https://example.test/tessary/?ads=off#replay=JAEAAAUB"});
 }

@@ -42,6 +42,13 @@ EM_JS(char*, engineRandomHex, (int bytes), {
     return out;
 });
 
+EM_JS(char*, enginePageAddress, (), {
+    var href = String(window.location.href);
+    var out = _malloc(lengthBytesUTF8(href) + 1);
+    stringToUTF8(href, out, lengthBytesUTF8(href) + 1);
+    return out;
+});
+
 // Outcomes: 0 shared by the sheet, 1 copied, 2 cancelled, 3 failed.
 EM_JS(void, engineShare, (const char* textValue, int ticket), {
     var text = UTF8ToString(textValue);
@@ -85,6 +92,8 @@ std::optional<std::string> localStorageItem(const std::string& key) {
 bool setLocalStorageItem(const std::string& key, const std::string& value) { return engineStorageSet(key.c_str(), value.c_str()) != 0; }
 
 std::string randomHexFromCrypto(int bytes) { return takeString(engineRandomHex(bytes)); }
+
+std::string pageAddress() { return takeString(enginePageAddress()); }
 
 void shareText(const std::string& text, std::function<void(ShareOutcome)> done) {
     static int nextTicket = 1;

@@ -18,6 +18,9 @@ bool setLocalStorageItem(const std::string& key, const std::string& value);
 // browser has no crypto (every browser with WebGL has).
 std::string randomHexFromCrypto(int bytes);
 
+// The page's own address (location.href).
+std::string pageAddress();
+
 enum class ShareOutcome { SharedBySheet, Copied, Cancelled, Failed };
 // Hands `text` to navigator.share where there is one, else to navigator.clipboard. `done`
 // runs later, on the main thread, with what became of it.
