@@ -18,7 +18,7 @@ public:
     std::string getDeviceID() override;
     std::string getIdfa() override { return {}; }
     std::string getAppVersionName() override;
-    void share(int) override {}
+    void share(int, const std::string&) override {}
     void submitScoreToLeaderBoard(int) override {}
     void showLeaderBoard() override {}
     bool isInterstitialReady() override { return false; }

@@ -80,7 +80,7 @@ std::string fileBytes(const std::string& path) {
 class CountingHost : public ScriptedHost {
 public:
     std::vector<std::string> calls;
-    void share(int) override { calls.push_back("share"); }
+    void share(int, const std::string&) override { calls.push_back("share"); }
     void submitScoreToLeaderBoard(int) override { calls.push_back("submitScoreToLeaderBoard"); }
     void showLeaderBoard() override { calls.push_back("showLeaderBoard"); }
     bool isInterstitialReady() override { calls.push_back("isInterstitialReady"); return true; }
