@@ -357,7 +357,7 @@ void Game::pushRow(RandomSource& random, Events& out) {
     const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
     std::array<GameBlock, kCols> entering;
     size_t count = 0;
-    for (const BlockSpan& span : decodeRow(grid[0])) {
+    for (const BlockSpan& span : rowSpans(grid[0])) {
         const int v = preview[static_cast<size_t>(span.col)];
         entering[count++] = GameBlock{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
                                       random.draw(-kDriftRange, kDriftRange)};
