@@ -30,6 +30,35 @@ constexpr int kComboForFixedChange = 5;
 constexpr int kMaxSoundLevel = 6;
 
 bool onBoard(const GameBlock& b) { return b.row >= 0 && b.row < kRows; }
+
+// The block falls as far as fallDistance lets it (at most its own row) and the grid takes
+// the fall; the rows fallen. A whole block on the board is read straight from its rows,
+// which is most of a turn's falls; a block standing past an edge goes through its cells.
+int fallBlock(Grid& grid, const GameBlock& b) {
+    if (b.width < 1 || b.width > 4 || b.col < 0 || b.col + b.width > kCols) {
+        const BlockCells cells = spanCells(b.row, b.col, b.width);
+        const int d = fallDistance(grid, cells, b.row);
+        if (d >= 1) fall(grid, cells, b.width, d);
+        return d;
+    }
+    const auto col = static_cast<size_t>(b.col), end = col + static_cast<size_t>(b.width);
+    const auto covered = [&](int row) {
+        const RowPattern& r = grid[static_cast<size_t>(row)];
+        for (size_t c = col; c < end; ++c)
+            if (r[c] > 0) return true;
+        return false;
+    };
+    int d = 0;
+    while (d < b.row && !covered(b.row - d - 1)) ++d;
+    if (d < 1) return 0;
+    RowPattern& from = grid[static_cast<size_t>(b.row)];
+    RowPattern& to = grid[static_cast<size_t>(b.row - d)];
+    for (size_t c = col; c < end; ++c) {
+        from[c] = 0;
+        to[c] = b.width;
+    }
+    return d;
+}
 }  // namespace
 
 int Game::level() const { return levelForScore(score); }
@@ -153,10 +182,8 @@ bool Game::gravityPass(Events& out) {
         int c = std::max(b.col, 0);
         while (c < end && under[static_cast<size_t>(c)] == 0) ++c;
         if (c < end) continue;
-        const BlockCells cells = spanCells(b.row, b.col, b.width);
-        const int d = fallDistance(grid, cells, b.row);
+        const int d = fallBlock(grid, b);
         if (d < 1) continue;
-        fall(grid, cells, b.width, d);
         out.push_back(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
@@ -214,6 +241,8 @@ int Game::clearWave(RandomSource& random, Events& out) {
 
     RowsCleared wave;
     wave.explosive = explosive;
+    wave.rows.reserve(kRows);
+    wave.blocks.reserve(blocks.size());
     for (int j = 0; j < kRows; ++j) {
         // An explosion in a lower row may have opened cells of this one.
         if (!rowIsFull(grid, j)) continue;
@@ -353,6 +382,7 @@ void Game::pushRow(RandomSource& random, Events& out) {
     grid[0] = previewWidthRow(preview);
 
     RowPushed pushed;
+    pushed.entered.reserve(kCols);
     // Each new block goes to the front of the list, so they stand there right to left.
     const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
     std::array<GameBlock, kCols> entering;
