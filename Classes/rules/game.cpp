@@ -227,15 +227,20 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
 }
 
 int Game::clearWave(RandomSource& random, Events& out) {
-    BreakersLit lit;
     bool anyFull = false;
+    for (int r = 0; r < kRows && !anyFull; ++r) anyFull = rowIsFull(grid, r);
+    if (!anyFull) return 0;
+    BreakersLit lit;
+    // The rows holding a break block: an explosion only takes blocks away, so a row outside
+    // these has none to explode all wave long.
+    unsigned breakerRows = 0;
     for (int r = 0; r < kRows; ++r) {
         if (!rowIsFull(grid, r)) continue;
-        anyFull = true;
         for (const GameBlock& b : blocks)
             if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
     }
-    if (!anyFull) return 0;
+    for (const GameBlock& b : blocks)
+        if (b.breakMark && b.row >= 0 && b.row < kRows) breakerRows |= 1u << b.row;
     const bool explosive = !lit.blocks.empty();
     if (explosive) out.push_back(std::move(lit));
 
@@ -247,7 +252,7 @@ int Game::clearWave(RandomSource& random, Events& out) {
         // An explosion in a lower row may have opened cells of this one.
         if (!rowIsFull(grid, j)) continue;
         grid[static_cast<size_t>(j)].fill(0);
-        explodeBreakers(j, wave.bonus, out);
+        if (breakerRows & (1u << j)) explodeBreakers(j, wave.bonus, out);
         wave.rows.push_back(j);
         removeBlocksOfRow(j, &wave.blocks);
     }

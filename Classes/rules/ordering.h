@@ -39,9 +39,14 @@ void orderByRow(std::vector<T>& v, RowOf rowOf) {
     for (int i = 0; i < n; ++i) {
         rows[i] = std::invoke(rowOf, v[i]);
         from[i] = i;
-        sorted[i] = rows[i];
+        // The rows in order, by insertion: the lists come nearly ordered.
+        int k = i;
+        while (k > 0 && sorted[k - 1] > rows[i]) {
+            sorted[k] = sorted[k - 1];
+            --k;
+        }
+        sorted[k] = rows[i];
     }
-    std::sort(sorted, sorted + n);
     for (int last = n - 1; last >= 0; --last) {
         // Each pass leaves the largest row of places 0..last at `last`, so before the pass
         // those places hold the last + 1 smallest rows, sorted[last] the largest of them. The
