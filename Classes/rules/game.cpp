@@ -130,7 +130,7 @@ bool Game::step(RandomSource& random, Events& out) {
     if (pushLateRow(random, out)) return true;
     if (gravityPass(out)) return true;
     if (clearWave(random, out) > 0) return true;
-    if (emptyRowCount(grid) == 0) {
+    if (!hasEmptyRow(grid)) {
         phase = Phase::Over;
         out.push_back(GameOver{continueCount < kMaxContinues});
         return true;
@@ -144,21 +144,27 @@ bool Game::step(RandomSource& random, Events& out) {
         return true;
     }
     bool rowAfterLoneRow = false;
+    // The stack's height, found again only after a push changed it.
+    int height = -1;
     if (rowPending) {
         rowPending = false;
         pushRow(random, out);
-        rowAfterLoneRow = maxRow(grid) <= 1;
+        height = maxRow(grid);
+        rowAfterLoneRow = height <= 1;
         changed = true;
     }
-    if (phase == Phase::Playing && maxRow(grid) <= 2) {
+    if (height < 0) height = maxRow(grid);
+    if (phase == Phase::Playing && height <= 2) {
         pushRow(random, out);
+        height = maxRow(grid);
         changed = true;
     } else if (pendingRows >= 1) {
         --pendingRows;
         pushRow(random, out);
+        height = maxRow(grid);
         changed = true;
     }
-    if (stackRuleWantsRow(roundCount, score, maxRow(grid)) && !rowPending) {
+    if (stackRuleWantsRow(roundCount, score, height) && !rowPending) {
         rowPending = true;
         changed = true;
     }

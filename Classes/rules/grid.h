@@ -41,6 +41,12 @@ inline int emptyRowCount(const Grid& grid) {
     for (const RowPattern& row : grid) n += rowIsEmpty(row) ? 1 : 0;
     return n;
 }
+// emptyRowCount(grid) > 0, looked for from the top, where the empty rows are.
+inline bool hasEmptyRow(const Grid& grid) {
+    for (int r = kRows - 1; r >= 0; --r)
+        if (rowIsEmpty(grid[r])) return true;
+    return false;
+}
 // All 8 cells of `row` non-zero. `row` must be in 0..kRows-1.
 inline bool rowIsFull(const Grid& grid, int row) {
     for (const int v : grid[row])
