@@ -30,6 +30,35 @@ constexpr int kComboForFixedChange = 5;
 constexpr int kMaxSoundLevel = 6;
 
 bool onBoard(const GameBlock& b) { return b.row >= 0 && b.row < kRows; }
+
+// The block falls as far as fallDistance lets it (at most its own row) and the grid takes
+// the fall; the rows fallen. A whole block on the board is read straight from its rows,
+// which is most of a turn's falls; a block standing past an edge goes through its cells.
+int fallBlock(Grid& grid, const GameBlock& b) {
+    if (b.width < 1 || b.width > 4 || b.col < 0 || b.col + b.width > kCols) {
+        const BlockCells cells = spanCells(b.row, b.col, b.width);
+        const int d = fallDistance(grid, cells, b.row);
+        if (d >= 1) fall(grid, cells, b.width, d);
+        return d;
+    }
+    const auto col = static_cast<size_t>(b.col), end = col + static_cast<size_t>(b.width);
+    const auto covered = [&](int row) {
+        const RowPattern& r = grid[static_cast<size_t>(row)];
+        for (size_t c = col; c < end; ++c)
+            if (r[c] > 0) return true;
+        return false;
+    };
+    int d = 0;
+    while (d < b.row && !covered(b.row - d - 1)) ++d;
+    if (d < 1) return 0;
+    RowPattern& from = grid[static_cast<size_t>(b.row)];
+    RowPattern& to = grid[static_cast<size_t>(b.row - d)];
+    for (size_t c = col; c < end; ++c) {
+        from[c] = 0;
+        to[c] = b.width;
+    }
+    return d;
+}
 }  // namespace
 
 int Game::level() const { return levelForScore(score); }
@@ -101,7 +130,7 @@ bool Game::step(RandomSource& random, Events& out) {
     if (pushLateRow(random, out)) return true;
     if (gravityPass(out)) return true;
     if (clearWave(random, out) > 0) return true;
-    if (emptyRowCount(grid) == 0) {
+    if (!hasEmptyRow(grid)) {
         phase = Phase::Over;
         out.push_back(GameOver{continueCount < kMaxContinues});
         return true;
@@ -115,21 +144,27 @@ bool Game::step(RandomSource& random, Events& out) {
         return true;
     }
     bool rowAfterLoneRow = false;
+    // The stack's height, found again only after a push changed it.
+    int height = -1;
     if (rowPending) {
         rowPending = false;
         pushRow(random, out);
-        rowAfterLoneRow = maxRow(grid) <= 1;
+        height = maxRow(grid);
+        rowAfterLoneRow = height <= 1;
         changed = true;
     }
-    if (phase == Phase::Playing && maxRow(grid) <= 2) {
+    if (height < 0) height = maxRow(grid);
+    if (phase == Phase::Playing && height <= 2) {
         pushRow(random, out);
+        height = maxRow(grid);
         changed = true;
     } else if (pendingRows >= 1) {
         --pendingRows;
         pushRow(random, out);
+        height = maxRow(grid);
         changed = true;
     }
-    if (stackRuleWantsRow(roundCount, score, maxRow(grid)) && !rowPending) {
+    if (stackRuleWantsRow(roundCount, score, height) && !rowPending) {
         rowPending = true;
         changed = true;
     }
@@ -153,10 +188,8 @@ bool Game::gravityPass(Events& out) {
         int c = std::max(b.col, 0);
         while (c < end && under[static_cast<size_t>(c)] == 0) ++c;
         if (c < end) continue;
-        const BlockCells cells = spanCells(b.row, b.col, b.width);
-        const int d = fallDistance(grid, cells, b.row);
+        const int d = fallBlock(grid, b);
         if (d < 1) continue;
-        fall(grid, cells, b.width, d);
         out.push_back(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
@@ -200,25 +233,32 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
 }
 
 int Game::clearWave(RandomSource& random, Events& out) {
-    BreakersLit lit;
     bool anyFull = false;
+    for (int r = 0; r < kRows && !anyFull; ++r) anyFull = rowIsFull(grid, r);
+    if (!anyFull) return 0;
+    BreakersLit lit;
+    // The rows holding a break block: an explosion only takes blocks away, so a row outside
+    // these has none to explode all wave long.
+    unsigned breakerRows = 0;
     for (int r = 0; r < kRows; ++r) {
         if (!rowIsFull(grid, r)) continue;
-        anyFull = true;
         for (const GameBlock& b : blocks)
             if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
     }
-    if (!anyFull) return 0;
+    for (const GameBlock& b : blocks)
+        if (b.breakMark && b.row >= 0 && b.row < kRows) breakerRows |= 1u << b.row;
     const bool explosive = !lit.blocks.empty();
     if (explosive) out.push_back(std::move(lit));
 
     RowsCleared wave;
     wave.explosive = explosive;
+    wave.rows.reserve(kRows);
+    wave.blocks.reserve(blocks.size());
     for (int j = 0; j < kRows; ++j) {
         // An explosion in a lower row may have opened cells of this one.
         if (!rowIsFull(grid, j)) continue;
         grid[static_cast<size_t>(j)].fill(0);
-        explodeBreakers(j, wave.bonus, out);
+        if (breakerRows & (1u << j)) explodeBreakers(j, wave.bonus, out);
         wave.rows.push_back(j);
         removeBlocksOfRow(j, &wave.blocks);
     }
@@ -353,11 +393,12 @@ void Game::pushRow(RandomSource& random, Events& out) {
     grid[0] = previewWidthRow(preview);
 
     RowPushed pushed;
+    pushed.entered.reserve(kCols);
     // Each new block goes to the front of the list, so they stand there right to left.
     const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
     std::array<GameBlock, kCols> entering;
     size_t count = 0;
-    for (const BlockSpan& span : decodeRow(grid[0])) {
+    for (const BlockSpan& span : rowSpans(grid[0])) {
         const int v = preview[static_cast<size_t>(span.col)];
         entering[count++] = GameBlock{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
                                       random.draw(-kDriftRange, kDriftRange)};

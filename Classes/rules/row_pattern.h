@@ -1,6 +1,8 @@
 // Decoding a row pattern into its blocks, and checking that a row is well formed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "Classes/rules/grid.h"
@@ -18,6 +20,30 @@ struct BlockSpan {
 // row this is simply: a run of k cells holding v is k / v blocks of width v. Malformed rows
 // decode without fault but the result means nothing; check them with isWellFormedRow.
 std::vector<BlockSpan> decodeRow(const RowPattern& row);
+
+// The same spans in a fixed array, for the turn's hot paths that must not allocate.
+struct RowSpans {
+    std::array<BlockSpan, kCols> span{};
+    int count = 0;
+    const BlockSpan* begin() const { return span.data(); }
+    const BlockSpan* end() const { return span.data() + count; }
+};
+constexpr RowSpans rowSpans(const RowPattern& row) {
+    RowSpans out;
+    int unclaimed = 0;  // non-zero cells the current block still has to claim
+    for (int c = 0; c < kCols; ++c) {
+        const int v = row[c];
+        if (v == 0) continue;
+        if (unclaimed <= 0) {
+            out.span[static_cast<std::size_t>(out.count++)] = BlockSpan{c, v};
+            // A cell below 1 (a damaged file) claims only itself; counting down from it would
+            // overflow at the least int.
+            unclaimed = v > 0 ? v : 1;
+        }
+        --unclaimed;
+    }
+    return out;
+}
 
 // Every cell is 0..4, and every decoded block has exactly `width` adjacent cells, all
 // holding `width`, inside the row.
