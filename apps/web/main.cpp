@@ -22,6 +22,7 @@
 #include "apps/common/tap_target.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/web/browser_services.h"
+#include "engine/backends/web/web_content_stages.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/local_storage_settings.h"
 #include "engine/backends/web/web_audio.h"
@@ -147,6 +148,11 @@ public:
                 tools::pressGameKey(gameKey, kKeyTouchId);
         }
         if (background_) return;
+        // Content arriving in stages: what waited for it runs before this frame's logic.
+        if (!allStagesIn_) {
+            allStagesIn_ = takeStageArrivals();
+            if (allStagesIn_ && firstFrameShown_ && audio_) audio_->allowMusicLoading();
+        }
         Director& director = Director::instance();
         director.tickRealTime(elapsed);
         host_.update(std::min(elapsed, 0.25));
@@ -175,7 +181,8 @@ public:
                 console.log('tessary: first frame ' + Math.round(Module.tessaryFirstFrame) + ' ms after the page started loading');
                 if (Module.tessaryFirstFrameShown) Module.tessaryFirstFrameShown();
             });
-            if (audio_) audio_->allowMusicLoading();
+            // The music comes after the content stages, which it would slow down.
+            if (audio_ && allStagesIn_) audio_->allowMusicLoading();
         }
         if (!playSceneShown_ && pGameScene && director.getRunningScene() == pGameScene) {
             playSceneShown_ = true;
@@ -312,6 +319,7 @@ private:
     double last_ = 0;
     bool background_ = false;
     bool firstFrameShown_ = false;
+    bool allStagesIn_ = false;
     int restores_ = 0;
     bool playSceneShown_ = false;
 };
@@ -403,6 +411,7 @@ int main() {
     auto host = makeHost();
     setHost(host);
     setDrawMissingPicturesAsColour(true);
+    expectStagesOfPage();
 
     gHost = host.get();
     static WebApp app(*host);

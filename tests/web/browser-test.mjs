@@ -562,7 +562,7 @@ try {
       .catch(() => { throw new Error('tab 2: no "Play here" while tab 1 plays'); });
     const said = await second.evaluate(() => document.getElementById('elsewhere').textContent);
     check(/open in another tab/.test(said), `tab 2 says: ${said}`);
-    check(await second.evaluate(() => !document.querySelector('script[src="tessary.js"]') && Module.tessaryFirstFrame === undefined),
+    check(await second.evaluate(() => !document.querySelector('script[src^="tessary."]') && Module.tessaryFirstFrame === undefined),
       'tab 2 started a game of its own beside tab 1');
     await second.screenshot({ path: path.join(shots, 'web-second-tab.png') });
 

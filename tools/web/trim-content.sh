@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Trims the staged web content where nobody can see the difference (run by stage-content.sh):
+# opaque pictures become JPEG where that is smaller and as close as the quantised PNG;
 # the large pictures with soft detail (crack atlas, background, board) quantised by pngquant at
 # quality 90-100, kept as they are when that quality cannot be reached; the block and button
 # atlases stay whole, since quantising their gradients shows (tests/web/trimmed-screens.sh
@@ -20,12 +21,37 @@ if ! command -v pngquant >/dev/null 2>&1; then
     echo "trim-content: pngquant is missing (Debian package pngquant; tools/install-deps.sh --web installs it)" >&2
     exit 1
 fi
+# Debian's ImageMagick by its own path (another convert may come first on PATH).
+convert=/usr/bin/convert identify=/usr/bin/identify compare=/usr/bin/compare
+if [[ ! -x $convert || ! -x $identify || ! -x $compare ]]; then
+    echo "trim-content: ImageMagick is missing (Debian package imagemagick; tools/install-deps.sh --web installs it)" >&2
+    exit 1
+fi
 if ! "$python" -c 'import fontTools.subset' 2>/dev/null; then
     echo "trim-content: fontTools is missing for $python (Debian package python3-fonttools; tools/install-deps.sh --web installs it)" >&2
     exit 1
 fi
 
+# A picture with no transparent pixel is smaller as a JPEG (quality 92, colour at full
+# resolution) than as any PNG, and closer to the original than the quantised PNG: kept as
+# JPEG bytes under its own name (the loaders and the browser go by the bytes, not the name)
+# when it is smaller and no channel of any pixel moves by more than 6 of 255.
+jpeg_files=()
+for picture in "$res"/csb/*.png "$res"/image/*.png; do
+    [[ $($identify -format '%[opaque]' "$picture") == true ]] || continue
+    $convert "$picture" -strip -sampling-factor 4:4:4 -quality 92 "jpeg:$picture.jpg"
+    # compare prints the largest difference in 16-bit units; its exit status 1 means "differs".
+    largest=$($compare -metric PAE "$picture" "$picture.jpg" null: 2>&1 | cut -d' ' -f1 || true)
+    if [[ $(stat -c %s "$picture.jpg") -lt $(stat -c %s "$picture") ]] && awk -v d="$largest" 'BEGIN { exit !(d <= 6 * 257) }'; then
+        mv "$picture.jpg" "$picture"
+        jpeg_files+=("$picture")
+    else
+        rm -f "$picture.jpg"
+    fi
+done
+
 for picture in "$res"/csb/crack.png "$res"/csb/bg.png "$res"/csb/board.png; do
+    [[ " ${jpeg_files[*]} " == *" $picture "* ]] && continue
     # 99: the quality asked for cannot be reached; 98: the result would be larger.
     pngquant --quality=90-100 --speed 1 --strip --skip-if-larger --force --output "$picture.q" "$picture" || true
     [[ -s $picture.q ]] && mv "$picture.q" "$picture"
