@@ -21,6 +21,13 @@ bool Texture::ensurePixels() {
     return hasUsablePixels();
 }
 
+bool Texture::uploadDirectly() {
+    if (!directUpload_) return false;
+    const std::function<bool(Texture&)> upload = std::move(directUpload_);
+    directUpload_ = nullptr;
+    return upload(*this);
+}
+
 void Texture::releasePixels() {
     if (source_) std::vector<uint8_t>().swap(pixels);  // clear() would keep the capacity
 }

@@ -56,12 +56,21 @@ public:
     // Says the pixels now differ from what a renderer may hold: it uploads them again.
     void markContentChanged() { ++contentVersion_; }
 
+    // A backend that puts the picture into the bound GPU texture itself, without its pixels
+    // passing through here (the browser decoded it). A renderer tries it once, on the first
+    // upload; false, or any later upload, makes the pixels from the source as before.
+    void setDirectUpload(std::function<bool(Texture&)> upload) { directUpload_ = std::move(upload); }
+    bool hasDirectUpload() const { return static_cast<bool>(directUpload_); }
+    // Runs and forgets the direct upload; false when there is none or it failed.
+    bool uploadDirectly();
+
 private:
     static uint64_t nextSerial();
 
     bool hasUsablePixels() const { return pixels.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4; }
 
     std::function<void(Texture&)> source_;
+    std::function<bool(Texture&)> directUpload_;
     bool broken_ = false;
     std::string path_;
     int width_, height_;

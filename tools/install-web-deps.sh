@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web build's tools: Debian's emscripten (with acorn for its optimiser), pngquant,
-# ImageMagick and python3-fonttools for trimming the content (tools/web/trim-content.sh), chromium for the
+# ImageMagick, zopfli and python3-fonttools for trimming the content (tools/web/trim-content.sh), chromium for the
 # browser tests, and npm's playwright-core in NODE_DIR (a folder of the build, never global).
 # Silent when all are present; exit 1 when something cannot be installed.
 #   install-web-deps.sh NODE_DIR   (run as tools/install-deps.sh --web NODE_DIR)
@@ -22,6 +22,7 @@ command -v brotli >/dev/null 2>&1 || missing+=(brotli)  # the site's precompress
 command -v pngquant >/dev/null 2>&1 || missing+=(pngquant)
 # Opaque pictures as JPEG (tools/web/trim-content.sh), by Debian's own paths.
 [[ -x /usr/bin/convert && -x /usr/bin/compare && -x /usr/bin/identify ]] || missing+=(imagemagick)
+command -v zopflipng >/dev/null 2>&1 || missing+=(zopfli)  # PNGs compressed again, losslessly
 # Debian's module, seen by Debian's interpreter (a python3 earlier on PATH may be another).
 /usr/bin/python3 -c 'import fontTools.subset' >/dev/null 2>&1 || missing+=(python3-fonttools)
 

@@ -21,6 +21,7 @@
 #include "apps/common/game_keys.h"
 #include "apps/common/tap_target.h"
 #include "engine/backends/gles2_renderer.h"
+#include "engine/backends/web/browser_pictures.h"
 #include "engine/backends/web/browser_services.h"
 #include "engine/backends/web/web_content_stages.h"
 #include "engine/backends/web/fetch_http_client.h"
@@ -29,6 +30,7 @@
 #include "engine/backends/web/web_input.h"
 #include "engine/backends/web/web_page.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/image_codec.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -271,12 +273,12 @@ private:
         GameApp::getInstance()->applicationWillEnterForeground();
     }
 
-    // Pictures are decoded while the loading screen runs, long before the play scene draws
-    // them; each goes to the GPU as soon as it is decoded, so its pixels leave the wasm heap
-    // at once instead of all of them waiting there together.
+    // Pictures are loaded while the loading screen runs, long before the play scene draws
+    // them; each goes to the GPU as soon as it is there (decoded by the browser, or holding
+    // pixels), so no pixels wait in the wasm heap or bitmaps in the page's memory together.
     void uploadDecodedPictures() {
         TextureCache::instance().forEach([this](Texture& t) {
-            if (!t.pixels.empty() && !renderer_->isResident(&t)) renderer_->upload(&t);
+            if ((!t.pixels.empty() || t.hasDirectUpload()) && !renderer_->isResident(&t)) renderer_->upload(&t);
         });
     }
 
@@ -389,6 +391,20 @@ EMSCRIPTEN_KEEPALIVE const char* tessary_host_status() {
           ",\"textures\":" + std::to_string(gApp->residentTextures()) + ",\"restores\":" + std::to_string(gApp->contextRestores()) + "}";
     return out.c_str();
 }
+// The game's own decoding of a picture file (RGBA, rows from the top), for the browser test
+// to compare with the browser's; null when it does not decode. Its side: tessary_decoded_side.
+EMSCRIPTEN_KEEPALIVE const unsigned char* tessary_decode_picture(const char* path) {
+    static Ref<Texture> decoded;
+    const std::optional<std::string> bytes = FileUtils::instance().readFile(path);
+    decoded = bytes ? decodeImage(*bytes, path) : nullptr;
+    return decoded ? decoded->pixels.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int tessary_decoded_side(const char* path, int axis) {
+    const std::optional<std::string> bytes = FileUtils::instance().readFile(path);
+    int width = 0, height = 0;
+    if (!bytes || !readImageHeader(*bytes, width, height)) return 0;
+    return axis == 0 ? width : height;
+}
 EMSCRIPTEN_KEEPALIVE float tessary_design_to_css(float x, float y, int axis) {
     if (!gApp) return -1;
     const Vec2 css = gApp->designToCss(Vec2(x, y));
@@ -412,6 +428,7 @@ int main() {
     setHost(host);
     setDrawMissingPicturesAsColour(true);
     expectStagesOfPage();
+    useBrowserDecodedPictures();
 
     gHost = host.get();
     static WebApp app(*host);

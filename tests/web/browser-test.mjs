@@ -807,6 +807,59 @@ try {
     console.log(`device ids: ${firstDeviceId} and ${id} from two fresh browsers`);
     await context.close();
   }
+  // The browser decodes the stages' pictures and the game puts them into its textures as
+  // they are: each must hold exactly the values the game's own decoder makes (the PNGs), or
+  // nearly (the JPEGs: two decoders' rounding). A browser premultiplying the alpha or
+  // managing the colours would change them. Read back through a WebGL texture of its own.
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    const page = await context.newPage();
+    watch(page, 'pictures');
+    await page.goto(quiet);
+    await firstFrame(page, 'pictures');
+    await page.waitForFunction(() => Module.tessaryStages.all, null, { timeout: 30000 });
+    const results = await page.evaluate(async () => {
+      const gl = document.createElement('canvas').getContext('webgl');
+      const out = [];
+      for (const stage of tessarySite.stages) {
+        for (const [name] of stage.files.filter(([n]) => /\.(png|jpe?g)$/.test(n))) {
+          const bytes = FS.readFile('/' + name);
+          const bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+          const w = bitmap.width, h = bitmap.height;
+          const texture = gl.createTexture();
+          gl.bindTexture(gl.TEXTURE_2D, texture);
+          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+          const framebuffer = gl.createFramebuffer();
+          gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+          gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+          const browser = new Uint8Array(w * h * 4);
+          gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, browser);
+          gl.deleteFramebuffer(framebuffer);
+          gl.deleteTexture(texture);
+          bitmap.close();
+          const side = (axis) => Module.ccall('tessary_decoded_side', 'number', ['string', 'number'], [name, axis]);
+          const at = Module.ccall('tessary_decode_picture', 'number', ['string'], [name]);
+          if (!at || side(0) !== w || side(1) !== h) { out.push({ name, largest: 255, differing: w * h }); continue; }
+          const game = HEAPU8.subarray(at, at + w * h * 4);
+          let largest = 0, differing = 0;
+          for (let i = 0; i < game.length; ++i) {
+            const d = Math.abs(game[i] - browser[i]);
+            if (d) { ++differing; if (d > largest) largest = d; }
+          }
+          out.push({ name, largest, differing });
+        }
+      }
+      return out;
+    });
+    for (const r of results) {
+      const allowed = /\.jpe?g$/.test(r.name) ? 8 : 0;
+      check(r.largest <= allowed, `pictures: ${r.name} as the browser decodes it differs from the game's decoding by up to ${r.largest} in ${r.differing} values`);
+    }
+    const jpegs = results.filter((r) => /\.jpe?g$/.test(r.name));
+    console.log(`pictures: ${results.length - jpegs.length} PNGs decoded by the browser exactly as by the game; ${jpegs.length} JPEGs within ` +
+      `${Math.max(0, ...jpegs.map((r) => r.largest))} of 255`);
+    await context.close();
+  }
   // The game-over interstitial, sharing and the leaderboard, as a phone: a full board ends the
   // game at once; the loading ad comes first and is closed, then the continue offer; the
   // game-over ad shows at its turn and its close returns to the result card; Share fills the

@@ -112,14 +112,8 @@ def main():
                  "stages": stages}
     with open(os.path.join(static_dir, "index.html")) as f:
         page = f.read()
-    for mark in ("@SITE@", "@PRELOADS@"):
-        if mark not in page:
-            sys.exit(f"finish-site.py: index.html has no {mark} to fill in")
-    # As the loader asks for them (a script; fetch and XHR, same-origin), so the browser
-    # matches each request to its preload and fetches nothing twice.
-    preloads = "\n".join([f'<link rel="preload" href="{names["tessary.js"]}" as="script">'] +
-                         [f'<link rel="preload" href="{names[n]}" as="fetch" crossorigin>' for n in ("tessary.wasm", "tessary.data")])
-    page = page.replace("@PRELOADS@", preloads)
+    if "@SITE@" not in page:
+        sys.exit("finish-site.py: index.html has no @SITE@ to fill in")
     with open(os.path.join(site, "index.html"), "w") as f:
         f.write(page.replace("@SITE@", json.dumps(page_site, separators=(",", ":"))))
 

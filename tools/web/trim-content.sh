@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Trims the staged web content where nobody can see the difference (run by stage-content.sh):
-# opaque pictures become JPEG where that is smaller and as close as the quantised PNG;
+# opaque pictures become JPEG where that is smaller and as close as the quantised PNG, and
+# every PNG is compressed again without changing a pixel (zopflipng);
 # the large pictures with soft detail (crack atlas, background, board) quantised by pngquant at
 # quality 90-100, kept as they are when that quality cannot be reached; the block and button
 # atlases stay whole, since quantising their gradients shows (tests/web/trimmed-screens.sh
@@ -27,6 +28,10 @@ if [[ ! -x $convert || ! -x $identify || ! -x $compare ]]; then
     echo "trim-content: ImageMagick is missing (Debian package imagemagick; tools/install-deps.sh --web installs it)" >&2
     exit 1
 fi
+if ! command -v zopflipng >/dev/null 2>&1; then
+    echo "trim-content: zopflipng is missing (Debian package zopfli; tools/install-deps.sh --web installs it)" >&2
+    exit 1
+fi
 if ! "$python" -c 'import fontTools.subset' 2>/dev/null; then
     echo "trim-content: fontTools is missing for $python (Debian package python3-fonttools; tools/install-deps.sh --web installs it)" >&2
     exit 1
@@ -37,7 +42,7 @@ fi
 # JPEG bytes under its own name (the loaders and the browser go by the bytes, not the name)
 # when it is smaller and no channel of any pixel moves by more than 6 of 255.
 jpeg_files=()
-for picture in "$res"/csb/*.png "$res"/image/*.png; do
+while IFS= read -r -d '' picture; do
     [[ $($identify -format '%[opaque]' "$picture") == true ]] || continue
     $convert "$picture" -strip -sampling-factor 4:4:4 -quality 92 "jpeg:$picture.jpg"
     # compare prints the largest difference in 16-bit units; its exit status 1 means "differs".
@@ -48,7 +53,7 @@ for picture in "$res"/csb/*.png "$res"/image/*.png; do
     else
         rm -f "$picture.jpg"
     fi
-done
+done < <(find "$res" -name '*.png' -print0 | sort -z)
 
 for picture in "$res"/csb/crack.png "$res"/csb/bg.png "$res"/csb/board.png; do
     [[ " ${jpeg_files[*]} " == *" $picture "* ]] && continue
@@ -57,6 +62,14 @@ for picture in "$res"/csb/crack.png "$res"/csb/bg.png "$res"/csb/board.png; do
     [[ -s $picture.q ]] && mv "$picture.q" "$picture"
     rm -f "$picture.q"
 done
+
+# Every PNG left is compressed again, losslessly (zopflipng keeps every pixel's value, the
+# transparent ones' colours too, which filtering at edges samples): a third smaller for the
+# atlases. Four at a time; the largest takes about half a minute.
+find "$res" -name '*.png' -print0 | xargs -0 -P 4 -n 1 bash -c '
+    [[ $(head -c 4 "$1" | od -An -tx1 | tr -d " \n") == 89504e47 ]] || exit 0  # a picture stored as JPEG
+    zopflipng -y --iterations=1 --filters=0me "$1" "$1.z" >/dev/null || { echo "trim-content: zopflipng failed on $1" >&2; exit 1; }
+    if [[ $(stat -c %s "$1.z") -lt $(stat -c %s "$1") ]]; then mv "$1.z" "$1"; else rm -f "$1.z"; fi' zopfli
 
 # Every character the layouts and the game's own texts can show: printable ASCII and the
 # few others that occur in them, and the replacement character for anything else.
