@@ -110,6 +110,10 @@ async function firstFrame(page, label) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tessaryFirstFrame !== undefined, null, { timeout: 30000 });
   const ms = await page.evaluate(() => Module.tessaryFirstFrame);
   console.log(`${label}: first frame ${Math.round(ms)} ms after the page started loading`);
+  // The content stages come after the first frame; a flow that reloads or leaves while one is
+  // on its way would abort its fetch (a failed request). The game is loaded once they are in.
+  await page.waitForFunction(() => Module.tessaryStages && Module.tessaryStages.all, null, { timeout: 30000 })
+    .catch(() => { throw new Error(`${label}: the content stages never all arrived`); });
   return ms;
 }
 
@@ -807,7 +811,7 @@ try {
     console.log(`device ids: ${firstDeviceId} and ${id} from two fresh browsers`);
     await context.close();
   }
-  // The browser decodes the stages' pictures and the game puts them into its textures as
+  // The browser decodes the content's pictures and the game puts them into its textures as
   // they are: each must hold exactly the values the game's own decoder makes (the PNGs), or
   // nearly (the JPEGs: two decoders' rounding). A browser premultiplying the alpha or
   // managing the colours would change them. Read back through a WebGL texture of its own.
@@ -821,8 +825,9 @@ try {
     const results = await page.evaluate(async () => {
       const gl = document.createElement('canvas').getContext('webgl');
       const out = [];
-      for (const stage of tessarySite.stages) {
-        for (const [name] of stage.files.filter(([n]) => /\.(png|jpe?g)$/.test(n))) {
+      const names = tessarySite.pictures.concat(...tessarySite.stages.map((stage) => stage.files.map(([n]) => n)));
+      {
+        for (const name of names.filter((n) => /\.(png|jpe?g)$/.test(n))) {
           const bytes = FS.readFile('/' + name);
           const bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
           const w = bitmap.width, h = bitmap.height;
@@ -839,23 +844,24 @@ try {
           bitmap.close();
           const side = (axis) => Module.ccall('tessary_decoded_side', 'number', ['string', 'number'], [name, axis]);
           const at = Module.ccall('tessary_decode_picture', 'number', ['string'], [name]);
-          if (!at || side(0) !== w || side(1) !== h) { out.push({ name, largest: 255, differing: w * h }); continue; }
+          const jpeg = bytes[0] === 0xff && bytes[1] === 0xd8;  // by the bytes: the background is a JPEG named .png
+          if (!at || side(0) !== w || side(1) !== h) { out.push({ name, jpeg, largest: 255, differing: w * h }); continue; }
           const game = HEAPU8.subarray(at, at + w * h * 4);
           let largest = 0, differing = 0;
           for (let i = 0; i < game.length; ++i) {
             const d = Math.abs(game[i] - browser[i]);
             if (d) { ++differing; if (d > largest) largest = d; }
           }
-          out.push({ name, largest, differing });
+          out.push({ name, jpeg, largest, differing });
         }
       }
       return out;
     });
     for (const r of results) {
-      const allowed = /\.jpe?g$/.test(r.name) ? 8 : 0;
+      const allowed = r.jpeg ? 8 : 0;
       check(r.largest <= allowed, `pictures: ${r.name} as the browser decodes it differs from the game's decoding by up to ${r.largest} in ${r.differing} values`);
     }
-    const jpegs = results.filter((r) => /\.jpe?g$/.test(r.name));
+    const jpegs = results.filter((r) => r.jpeg);
     console.log(`pictures: ${results.length - jpegs.length} PNGs decoded by the browser exactly as by the game; ${jpegs.length} JPEGs within ` +
       `${Math.max(0, ...jpegs.map((r) => r.largest))} of 255`);
     await context.close();

@@ -100,6 +100,9 @@ fetch() { python3 -c 'import sys, urllib.request; r = urllib.request.urlopen(sys
 wasm=$(cd "$web/site" && ls tessary.*.wasm | head -n 1)
 wasm_type=$(fetch "${address}$wasm" type)
 page=$(fetch "${address}" body)
+# The names with their hash may be kept for good; the page is asked again on every load.
+lifetime() { python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1], timeout=10).headers.get("Cache-Control"))' "$1" 2>&1; }
+wasm_lifetime=$(lifetime "${address}$wasm") page_lifetime=$(lifetime "${address}")
 # The wasm as a browser asking for brotli gets it: the precompressed copy, the same bytes unpacked.
 brotli_ok=$(python3 -c '
 import subprocess, sys, urllib.request
@@ -108,10 +111,11 @@ body = subprocess.run(["brotli", "--decompress", "--stdout"], input=r.read(), ca
 print("yes" if r.headers.get("Content-Encoding") == "br" and body == open(sys.argv[2], "rb").read() else "no")' "${address}$wasm" "$web/site/$wasm" 2>&1)
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
-if [[ $wasm_type == application/wasm && $page == *\"script\":\"tessary.*.js\"* && $brotli_ok == yes ]]; then
-    echo "serve-web: the page and the wasm (application/wasm, brotli when asked) at $address"
+if [[ $wasm_type == application/wasm && $page == *\"script\":\"tessary.*.js\"* && $brotli_ok == yes &&
+      $wasm_lifetime == *immutable* && $page_lifetime == no-cache ]]; then
+    echo "serve-web: the page (no-cache) and the wasm $wasm (application/wasm, brotli when asked, kept for good) at $address"
 else
-    echo "FAIL serve-web at '$address': wasm served as '$wasm_type', brotli copy sent and right: $brotli_ok"
+    echo "FAIL serve-web at '$address': wasm $wasm served as '$wasm_type', brotli copy sent and right: $brotli_ok, its Cache-Control '$wasm_lifetime', the page's '$page_lifetime'"
     cat "$data/serve.out"
     failed=1
 fi

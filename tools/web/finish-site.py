@@ -108,8 +108,11 @@ def main():
         if files:
             stages.append({"name": stage, "file": write_hashed(site, f"content-{stage}.pack", body),
                            "bytes": len(body), "files": files})
+    # The first stage's pictures, which the page has the browser decode as the .data arrives.
+    first_pictures = sorted(rel for rel in files_under(os.path.join(content_dir, "preload"))
+                            if rel.lower().endswith((".png", ".jpg", ".jpeg")))
     page_site = {"script": names["tessary.js"], "files": {n: names[n] for n in GAME_FILES if n != "tessary.js"},
-                 "stages": stages}
+                 "pictures": first_pictures, "stages": stages}
     with open(os.path.join(static_dir, "index.html")) as f:
         page = f.read()
     if "@SITE@" not in page:
