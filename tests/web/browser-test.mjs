@@ -112,8 +112,12 @@ async function firstFrame(page, label) {
   console.log(`${label}: first frame ${Math.round(ms)} ms after the page started loading`);
   // The content stages come after the first frame; a flow that reloads or leaves while one is
   // on its way would abort its fetch (a failed request). The game is loaded once they are in.
+  // The music follows them (asked for, or preloaded by the loading screen): the same.
   await page.waitForFunction(() => Module.tessaryStages && Module.tessaryStages.all, null, { timeout: 30000 })
     .catch(() => { throw new Error(`${label}: the content stages never all arrived`); });
+  await page.waitForFunction(() => !Module.engineAudio || !Module.engineAudio.context || Module.engineAudio.loadingAllowed,
+    null, { timeout: 30000 }).catch(() => { throw new Error(`${label}: the music was never allowed to load`); });
+  await page.evaluate(() => Promise.allSettled(Object.values((Module.engineAudio || {}).musicLoads || {})));
   return ms;
 }
 
@@ -123,6 +127,12 @@ const state = (page) => page.evaluate(() => Module._tessary_game_state());
 async function waitForState(page, wanted, what) {
   await page.waitForFunction((s) => {
     if (Module._tessary_game_state() !== s || Module._tessary_game_busy()) return false;
+    // Not busy, yet a full row waits for the next turn step (up to 0.1 s) to clear: not at rest.
+    for (let r = 0; r < 10; ++r) {
+      let full = true;
+      for (let c = 0; c < 8; ++c) full = full && Module._tessary_map_cell(r, c) !== 0;
+      if (full) return false;
+    }
     if (s !== 6) return true;
     const inView = Module.ccall('tessary_layers_in_view', 'string', [], []).split(' ');
     return inView.includes('head') && inView.includes('footer');
