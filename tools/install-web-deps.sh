@@ -20,8 +20,10 @@ command -v brotli >/dev/null 2>&1 || missing+=(brotli)  # the site's precompress
 # npm reaches its registry over https; without recommends nothing else brings the CA list.
 [[ -s /etc/ssl/certs/ca-certificates.crt ]] || missing+=(ca-certificates)
 command -v pngquant >/dev/null 2>&1 || missing+=(pngquant)
-# Opaque pictures as JPEG (tools/web/trim-content.sh), by Debian's own paths.
-[[ -x /usr/bin/convert && -x /usr/bin/compare && -x /usr/bin/identify ]] || missing+=(imagemagick)
+# Opaque pictures as JPEG (tools/web/trim-content.sh), by the names of Debian's binaries.
+for tool in convert-im6.q16 identify-im6.q16 compare-im6.q16; do
+  command -v "$tool" >/dev/null 2>&1 || { missing+=(imagemagick); break; }
+done
 command -v zopflipng >/dev/null 2>&1 || missing+=(zopfli)  # PNGs compressed again, losslessly
 # Debian's module, seen by Debian's interpreter (a python3 earlier on PATH may be another).
 /usr/bin/python3 -c 'import fontTools.subset' >/dev/null 2>&1 || missing+=(python3-fonttools)

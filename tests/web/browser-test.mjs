@@ -173,13 +173,18 @@ function fullBoardSettings(extra) {
   return settings.join('\n') + '\n';
 }
 // A block of the saved board (row by row, as savedBoard gives it) with an empty cell to its right.
+// A block that can move one cell, and which way: [row, column, +1 or -1]. A board may leave
+// room only to the left of every block (the rows are random).
 function movableBlock(board) {
-  for (let r = 0; r < 10; ++r) {
-    for (let c = 0; c < 8;) {
-      const w = Number(board[r * 8 + c]);
-      if (w === 0) { ++c; continue; }
-      if (c + w < 8 && board[r * 8 + c + w] === '0') return [r, c];
-      c += w;
+  for (const dx of [1, -1]) {
+    for (let r = 0; r < 10; ++r) {
+      for (let c = 0; c < 8;) {
+        const w = Number(board[r * 8 + c]);
+        if (w === 0) { ++c; continue; }
+        const next = dx > 0 ? c + w : c - 1;
+        if (next >= 0 && next < 8 && board[r * 8 + next] === '0') return [r, c, dx];
+        c += w;
+      }
     }
   }
   return null;
@@ -433,7 +438,7 @@ try {
     const before = savedBoard(await page.evaluate(() => localStorage.getItem('tessary.settings')));
     const move = movableBlock(before);
     check(move, `offline: no block can move on ${before}`);
-    await mouseDrag(page, move[0], move[1], 1);
+    await mouseDrag(page, move[0], move[1], move[2]);
     await page.waitForTimeout(500);
     await waitForState(page, PLAYING, 'offline: not in play after a move');
     await hide(true);
@@ -486,19 +491,9 @@ try {
     await waitForState(page, PLAYING, 'touch: not in play before the cancelled touch');
     const board = () => page.evaluate(() => { let s = ''; for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) s += Module._tessary_map_cell(r, c); return s; });
     const before = await board();
-    const movable = (() => {
-      for (let r = 0; r < 10; ++r) {
-        for (let c = 0; c < 8;) {
-          const w = Number(before[r * 8 + c]);
-          if (w === 0) { ++c; continue; }
-          if (c + w < 8 && before[r * 8 + c + w] === '0') return [r, c];
-          c += w;
-        }
-      }
-      return null;
-    })();
+    const movable = movableBlock(before);
     check(movable, `touch: no block can move on ${before}`);
-    const from = await cell(page, movable[0], movable[1]), to = await cell(page, movable[0], movable[1] + 1);
+    const from = await cell(page, movable[0], movable[1]), to = await cell(page, movable[0], movable[1] + movable[2]);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from.x, y: from.y, id: 5 }] });
     for (let i = 1; i <= 8; ++i) {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: from.x + (to.x - from.x) * i / 8, y: from.y, id: 5 }] });
@@ -705,7 +700,7 @@ try {
     const unmoved = await boardNow(page);
     const move = movableBlock(unmoved);
     check(move, `keys: no block can move on ${unmoved}`);
-    await mouseDrag(page, move[0], move[1], 1);
+    await mouseDrag(page, move[0], move[1], move[2]);
     await page.waitForTimeout(1500);
     await waitForState(page, PLAYING, 'keys: not in play after a move');
     check(await boardNow(page) !== unmoved, `keys: the move at row ${move[0]}, column ${move[1]} changed nothing`);

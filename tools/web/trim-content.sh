@@ -22,9 +22,10 @@ if ! command -v pngquant >/dev/null 2>&1; then
     echo "trim-content: pngquant is missing (Debian package pngquant; tools/install-deps.sh --web installs it)" >&2
     exit 1
 fi
-# Debian's ImageMagick by its own path (another convert may come first on PATH).
-convert=/usr/bin/convert identify=/usr/bin/identify compare=/usr/bin/compare
-if [[ ! -x $convert || ! -x $identify || ! -x $compare ]]; then
+# Debian's ImageMagick by the names of its own binaries (another program called convert may
+# come first on PATH).
+convert=$(command -v convert-im6.q16 || true) identify=$(command -v identify-im6.q16 || true) compare=$(command -v compare-im6.q16 || true)
+if [[ -z $convert || -z $identify || -z $compare ]]; then
     echo "trim-content: ImageMagick is missing (Debian package imagemagick; tools/install-deps.sh --web installs it)" >&2
     exit 1
 fi
