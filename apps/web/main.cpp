@@ -151,10 +151,8 @@ public:
         }
         if (background_) return;
         // Content arriving in stages: what waited for it runs before this frame's logic.
-        if (!allStagesIn_) {
-            allStagesIn_ = takeStageArrivals();
-            if (allStagesIn_ && firstFrameShown_ && audio_) audio_->allowMusicLoading();
-        }
+        if (!allStagesIn_) allStagesIn_ = takeStageArrivals();
+        if (allStagesIn_ && playSceneShown_) allContentIn();
         Director& director = Director::instance();
         director.tickRealTime(elapsed);
         host_.update(std::min(elapsed, 0.25));
@@ -181,10 +179,7 @@ public:
             EM_ASM({
                 Module.tessaryFirstFrame = performance.now();
                 console.log('tessary: first frame ' + Math.round(Module.tessaryFirstFrame) + ' ms after the page started loading');
-                if (Module.tessaryFirstFrameShown) Module.tessaryFirstFrameShown();
             });
-            // The music comes after the content stages, which it would slow down.
-            if (audio_ && allStagesIn_) audio_->allowMusicLoading();
         }
         if (!playSceneShown_ && pGameScene && director.getRunningScene() == pGameScene) {
             playSceneShown_ = true;
@@ -257,6 +252,17 @@ private:
         log("tessary: the WebGL context is back; textures are uploaded again");
     }
 
+    // The play scene is up (so the loading screen has asked for the music) and every content
+    // stage is in: the music may load now (it would have slowed the stages), and once it has,
+    // the page registers its worker, whose install then finds in the browser's cache all the
+    // page fetched.
+    void allContentIn() {
+        if (contentAnnounced_) return;
+        contentAnnounced_ = true;
+        if (audio_) audio_->allowMusicLoading();
+        EM_ASM({ if (Module.tessaryContentIn) Module.tessaryContentIn(); });
+    }
+
     void toBackground() {
         if (background_) return;
         background_ = true;
@@ -322,6 +328,7 @@ private:
     bool background_ = false;
     bool firstFrameShown_ = false;
     bool allStagesIn_ = false;
+    bool contentAnnounced_ = false;
     int restores_ = 0;
     bool playSceneShown_ = false;
 };
