@@ -22,6 +22,15 @@ GameEngine::GameEngine()
       neiTuiEventNames{"inner_ad_click_fenmoor99_1", "inner_ad_click_corvalin108", "inner_ad_click_fenmoor99_2",
                        "inner_ad_click_ostrel"} {}
 
+std::vector<std::string> GameEngine::neiTuiFiles() const {
+    std::vector<std::string> files;
+    for (const std::string& name : neiTuiNames) {
+        files.push_back("res/images/" + name + ".plist");
+        files.push_back("res/images/" + name + ".jpg");
+    }
+    return files;
+}
+
 void GameEngine::loadNeiTui() {
     for (int slot : {0, 2, 1, 3}) {
         const std::string base = "res/images/" + neiTuiNames[static_cast<size_t>(slot)];

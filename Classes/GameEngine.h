@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -20,6 +21,8 @@ public:
 
     // Loads the four atlases and builds the four animations into the animation cache.
     void loadNeiTui();
+    // The files loadNeiTui reads (atlas descriptions and pictures).
+    std::vector<std::string> neiTuiFiles() const;
     // Slots must be 0 to 3; these lookups do not check.
     engine::Animation* getNeiTuiAnimation(int slot) const;
     const std::string& getNeiTuiUrl(int slot) const { return neiTuiUrls[static_cast<size_t>(slot)]; }

@@ -10,6 +10,7 @@
 #include "Classes/rules/stored_counts.h"
 #include "engine/action.h"
 #include "engine/content/button.h"
+#include "engine/content/content_stages.h"
 #include "engine/content/layout_loader.h"
 #include "engine/content/layout_timeline.h"
 #include "engine/content/panel.h"
@@ -353,15 +354,21 @@ void GameScene::buildResultLayer() {
     bindButton(resultLayer, "Button_3", [this] { rate(); });
     bindButton(resultLayer, "Button_4", [this] { share(score, replayRecorder.code().c_str()); });
 
-    GameEngine* promotions = GameEngine::getInstance();
+    // The promotions' art may still be on its way (the web's last stage): the slots start
+    // their animations when it is there.
+    std::vector<Ref<Node>> slots;
     for (int i = 1; i <= GameEngine::kSlots; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "aniad_%d", i);
-        Node* slot = required(resultLayer, name, kResult);
-        Animation* animation = promotions->getNeiTuiAnimation(i - 1);
-        if (slot && animation)
-            slot->runAction(RepeatForever::create(sequence(Animate::create(animation), DelayTime::create(0))));
+        slots.emplace_back(required(resultLayer, name, kResult));
     }
+    ContentStages::instance().whenReady(GameEngine::getInstance()->neiTuiFiles(), [slots] {
+        for (size_t i = 0; i < slots.size(); ++i) {
+            Animation* animation = GameEngine::getInstance()->getNeiTuiAnimation(static_cast<int>(i));
+            if (slots[i] && animation)
+                slots[i]->runAction(RepeatForever::create(sequence(Animate::create(animation), DelayTime::create(0))));
+        }
+    });
     bindNeiTuiButtons();
     addChild(resultLayer, 1100);
 }

@@ -1,11 +1,14 @@
 // The loading screen and the order in which the game's content is loaded behind it.
 #include "Classes/LoadingScene.h"
 
+#include <algorithm>
+
 #include "Classes/GameApp.h"
 #include "Classes/GameContent.h"
 #include "Classes/GameEngine.h"
 #include "Classes/GameScene.h"
 #include "Classes/rules/settings_keys.h"
+#include "engine/content/content_stages.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/layout_loader.h"
 #include "engine/content/progress_bar.h"
@@ -24,9 +27,20 @@ namespace {
 constexpr const char* kLayout = "res/csb/loading.csb";
 constexpr const char* kMainLayout = "res/csb/MainScene.csb";
 
+// A sound still on its way (the web fetches sounds after the play scene's content) is
+// preloaded when it arrives.
 void preloadEffects(std::initializer_list<const char*> paths) {
-    for (const char* p : paths) Services::instance().audio().preloadEffect(p);
+    for (const char* p : paths) {
+        const std::string path = p;
+        ContentStages::instance().whenReady(path, [path] { Services::instance().audio().preloadEffect(path); });
+    }
 }
+
+// The first step that reads the play scene's content (its atlases); the steps before it
+// only ask for sounds.
+constexpr int kFirstStepOfPlayContent = 6;
+// While the play scene's content is on its way, this share of the bar shows its download.
+constexpr float kDownloadShareOfBar = 0.5f;
 }  // namespace
 
 bool LoadingScene::setUpScene() {
@@ -53,6 +67,7 @@ bool LoadingScene::setUpScene() {
         return false;
     }
     progressBar->setPercent(0);
+    downloadShare_ = ContentStages::instance().isStagePending(stages::kPlay) ? kDownloadShareOfBar : 0.0f;
     GameEngine::adaptBg(loadingRoot->getChildByName("bg"));
     if (!Services::instance().settings().getBool(rules::keys::isMuteEffect, false))
         Services::instance().audio().playEffect("res/sound/loading.mp3", false, 1, 0, 1);
@@ -63,8 +78,15 @@ bool LoadingScene::setUpScene() {
 }
 
 void LoadingScene::update(float) {
+    // The play scene's content still on its way: the loading screen holds at the last step
+    // it can take without it.
+    if (static_cast<int>((progress + 0.05f) * 10) >= kFirstStepOfPlayContent &&
+        ContentStages::instance().isStagePending(stages::kPlay)) {
+        showProgress();
+        return;
+    }
     progress = progress + 0.05f;
-    if (progressBar) progressBar->setPercent(progress * 100);
+    showProgress();
     loadAssets(static_cast<int>(progress * 10));
     if (static_cast<double>(progress) > 1.05) {
         unscheduleUpdate();
@@ -76,6 +98,17 @@ void LoadingScene::update(float) {
             GameApp::getInstance()->failLaunch(line);
         }
     }
+}
+
+void LoadingScene::showProgress() {
+    if (!progressBar) return;
+    if (downloadShare_ == 0) {
+        progressBar->setPercent(progress * 100);
+        return;
+    }
+    const float frames = std::min(progress / 1.05f, 1.0f);
+    const auto download = static_cast<float>(ContentStages::instance().progress(stages::kPlay));
+    progressBar->setPercent(100 * ((1 - downloadShare_) * frames + downloadShare_ * download));
 }
 
 void LoadingScene::loadAssets(int step) {
@@ -109,7 +142,8 @@ void LoadingScene::loadAssets(int step) {
                 loadSpriteFrames(atlas);
             break;
         case 7:
-            GameEngine::getInstance()->loadNeiTui();
+            // The promotions' art may come after the play scene (the web's last stage).
+            ContentStages::instance().whenReady(GameEngine::getInstance()->neiTuiFiles(), [] { GameEngine::getInstance()->loadNeiTui(); });
             break;
         case 8:
             loadAnimation();

@@ -21,6 +21,8 @@ public:
     bool setUpScene();
     // One frame: the bar moves on by 5 %, the step due runs, and after frame 21 the play
     // scene takes over. The frame's length is ignored: slow devices load as many frames.
+    // While the play scene's content is still on its way (engine::ContentStages, the web),
+    // it holds before the first step that reads it, its bar showing the download.
     void update(float dt) override;
     void loadAssets(int step);
     // The eight crack animations "crack01_1" … "crack04_2" from the frames of crack.plist.
@@ -42,7 +44,12 @@ public:
     std::function<void(int step)> stepObserver;
 
 private:
+    void showProgress();
+
     std::string missing_;
+    // Nonzero when the play scene's content was on its way at the start (the web): the bar
+    // then shows that download beside the frames.
+    float downloadShare_ = 0;
 };
 
 // What a launch that cannot go on shows: one line saying what is missing, on a plain screen.

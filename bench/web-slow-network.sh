@@ -11,7 +11,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 web=${WEB_BUILD:-$here/../build-web}
-if [[ ! -f $web/site/tessary.wasm || ! -d $web/node/node_modules/playwright-core ]]; then
+if ! compgen -G "$web/site/tessary.*.wasm" >/dev/null || [[ ! -d $web/node/node_modules/playwright-core ]]; then
     echo "web-slow-network: no web build with playwright-core in $web (make web); not measured" >&2
     exit 0
 fi

@@ -67,11 +67,13 @@ try {
   await sleep(2000);  // the worker's install and what the page fetches later
   const wasmMemory = await page.evaluate(() => Module.HEAP8.length / 1048576);
   const before = sent.filter(([t]) => t <= firstFrameServerClock).reduce((n, [, b]) => n + b, 0);
+  const beforePlay = sent.filter(([t]) => t <= navigated + playScene).reduce((n, [, b]) => n + b, 0);
   const twice = [...served].filter(([, n]) => n > 1).length;
   const line = (name, value, unit, goal) => console.log(JSON.stringify({ name, value, unit, goal, better: 'lower' }));
   line('web on a slow phone network: loading screen\'s first frame', Number((firstFrame / 1000).toFixed(2)), 's', 2);
   line('web on a slow phone network: play scene\'s first frame', Number((playScene / 1000).toFixed(2)), 's', 6);
   line('web on a slow phone network: bytes before the first frame', Number((before / 1e6).toFixed(2)), 'MB', null);
+  line('web on a slow phone network: bytes before the play scene', Number((beforePlay / 1e6).toFixed(2)), 'MB', null);
   line('web on a slow phone network: files fetched more than once', twice, 'files', 0);
   line('web: wasm memory in play', Number(wasmMemory.toFixed(1)), 'MiB', 32);
 } catch (e) {

@@ -50,6 +50,13 @@ bool Texture::isDecodingAhead() const {
     return ahead_.valid() && ahead_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
+bool Texture::uploadDirectly() {
+    if (!directUpload_) return false;
+    const std::function<bool(Texture&)> upload = std::move(directUpload_);
+    directUpload_ = nullptr;
+    return upload(*this);
+}
+
 void Texture::releasePixels() {
     if (source_) std::vector<uint8_t>().swap(pixels);  // clear() would keep the capacity
 }

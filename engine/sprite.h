@@ -72,6 +72,14 @@ public:
     // Says the pixels now differ from what a renderer may hold: it uploads them again.
     void markContentChanged() { ++contentVersion_; }
 
+    // A backend that puts the picture into the bound GPU texture itself, without its pixels
+    // passing through here (the browser decoded it). A renderer tries it once, on the first
+    // upload; false, or any later upload, makes the pixels from the source as before.
+    void setDirectUpload(std::function<bool(Texture&)> upload) { directUpload_ = std::move(upload); }
+    bool hasDirectUpload() const { return static_cast<bool>(directUpload_); }
+    // Runs and forgets the direct upload; false when there is none or it failed.
+    bool uploadDirectly();
+
 private:
     static uint64_t nextSerial();
 
@@ -80,6 +88,7 @@ private:
     std::function<void(Texture&)> source_;
     bool sourceRunsAnywhere_ = false;
     std::future<std::vector<uint8_t>> ahead_;
+    std::function<bool(Texture&)> directUpload_;
     bool broken_ = false;
     std::string path_;
     int width_, height_;

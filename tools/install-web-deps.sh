@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The web build's tools: Debian's emscripten (with acorn for its optimiser), pngquant and
-# python3-fonttools for trimming the content (tools/web/trim-content.sh), chromium for the
+# The web build's tools: Debian's emscripten (with acorn for its optimiser), pngquant,
+# ImageMagick, zopfli and python3-fonttools for trimming the content (tools/web/trim-content.sh), chromium for the
 # browser tests, and npm's playwright-core in NODE_DIR (a folder of the build, never global).
 # Silent when all are present; exit 1 when something cannot be installed.
 #   install-web-deps.sh NODE_DIR   (run as tools/install-deps.sh --web NODE_DIR)
@@ -20,6 +20,11 @@ command -v brotli >/dev/null 2>&1 || missing+=(brotli)  # the site's precompress
 # npm reaches its registry over https; without recommends nothing else brings the CA list.
 [[ -s /etc/ssl/certs/ca-certificates.crt ]] || missing+=(ca-certificates)
 command -v pngquant >/dev/null 2>&1 || missing+=(pngquant)
+# Opaque pictures as JPEG (tools/web/trim-content.sh), by the names of Debian's binaries.
+for tool in convert-im6.q16 identify-im6.q16 compare-im6.q16; do
+  command -v "$tool" >/dev/null 2>&1 || { missing+=(imagemagick); break; }
+done
+command -v zopflipng >/dev/null 2>&1 || missing+=(zopfli)  # PNGs compressed again, losslessly
 # Debian's module, seen by Debian's interpreter (a python3 earlier on PATH may be another).
 /usr/bin/python3 -c 'import fontTools.subset' >/dev/null 2>&1 || missing+=(python3-fonttools)
 

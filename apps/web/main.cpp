@@ -22,13 +22,16 @@
 #include "apps/common/game_keys.h"
 #include "apps/common/tap_target.h"
 #include "engine/backends/gles2_renderer.h"
+#include "engine/backends/web/browser_pictures.h"
 #include "engine/backends/web/browser_services.h"
+#include "engine/backends/web/web_content_stages.h"
 #include "engine/backends/web/fetch_http_client.h"
 #include "engine/backends/web/local_storage_settings.h"
 #include "engine/backends/web/web_audio.h"
 #include "engine/backends/web/web_input.h"
 #include "engine/backends/web/web_page.h"
 #include "engine/content/file_utils.h"
+#include "engine/content/image_codec.h"
 #include "engine/content/texture_cache.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -149,6 +152,9 @@ public:
                 tools::pressGameKey(gameKey, kKeyTouchId);
         }
         if (background_) return;
+        // Content arriving in stages: what waited for it runs before this frame's logic.
+        if (!allStagesIn_) allStagesIn_ = takeStageArrivals();
+        if (allStagesIn_ && playSceneShown_) allContentIn();
         Director& director = Director::instance();
         director.tickRealTime(elapsed);
         host_.update(std::min(elapsed, 0.25));
@@ -175,9 +181,7 @@ public:
             EM_ASM({
                 Module.tessaryFirstFrame = performance.now();
                 console.log('tessary: first frame ' + Math.round(Module.tessaryFirstFrame) + ' ms after the page started loading');
-                if (Module.tessaryFirstFrameShown) Module.tessaryFirstFrameShown();
             });
-            if (audio_) audio_->allowMusicLoading();
         }
         if (!playSceneShown_ && pGameScene && director.getRunningScene() == pGameScene) {
             playSceneShown_ = true;
@@ -250,6 +254,17 @@ private:
         log("tessary: the WebGL context is back; textures are uploaded again");
     }
 
+    // The play scene is up (so the loading screen has asked for the music) and every content
+    // stage is in: the music may load now (it would have slowed the stages), and once it has,
+    // the page registers its worker, whose install then finds in the browser's cache all the
+    // page fetched.
+    void allContentIn() {
+        if (contentAnnounced_) return;
+        contentAnnounced_ = true;
+        if (audio_) audio_->allowMusicLoading();
+        EM_ASM({ if (Module.tessaryContentIn) Module.tessaryContentIn(); });
+    }
+
     void toBackground() {
         if (background_) return;
         background_ = true;
@@ -266,12 +281,12 @@ private:
         GameApp::getInstance()->applicationWillEnterForeground();
     }
 
-    // Pictures are decoded while the loading screen runs, long before the play scene draws
-    // them; each goes to the GPU as soon as it is decoded, so its pixels leave the wasm heap
-    // at once instead of all of them waiting there together.
+    // Pictures are loaded while the loading screen runs, long before the play scene draws
+    // them; each goes to the GPU as soon as it is there (decoded by the browser, or holding
+    // pixels), so no pixels wait in the wasm heap or bitmaps in the page's memory together.
     void uploadDecodedPictures() {
         TextureCache::instance().forEach([this](Texture& t) {
-            if (!t.pixels.empty() && !renderer_->isResident(&t)) renderer_->upload(&t);
+            if ((!t.pixels.empty() || t.hasDirectUpload()) && !renderer_->isResident(&t)) renderer_->upload(&t);
         });
     }
 
@@ -314,6 +329,8 @@ private:
     double last_ = 0;
     bool background_ = false;
     bool firstFrameShown_ = false;
+    bool allStagesIn_ = false;
+    bool contentAnnounced_ = false;
     int restores_ = 0;
     bool playSceneShown_ = false;
 };
@@ -383,6 +400,20 @@ EMSCRIPTEN_KEEPALIVE const char* tessary_host_status() {
           ",\"textures\":" + std::to_string(gApp->residentTextures()) + ",\"restores\":" + std::to_string(gApp->contextRestores()) + "}";
     return out.c_str();
 }
+// The game's own decoding of a picture file (RGBA, rows from the top), for the browser test
+// to compare with the browser's; null when it does not decode. Its side: tessary_decoded_side.
+EMSCRIPTEN_KEEPALIVE const unsigned char* tessary_decode_picture(const char* path) {
+    static Ref<Texture> decoded;
+    const std::optional<std::string> bytes = FileUtils::instance().readFile(path);
+    decoded = bytes ? decodeImage(*bytes, path) : nullptr;
+    return decoded ? decoded->pixels.data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int tessary_decoded_side(const char* path, int axis) {
+    const std::optional<std::string> bytes = FileUtils::instance().readFile(path);
+    int width = 0, height = 0;
+    if (!bytes || !readImageHeader(*bytes, width, height)) return 0;
+    return axis == 0 ? width : height;
+}
 EMSCRIPTEN_KEEPALIVE float tessary_design_to_css(float x, float y, int axis) {
     if (!gApp) return -1;
     const Vec2 css = gApp->designToCss(Vec2(x, y));
@@ -405,6 +436,8 @@ int main() {
     auto host = makeHost();
     setHost(host);
     setDrawMissingPicturesAsColour(true);
+    expectStagesOfPage();
+    useBrowserDecodedPictures();
 
     gHost = host.get();
     // A replay in the address (#replay=CODE) is played instead of the player's game; a refused

@@ -1,11 +1,14 @@
-# The game's page: tessary.js, tessary.wasm and tessary.data (the content, packed) in
-# ${CMAKE_BINARY_DIR}/site, with the page, its icons, manifest and service worker, and the
-# music beside them for the page to fetch after the first frame.
+# The game's page: tessary.js, tessary.wasm and tessary.data (the first stage of the content,
+# packed) are linked into ${CMAKE_BINARY_DIR}/web-link; tools/web/finish-site.py puts them in
+# ${CMAKE_BINARY_DIR}/site under names carrying their hash, with the later stages' packs, the
+# page, its icons, manifest and service worker, and the music for the page to fetch.
 set(TESSARY_SITE ${CMAKE_BINARY_DIR}/site)
+set(TESSARY_WEB_LINK ${CMAKE_BINARY_DIR}/web-link)
 set(TESSARY_CONTENT ${CMAKE_BINARY_DIR}/content)
 
 file(GLOB_RECURSE TESSARY_RES_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*)
-file(GLOB TESSARY_CONTENT_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/*.sh)
+file(GLOB TESSARY_CONTENT_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/*.sh ${CMAKE_SOURCE_DIR}/tools/web/split-stages.py
+     ${CMAKE_SOURCE_DIR}/apps/web/content-stages.txt)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/content.stamp
     COMMAND ${CMAKE_SOURCE_DIR}/tools/web/stage-content.sh ${CMAKE_SOURCE_DIR}/res ${TESSARY_CONTENT}
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/content.stamp
@@ -22,12 +25,12 @@ target_link_options(tessary-web PRIVATE
     -sENVIRONMENT=web -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--preload-file ${TESSARY_CONTENT}/preload/res@/res")
-set_target_properties(tessary-web PROPERTIES OUTPUT_NAME tessary SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TESSARY_SITE}
+set_target_properties(tessary-web PROPERTIES OUTPUT_NAME tessary SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TESSARY_WEB_LINK}
                       LINK_DEPENDS ${CMAKE_BINARY_DIR}/content.stamp)
 
 file(GLOB TESSARY_SITE_STATIC CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/site/*)
 add_custom_target(tessary-site ALL
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/finish-site.py ${CMAKE_CURRENT_SOURCE_DIR}/web/site
-            ${TESSARY_CONTENT}/stream ${TESSARY_SITE}
+            ${TESSARY_CONTENT} ${TESSARY_WEB_LINK} ${TESSARY_SITE}
     DEPENDS tessary-web ${TESSARY_SITE_STATIC} ${CMAKE_SOURCE_DIR}/tools/web/finish-site.py
     COMMENT "Completing the web site")

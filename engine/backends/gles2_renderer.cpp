@@ -207,7 +207,9 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     const int w = texture->getWidth(), h = texture->getHeight();
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || !texture->ensurePixels()) {
+    // A picture the backend uploads itself needs no pixels here (unless that fails, below).
+    const bool direct = texture->hasDirectUpload();
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide || (!direct && !texture->ensurePixels())) {
         // Logged once: a bad picture would otherwise fill the log every frame.
         if (!warnedBadTexture_) log("renderer: texture '%s' (%d x %d) has no usable pixels; not drawn", texture->getPath().c_str(), w, h);
         warnedBadTexture_ = true;
@@ -223,8 +225,16 @@ unsigned Gles2Renderer::textureFor(Texture* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Rows from the top go in first, so v = 0 samples the picture's top row.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels.data());
+    if (!texture->uploadDirectly()) {
+        if (!texture->ensurePixels()) {
+            if (!warnedBadTexture_) log("renderer: texture '%s' (%d x %d) has no usable pixels; not drawn", texture->getPath().c_str(), w, h);
+            warnedBadTexture_ = true;
+            if (found == resident_.end()) glDeleteTextures(1, &name);
+            return 0;
+        }
+        // Rows from the top go in first, so v = 0 samples the picture's top row.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels.data());
+    }
     // GL has its copy: the texture's own goes if its source can make it again for a later
     // reader (another renderer, a pixel check).
     texture->releasePixels();

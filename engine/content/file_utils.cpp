@@ -71,6 +71,7 @@ std::string FileUtils::fullPath(const std::string& name) const {
 std::optional<std::string> FileUtils::readFile(const std::string& name) const {
     const std::string path = fullPath(name);
     if (path.empty()) return std::nullopt;
+    if (readObserver_) readObserver_(path);
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxFileBytes) return std::nullopt;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
     // The whole file, or nothing when it is missing, unreadable or too big.
     std::optional<std::string> readFile(const std::string& name) const;
 
+    // Called with the found path on every readFile that found its file (tests list what
+    // each moment of the game opens); empty for none.
+    void setReadObserver(std::function<void(const std::string& name)> observer) { readObserver_ = std::move(observer); }
+
     // Path helpers on '/'-separated paths.
     static std::string directoryOf(const std::string& path);
     static std::string join(const std::string& folder, const std::string& name);
@@ -43,6 +48,7 @@ private:
 
     std::string root_;
     std::vector<std::string> searchPaths_;
+    std::function<void(const std::string&)> readObserver_;
 };
 
 }  // namespace engine

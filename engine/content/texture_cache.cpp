@@ -37,6 +37,7 @@ Ref<Texture> TextureCache::load(const std::string& path) {
         if (!decoded) log("texture '%s': %s", t.getPath().c_str(), why.c_str());
         else t.pixels = std::move(decoded->pixels);
     });
+    if (loadedHook_) loadedHook_(*texture);
     if (!decodeOnFirstUse_ && !texture->ensurePixels()) return nullptr;
     textures_[full] = texture;
     return texture;

@@ -1,6 +1,7 @@
 // Textures loaded from image files, shared by full path.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,11 +35,15 @@ public:
     // turns out corrupt is logged then. For runs that draw few or no pictures (headless),
     // and for the desktop, whose pictures are drawn once and then live on the GPU.
     void setDecodeOnFirstUse(bool on) { decodeOnFirstUse_ = on; }
+    // Called with every texture load() makes, before it is kept (the web hands a picture the
+    // browser decoded to the renderer this way: Texture::setDirectUpload). Empty for none.
+    void setLoadedHook(std::function<void(Texture&)> hook) { loadedHook_ = std::move(hook); }
     bool isDecodeOnFirstUse() const { return decodeOnFirstUse_; }
 
 private:
     TextureCache() = default;
     bool decodeOnFirstUse_ = false;
+    std::function<void(Texture&)> loadedHook_;
     std::map<std::string, Ref<Texture>> textures_;
 };
 

@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include <GLES2/gl2.h>
+
 #include "engine/backends/gl_offscreen.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/render/frame_signature.h"
@@ -182,6 +184,50 @@ TEST_F(RenderGles2Test, AnUploadedTextureLetsItsPixelsGoAndANewRendererDrawsItTh
     // Not blank either time: the quadrants' corners where they belong.
     expectNear(at(again, 8, 16), {255, 0, 0, 255}, 16);
     expectNear(at(again, 56, 48), {255, 255, 255, 255}, 16);
+}
+
+// The web hands the renderer pictures the browser decoded: the backend puts them into the
+// bound texture itself, once; a failed direct upload, and any later upload, go through the
+// pixels.
+TEST_F(RenderGles2Test, ADirectUploadNeedsNoPixelsAndAFailedOneFallsBackToThem) {
+    DrawList reference;
+    auto byHand = make<Texture>("by hand", 2, 2);
+    byHand->pixels = kQuadrants;
+    reference.add(quad(0, 0, 64, 64, {255, 255, 255, 255}, byHand.get()));
+    const Image expected = draw(reference);
+    struct Case {
+        const char* what;
+        bool succeeds;
+        int madeByTheSource;
+    };
+    const Case cases[] = {
+        {"direct upload", true, 0},
+        {"failed direct upload", false, 1},
+    };
+    for (const Case& c : cases) {
+        int made = 0, direct = 0;
+        auto texture = sourcedQuadrants(made);
+        texture->setDirectUpload([&, c](Texture& t) {
+            ++direct;
+            if (!c.succeeds) return false;
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.getWidth(), t.getHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE, kQuadrants.data());
+            return true;
+        });
+        DrawList list;
+        list.add(quad(0, 0, 64, 64, {255, 255, 255, 255}, texture.get()));
+        const ImageDiff diff = compareImages(expected, draw(list), 0);
+        EXPECT_TRUE(diff.sameSize && diff.differing == 0) << c.what << ": " << describeDiff(diff);
+        EXPECT_EQ(direct, 1) << c.what;
+        EXPECT_EQ(made, c.madeByTheSource) << c.what;
+        EXPECT_FALSE(texture->hasDirectUpload()) << c.what << ": tried once";
+
+        // Uploaded again (the content changed): from the pixels, the direct upload was once.
+        texture->markContentChanged();
+        const ImageDiff again = compareImages(expected, draw(list), 0);
+        EXPECT_TRUE(again.sameSize && again.differing == 0) << c.what << ": " << describeDiff(again);
+        EXPECT_EQ(direct, 1) << c.what;
+        EXPECT_EQ(made, c.madeByTheSource + 1) << c.what;
+    }
 }
 
 // A browser may drop WebGL's context at any time. The renderer of the lost context lets go

@@ -110,6 +110,14 @@ async function firstFrame(page, label) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tessaryFirstFrame !== undefined, null, { timeout: 30000 });
   const ms = await page.evaluate(() => Module.tessaryFirstFrame);
   console.log(`${label}: first frame ${Math.round(ms)} ms after the page started loading`);
+  // The content stages come after the first frame; a flow that reloads or leaves while one is
+  // on its way would abort its fetch (a failed request). The game is loaded once they are in.
+  // The music follows them (asked for, or preloaded by the loading screen): the same.
+  await page.waitForFunction(() => Module.tessaryStages && Module.tessaryStages.all, null, { timeout: 30000 })
+    .catch(() => { throw new Error(`${label}: the content stages never all arrived`); });
+  await page.waitForFunction(() => !Module.engineAudio || !Module.engineAudio.context || Module.engineAudio.loadingAllowed,
+    null, { timeout: 30000 }).catch(() => { throw new Error(`${label}: the music was never allowed to load`); });
+  await page.evaluate(() => Promise.allSettled(Object.values((Module.engineAudio || {}).musicLoads || {})));
   return ms;
 }
 
@@ -119,6 +127,12 @@ const state = (page) => page.evaluate(() => Module._tessary_game_state());
 async function waitForState(page, wanted, what) {
   await page.waitForFunction((s) => {
     if (Module._tessary_game_state() !== s || Module._tessary_game_busy()) return false;
+    // Not busy, yet a full row waits for the next turn step (up to 0.1 s) to clear: not at rest.
+    for (let r = 0; r < 10; ++r) {
+      let full = true;
+      for (let c = 0; c < 8; ++c) full = full && Module._tessary_map_cell(r, c) !== 0;
+      if (full) return false;
+    }
     if (s !== 6) return true;
     const inView = Module.ccall('tessary_layers_in_view', 'string', [], []).split(' ');
     return inView.includes('head') && inView.includes('footer');
@@ -159,13 +173,18 @@ function fullBoardSettings(extra) {
   return settings.join('\n') + '\n';
 }
 // A block of the saved board (row by row, as savedBoard gives it) with an empty cell to its right.
+// A block that can move one cell, and which way: [row, column, +1 or -1]. A board may leave
+// room only to the left of every block (the rows are random).
 function movableBlock(board) {
-  for (let r = 0; r < 10; ++r) {
-    for (let c = 0; c < 8;) {
-      const w = Number(board[r * 8 + c]);
-      if (w === 0) { ++c; continue; }
-      if (c + w < 8 && board[r * 8 + c + w] === '0') return [r, c];
-      c += w;
+  for (const dx of [1, -1]) {
+    for (let r = 0; r < 10; ++r) {
+      for (let c = 0; c < 8;) {
+        const w = Number(board[r * 8 + c]);
+        if (w === 0) { ++c; continue; }
+        const next = dx > 0 ? c + w : c - 1;
+        if (next >= 0 && next < 8 && board[r * 8 + next] === '0') return [r, c, dx];
+        c += w;
+      }
     }
   }
   return null;
@@ -419,7 +438,7 @@ try {
     const before = savedBoard(await page.evaluate(() => localStorage.getItem('tessary.settings')));
     const move = movableBlock(before);
     check(move, `offline: no block can move on ${before}`);
-    await mouseDrag(page, move[0], move[1], 1);
+    await mouseDrag(page, move[0], move[1], move[2]);
     await page.waitForTimeout(500);
     await waitForState(page, PLAYING, 'offline: not in play after a move');
     await hide(true);
@@ -472,19 +491,9 @@ try {
     await waitForState(page, PLAYING, 'touch: not in play before the cancelled touch');
     const board = () => page.evaluate(() => { let s = ''; for (let r = 0; r < 10; ++r) for (let c = 0; c < 8; ++c) s += Module._tessary_map_cell(r, c); return s; });
     const before = await board();
-    const movable = (() => {
-      for (let r = 0; r < 10; ++r) {
-        for (let c = 0; c < 8;) {
-          const w = Number(before[r * 8 + c]);
-          if (w === 0) { ++c; continue; }
-          if (c + w < 8 && before[r * 8 + c + w] === '0') return [r, c];
-          c += w;
-        }
-      }
-      return null;
-    })();
+    const movable = movableBlock(before);
     check(movable, `touch: no block can move on ${before}`);
-    const from = await cell(page, movable[0], movable[1]), to = await cell(page, movable[0], movable[1] + 1);
+    const from = await cell(page, movable[0], movable[1]), to = await cell(page, movable[0], movable[1] + movable[2]);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from.x, y: from.y, id: 5 }] });
     for (let i = 1; i <= 8; ++i) {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: from.x + (to.x - from.x) * i / 8, y: from.y, id: 5 }] });
@@ -562,7 +571,7 @@ try {
       .catch(() => { throw new Error('tab 2: no "Play here" while tab 1 plays'); });
     const said = await second.evaluate(() => document.getElementById('elsewhere').textContent);
     check(/open in another tab/.test(said), `tab 2 says: ${said}`);
-    check(await second.evaluate(() => !document.querySelector('script[src="tessary.js"]') && Module.tessaryFirstFrame === undefined),
+    check(await second.evaluate(() => !document.querySelector('script[src^="tessary."]') && Module.tessaryFirstFrame === undefined),
       'tab 2 started a game of its own beside tab 1');
     await second.screenshot({ path: path.join(shots, 'web-second-tab.png') });
 
@@ -691,7 +700,7 @@ try {
     const unmoved = await boardNow(page);
     const move = movableBlock(unmoved);
     check(move, `keys: no block can move on ${unmoved}`);
-    await mouseDrag(page, move[0], move[1], 1);
+    await mouseDrag(page, move[0], move[1], move[2]);
     await page.waitForTimeout(1500);
     await waitForState(page, PLAYING, 'keys: not in play after a move');
     check(await boardNow(page) !== unmoved, `keys: the move at row ${move[0]}, column ${move[1]} changed nothing`);
@@ -805,6 +814,61 @@ try {
     check(/^[0-9a-f]{32}$/.test(id) && id !== firstDeviceId && device && device.includes(`virtual_device_id=${id}&`),
       `second browser: device id ${id} (the first browser's: ${firstDeviceId}), record ${device}`);
     console.log(`device ids: ${firstDeviceId} and ${id} from two fresh browsers`);
+    await context.close();
+  }
+  // The browser decodes the content's pictures and the game puts them into its textures as
+  // they are: each must hold exactly the values the game's own decoder makes (the PNGs), or
+  // nearly (the JPEGs: two decoders' rounding). A browser premultiplying the alpha or
+  // managing the colours would change them. Read back through a WebGL texture of its own.
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    const page = await context.newPage();
+    watch(page, 'pictures');
+    await page.goto(quiet);
+    await firstFrame(page, 'pictures');
+    await page.waitForFunction(() => Module.tessaryStages.all, null, { timeout: 30000 });
+    const results = await page.evaluate(async () => {
+      const gl = document.createElement('canvas').getContext('webgl');
+      const out = [];
+      const names = tessarySite.pictures.concat(...tessarySite.stages.map((stage) => stage.files.map(([n]) => n)));
+      {
+        for (const name of names.filter((n) => /\.(png|jpe?g)$/.test(n))) {
+          const bytes = FS.readFile('/' + name);
+          const bitmap = await createImageBitmap(new Blob([bytes]), { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+          const w = bitmap.width, h = bitmap.height;
+          const texture = gl.createTexture();
+          gl.bindTexture(gl.TEXTURE_2D, texture);
+          gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
+          const framebuffer = gl.createFramebuffer();
+          gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+          gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
+          const browser = new Uint8Array(w * h * 4);
+          gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, browser);
+          gl.deleteFramebuffer(framebuffer);
+          gl.deleteTexture(texture);
+          bitmap.close();
+          const side = (axis) => Module.ccall('tessary_decoded_side', 'number', ['string', 'number'], [name, axis]);
+          const at = Module.ccall('tessary_decode_picture', 'number', ['string'], [name]);
+          const jpeg = bytes[0] === 0xff && bytes[1] === 0xd8;  // by the bytes: the background is a JPEG named .png
+          if (!at || side(0) !== w || side(1) !== h) { out.push({ name, jpeg, largest: 255, differing: w * h }); continue; }
+          const game = HEAPU8.subarray(at, at + w * h * 4);
+          let largest = 0, differing = 0;
+          for (let i = 0; i < game.length; ++i) {
+            const d = Math.abs(game[i] - browser[i]);
+            if (d) { ++differing; if (d > largest) largest = d; }
+          }
+          out.push({ name, jpeg, largest, differing });
+        }
+      }
+      return out;
+    });
+    for (const r of results) {
+      const allowed = r.jpeg ? 8 : 0;
+      check(r.largest <= allowed, `pictures: ${r.name} as the browser decodes it differs from the game's decoding by up to ${r.largest} in ${r.differing} values`);
+    }
+    const jpegs = results.filter((r) => r.jpeg);
+    console.log(`pictures: ${results.length - jpegs.length} PNGs decoded by the browser exactly as by the game; ${jpegs.length} JPEGs within ` +
+      `${Math.max(0, ...jpegs.map((r) => r.largest))} of 255`);
     await context.close();
   }
   // The game-over interstitial, sharing and the leaderboard, as a phone: a full board ends the

@@ -85,7 +85,12 @@ else
     echo "FAIL site: $size bytes compressed, not under 3 MB"
     failed=1
 fi
-"$here/trimmed-screens.sh" "$native/tessary-sim" "$native/tests/tessary-compare-png" "$here/../screens" "$web/content/preload/res"
+# The web's content is split into stages (apps/web/content-stages.txt); together they are res/.
+mkdir -p "$data/web-res"
+for stage in preload play later stream; do
+    [[ -d $web/content/$stage/res ]] && cp -R "$web/content/$stage/res/." "$data/web-res/"
+done
+"$here/trimmed-screens.sh" "$native/tessary-sim" "$native/tests/tessary-compare-png" "$here/../screens" "$data/web-res"
 case $? in 0) ;; 77) echo "trimmed content: not drawn here (no GL)" ;; *) failed=1 ;; esac
 
 echo "-- make serve-web's server"
@@ -94,20 +99,26 @@ server=$!
 for _ in $(seq 50); do grep -q "http://127.0.0.1:" "$data/serve.out" && break; sleep 0.1; done
 address=$(grep -o "http://127.0.0.1:[0-9]*/" "$data/serve.out" | head -n 1)
 fetch() { python3 -c 'import sys, urllib.request; r = urllib.request.urlopen(sys.argv[1], timeout=10); print(r.headers.get_content_type() if sys.argv[2] == "type" else r.read().decode())' "$@" 2>&1; }
-wasm_type=$(fetch "${address}tessary.wasm" type)
+# The game's files carry their content's hash in their names (tools/web/finish-site.py).
+wasm=$(cd "$web/site" && ls tessary.*.wasm | head -n 1)
+wasm_type=$(fetch "${address}$wasm" type)
 page=$(fetch "${address}" body)
+# The names with their hash may be kept for good; the page is asked again on every load.
+lifetime() { python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1], timeout=10).headers.get("Cache-Control"))' "$1" 2>&1; }
+wasm_lifetime=$(lifetime "${address}$wasm") page_lifetime=$(lifetime "${address}")
 # The wasm as a browser asking for brotli gets it: the precompressed copy, the same bytes unpacked.
 brotli_ok=$(python3 -c '
 import subprocess, sys, urllib.request
 r = urllib.request.urlopen(urllib.request.Request(sys.argv[1], headers={"Accept-Encoding": "br"}), timeout=10)
 body = subprocess.run(["brotli", "--decompress", "--stdout"], input=r.read(), capture_output=True, check=True).stdout
-print("yes" if r.headers.get("Content-Encoding") == "br" and body == open(sys.argv[2], "rb").read() else "no")' "${address}tessary.wasm" "$web/site/tessary.wasm" 2>&1)
+print("yes" if r.headers.get("Content-Encoding") == "br" and body == open(sys.argv[2], "rb").read() else "no")' "${address}$wasm" "$web/site/$wasm" 2>&1)
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
-if [[ $wasm_type == application/wasm && $page == *tessary.js* && $brotli_ok == yes ]]; then
-    echo "serve-web: the page and the wasm (application/wasm, brotli when asked) at $address"
+if [[ $wasm_type == application/wasm && $page == *\"script\":\"tessary.*.js\"* && $brotli_ok == yes &&
+      $wasm_lifetime == *immutable* && $page_lifetime == no-cache ]]; then
+    echo "serve-web: the page (no-cache) and the wasm $wasm (application/wasm, brotli when asked, kept for good) at $address"
 else
-    echo "FAIL serve-web at '$address': wasm served as '$wasm_type', brotli copy sent and right: $brotli_ok"
+    echo "FAIL serve-web at '$address': wasm $wasm served as '$wasm_type', brotli copy sent and right: $brotli_ok, its Cache-Control '$wasm_lifetime', the page's '$page_lifetime'"
     cat "$data/serve.out"
     failed=1
 fi

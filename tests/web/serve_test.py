@@ -17,6 +17,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import serve  # noqa: E402
 
 BODY = b"console.log('tessary');\n" * 40
+# One gzip copy for the files and the expectations: gzip.compress stamps the current second
+# into its header, so two calls a second apart differ.
+GZIPPED = gzip.compress(BODY, mtime=0)
 
 
 class ServeTest(unittest.TestCase):
@@ -30,10 +33,10 @@ class ServeTest(unittest.TestCase):
                 f.write(data)
 
         put("tessary.js", BODY)
-        put("tessary.js.gz", gzip.compress(BODY))
+        put("tessary.js.gz", GZIPPED)
         put("tessary.js.br", b"brotli bytes stand-in")
         put("only-gzip.data", BODY)
-        put("only-gzip.data.gz", gzip.compress(BODY))
+        put("only-gzip.data.gz", GZIPPED)
         put("tessary.3f9a0c1d2b.wasm", BODY)
         put("index.html", b"<!doctype html><title>t</title>")
         handler = functools.partial(serve.Handler, directory=root)
@@ -60,11 +63,11 @@ class ServeTest(unittest.TestCase):
             # path, Accept-Encoding, expected coding, expected body
             ("/tessary.js", "gzip, deflate, br", "br", b"brotli bytes stand-in"),
             ("/tessary.js", "br;q=1.0, gzip;q=0.8", "br", b"brotli bytes stand-in"),
-            ("/tessary.js", "gzip", "gzip", gzip.compress(BODY)),
-            ("/tessary.js", "br;q=0, gzip", "gzip", gzip.compress(BODY)),
+            ("/tessary.js", "gzip", "gzip", GZIPPED),
+            ("/tessary.js", "br;q=0, gzip", "gzip", GZIPPED),
             ("/tessary.js", None, None, BODY),
             ("/tessary.js", "identity", None, BODY),
-            ("/only-gzip.data", "br, gzip", "gzip", gzip.compress(BODY)),
+            ("/only-gzip.data", "br, gzip", "gzip", GZIPPED),
             ("/only-gzip.data", "br", None, BODY),
         ]
         for path, accept, coding, body in cases:

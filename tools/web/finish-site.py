@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
-"""Completes the web site after the link: the page's static files, the streamed content and
-a service worker whose cache is named after the site's content, so a new build replaces it;
-then beside every file that compresses, its brotli (.br) and gzip (.gz) copies, which
-tools/web/serve.py (and a web server set up as docs/web.md says) sends by Accept-Encoding.
-Prints the site's size as gzip -9 of every file, summed.
+"""Completes the web site after the link, in a fresh SITE_DIR: the game (tessary.js, .wasm and
+.data, the first content stage, from LINK_DIR) and one pack per later content stage, each
+under a name carrying its content's hash (NAME.<hash>.EXT, which may be cached for good);
+the page's static files, with the names of the game's files and the stages' lists written
+into the page; the streamed content (the music); and a service worker whose cache is named
+after the site's content, so a new build replaces it. Then beside every file that
+compresses, its brotli (.br) and gzip (.gz) copies, which tools/web/serve.py (and a web
+server set up as docs/web.md says) sends by Accept-Encoding. Prints the site's size as
+gzip -9 of every file, summed.
 
-    finish-site.py STATIC_DIR STREAM_DIR SITE_DIR
+    finish-site.py STATIC_DIR CONTENT_DIR LINK_DIR SITE_DIR
+
+CONTENT_DIR is tools/web/stage-content.sh's output: play/ and later/ become packs (the
+files' bytes one after another, in the order the page's list gives with their sizes),
+stream/ is copied as it is.
 """
 import gzip
 import hashlib
@@ -46,20 +54,72 @@ def precompress(site):
             os.remove(path + ".br")
 
 
+# Fetched in this order after the first stage, each once the one before has arrived.
+FETCHED_STAGES = ("play", "later")
+# The game's own files, as emscripten's loader names them.
+GAME_FILES = ("tessary.js", "tessary.wasm", "tessary.data")
+
+
+def hashed_name(name, body):
+    stem, ext = os.path.splitext(name)
+    return f"{stem}.{hashlib.sha256(body).hexdigest()[:16]}{ext}"
+
+
+def write_hashed(site, name, body):
+    target = hashed_name(name, body)
+    with open(os.path.join(site, target), "wb") as f:
+        f.write(body)
+    return target
+
+
+def pack_stage(content_dir, stage):
+    """The stage's files, each with its size, and their bytes one after another."""
+    root = os.path.join(content_dir, stage)
+    files, body = [], bytearray()
+    for rel in sorted(files_under(root)):
+        with open(os.path.join(root, rel), "rb") as f:
+            data = f.read()
+        files.append([rel, len(data)])
+        body += data
+    return files, bytes(body)
+
+
 def main():
-    static_dir, stream_dir, site = sys.argv[1:4]
+    static_dir, content_dir, link_dir, site = sys.argv[1:5]
+    # A fresh folder: files of an earlier build under other hashed names must not stay.
+    shutil.rmtree(site, ignore_errors=True)
+    os.makedirs(site)
+    stream_dir = os.path.join(content_dir, "stream")
     for source_root in (static_dir, stream_dir):
         for rel in files_under(source_root):
-            if rel == "sw.js.in":
+            if rel in ("sw.js.in", "index.html"):
                 continue
             target = os.path.join(site, rel)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copyfile(os.path.join(source_root, rel), target)
 
-    # Copies of an earlier build's precompression are made again below.
-    for rel in list(files_under(site)):
-        if rel.endswith((".br", ".gz")):
-            os.remove(os.path.join(site, rel))
+    names = {}
+    for name in GAME_FILES:
+        with open(os.path.join(link_dir, name), "rb") as f:
+            names[name] = write_hashed(site, name, f.read())
+    stages = []
+    for stage in FETCHED_STAGES:
+        files, body = pack_stage(content_dir, stage)
+        if files:
+            stages.append({"name": stage, "file": write_hashed(site, f"content-{stage}.pack", body),
+                           "bytes": len(body), "files": files})
+    # The first stage's pictures, which the page has the browser decode as the .data arrives.
+    first_pictures = sorted(rel for rel in files_under(os.path.join(content_dir, "preload"))
+                            if rel.lower().endswith((".png", ".jpg", ".jpeg")))
+    page_site = {"script": names["tessary.js"], "files": {n: names[n] for n in GAME_FILES if n != "tessary.js"},
+                 "pictures": first_pictures, "stages": stages}
+    with open(os.path.join(static_dir, "index.html")) as f:
+        page = f.read()
+    if "@SITE@" not in page:
+        sys.exit("finish-site.py: index.html has no @SITE@ to fill in")
+    with open(os.path.join(site, "index.html"), "w") as f:
+        f.write(page.replace("@SITE@", json.dumps(page_site, separators=(",", ":"))))
+
     cached = sorted(rel for rel in files_under(site) if rel != "sw.js")
     digest = hashlib.sha256()
     for rel in cached:

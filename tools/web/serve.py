@@ -63,7 +63,8 @@ def lan_addresses():
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
-                      ".js": "text/javascript", ".data": "application/octet-stream"}
+                      ".js": "text/javascript", ".data": "application/octet-stream",
+                      ".pack": "application/octet-stream"}
 
     def send_head(self):
         path = self.translate_path(self.path)

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include "engine/content/content_stages.h"
 #include "engine/content/file_utils.h"
 #include "engine/log.h"
 
@@ -128,6 +129,8 @@ WebAudio::WebAudio() { engineAudioInit(); }
 bool WebAudio::decodeEffect(const std::string& path) {
     if (decoded_.count(path)) return true;
     if (missing_.count(path)) return false;
+    // Still on its way (a later content stage): not played now, preloaded when it arrives.
+    if (ContentStages::instance().isPending(path)) return false;
     const std::optional<std::string> bytes = FileUtils::instance().readFile(path);
     if (!bytes) {
         missing_.insert(path);
