@@ -110,6 +110,12 @@ void ReplayRecorder::continueTaken() {
     changed();
 }
 
+void ReplayRecorder::resumed() {
+    if (state_ != State::Recording) return;
+    replay_.actions.push_back(ReplayAction::resumed());
+    changed();
+}
+
 const std::string& ReplayRecorder::code() const {
     if (codedRevision_ != revision_) {
         code_ = hasStarted() ? encodeReplayCode(replay_) : std::string();

@@ -44,6 +44,9 @@ public:
     void rowDealt(const RowPattern& preview, bool fixedRunRow);
     void undone();
     void continueTaken();
+    // The replay went on after a start on the saved game (goOn): the resume is an action of
+    // its own, since it changes the round and the row generator that the rest plays by.
+    void resumed();
 
     // Whether a game is being recorded, and whether its start has been taken yet.
     bool isRecording() const { return state_ != State::Off; }

@@ -297,11 +297,13 @@ TEST_F(SceneReplayTest, TheSavedGamesReplayGoesOnAfterTheResume) {
     start();  // the app started again on its saved game
     settle();
     ASSERT_NE(scene->replayRecorder.replay(), nullptr) << logs.text();
-    EXPECT_EQ(replay(), before);
+    rules::Replay resumed = before;
+    resumed.actions.push_back(ReplayAction::resumed());
+    EXPECT_EQ(replay(), resumed);
     const ReplayAction next = slideAnyBlock();
     ASSERT_GE(next.row, 0);
     settle();
-    ASSERT_EQ(replay().actions.size(), before.actions.size() + 1);
+    ASSERT_EQ(replay().actions.size(), before.actions.size() + 2);
     EXPECT_EQ(replay().actions.back(), next);
     EXPECT_EQ(replay().start, before.start);
     const rules::ReplayOutcome outcome = rules::playReplay(replay());
