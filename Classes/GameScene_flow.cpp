@@ -398,7 +398,6 @@ void GameScene::restart() {
     cancelGameEnd();
     takeDownHint();
     forgetHeldBlock();
-    replayRecorder.beginGame();
     isPaused = false;
     gameStartTime = wallClock().nowSeconds();
     gameStartMonotonic = wallClock().monotonicSeconds();
@@ -424,6 +423,7 @@ void GameScene::restart() {
     modelEvents.clear();
     model.newGame(round, random, modelEvents);
     tellObserver(modelEvents);
+    recordNewGame();
     // The end of the game stopped the music; a new game brings it back unless it is off.
     // Music still playing (a restart mid-game, or after the rating request) goes on as it is.
     AudioService& audio = Services::instance().audio();

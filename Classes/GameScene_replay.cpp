@@ -39,7 +39,25 @@ std::string whyNotGoingOn(const rules::Replay& replay, const rules::ReplayOutcom
 }
 }  // namespace
 
+void GameScene::recordNewGame() {
+    // A row the last game left on its way (a restart in the middle of a turn) would come into
+    // the new board as no re-play of its start brings it: such a game is recorded from its
+    // first move, as a game after the tutorial is.
+    if (model.rowPending || model.twoRowsPending || model.lateRowDue || model.pendingRows > 0 || addingRow) {
+        replayRecorder.beginGame();
+        return;
+    }
+    rules::Game empty = model;
+    empty.blocks.clear();  // the sprites are gone with the board
+    replayRecorder.beginNewGame(empty);
+}
+
 void GameScene::resumeReplay() {
+    // Nothing stored (a first game, or the last one ended): a new game starts on an empty board.
+    if (rules::maxRow(map) == 0) {
+        recordNewGame();
+        return;
+    }
     replayRecorder.beginGame();
     const std::string code = engine::Services::instance().settings().getText(rules::keys::savedReplay);
     if (code.empty()) return;

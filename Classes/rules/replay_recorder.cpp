@@ -1,4 +1,5 @@
-// The recorder of the game being played: a start taken at the first move, then rows and actions.
+// The recorder of the game being played: a start (a new game's empty board, or the board of
+// the first move), then rows and actions.
 #include "Classes/rules/replay_recorder.h"
 
 #include <algorithm>
@@ -59,6 +60,13 @@ void ReplayRecorder::changed() { ++revision_; }
 void ReplayRecorder::beginGame() {
     state_ = State::WaitingForFirstMove;
     replay_ = Replay{};
+    changed();
+}
+
+void ReplayRecorder::beginNewGame(const Game& emptyBoard) {
+    state_ = State::Recording;
+    replay_ = Replay{};
+    replay_.start = replayStartOf(emptyBoard);
     changed();
 }
 

@@ -123,9 +123,10 @@ TEST_F(SceneReplayTest, NoMoveNoAction) {
     EXPECT_EQ(replay().actions, (std::vector<ReplayAction>{ReplayAction::move(3, 0, 3), ReplayAction::undo()}));
 }
 
-// A new game (restart) starts a new replay: none until its first move, then one from its
-// own board with a score of 0.
-TEST_F(SceneReplayTest, RestartStartsANewReplay) {
+// A new game (restart) starts a new replay on its empty board, score 0, before the rows of
+// its first turn, which are its first dealt rows; a move later it re-plays to the scene's
+// board under the ranked checks.
+TEST_F(SceneReplayTest, RestartStartsANewReplayOnItsEmptyBoard) {
     storeBoard({"11101111", "10000000", "10000000", "10000000"});
     start();
     settle();
@@ -133,17 +134,25 @@ TEST_F(SceneReplayTest, RestartStartsANewReplay) {
     settle();
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
     scene->restart();
-    EXPECT_EQ(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(scene->replayRecorder.code(), "");
+    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
+    EXPECT_EQ(replay().start.grid, rules::Grid{});
+    EXPECT_TRUE(replay().start.looks.empty());
+    EXPECT_EQ(replay().start.score, 0);
+    EXPECT_EQ(replay().start.continueCount, 0);
+    EXPECT_EQ(replay().start.roundCount, scene->model.roundCount);
+    EXPECT_EQ(replay().start.preview, scene->preData);
+    EXPECT_TRUE(replay().rowsDealt.empty());
+    EXPECT_TRUE(replay().actions.empty());
+    expectCodeDecodesToReplay();
     settle();
-    const rules::ReplayStart atRest = startOfScene();
-    // Any block that can go one cell sideways.
+    EXPECT_FALSE(replay().rowsDealt.empty());  // the first turn's fill
     const ReplayAction move = slideAnyBlock();
     ASSERT_GE(move.row, 0);
-    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(replay().start, atRest);
-    EXPECT_EQ(replay().start.continueCount, 0);  // (its score is what the first turn's rows cleared)
-    EXPECT_EQ(replay().actions.size(), 1u);
+    settle();
+    EXPECT_EQ(replay().actions, std::vector<ReplayAction>{move});
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), {.rowsTheRulesDeal = true, .startsAtNewGame = true});
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
     expectCodeDecodesToReplay();
 }
 
