@@ -24,7 +24,10 @@ namespace {
 // adds) leaves the rules the rest of the game plays by as the setup left them.
 std::string whyNotGoingOn(const rules::Replay& replay, const rules::ReplayOutcome& outcome, const rules::Game& here, bool fixedRun) {
     if (!outcome.ok) return outcome.refusal;
-    if (!rules::sameAsReplayed(outcome.final, here)) return "it does not end on the saved board";
+    // The resume takes the continues back, as its action does in a re-play.
+    rules::Game replayed = outcome.final;
+    replayed.continueCount = 0;
+    if (!rules::sameAsReplayed(replayed, here)) return "it does not end on the saved board";
     // The preview's break marks too: they go onto the board with it.
     const rules::RowPattern& last = replay.rowsDealt.empty() ? replay.start.preview : replay.rowsDealt.back();
     if (last != here.preview) return "the preview row is not the replay's";
