@@ -267,7 +267,7 @@ public:
     // A start on a stored board: the replay saved with it goes on when it plays back to
     // exactly this board; otherwise a new one starts at the first move.
     void resumeReplay();
-    // A new game's replay, from its empty board (restart, and a start with no stored board).
+    // A new game's replay, from its empty board (a restart, and a start with no stored board).
     void recordNewGame();
 
     // --- view and controller state ------------------------------------------------------------

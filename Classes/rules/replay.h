@@ -46,9 +46,11 @@ struct ReplayStart {
     bool operator==(const ReplayStart&) const = default;
 };
 
-enum class ReplayActionKind { Move, Undo, Continue };
+enum class ReplayActionKind { Move, Undo, Continue, Resume };
 
-// One thing the player did. A move names its block by its row and leftmost column before
+// One thing the player did, or a resume: the app started again on the saved game, which
+// counts a round and sets the row generator up afresh (replay_play.h says what it resets).
+// A move names its block by its row and leftmost column before
 // the move, and the leftmost column it was released on (never the same one: a block
 // dropped back on its own cells is no move).
 struct ReplayAction {
@@ -63,6 +65,7 @@ struct ReplayAction {
     }
     static constexpr ReplayAction undo() { return {ReplayActionKind::Undo, 0, 0, 0}; }
     static constexpr ReplayAction continueTaken() { return {ReplayActionKind::Continue, 0, 0, 0}; }
+    static constexpr ReplayAction resumed() { return {ReplayActionKind::Resume, 0, 0, 0}; }
 };
 
 struct Replay {

@@ -22,11 +22,13 @@ constexpr int kMaxContinueCount = 3;
 constexpr int kColours = 5;
 constexpr int kMaxFixedChance = 100;
 // A move is (row × kCols + from) × (kCols − 1) + the destination among the other columns;
-// an undo and a continue take the two values after the moves.
+// an undo, a continue and a resume take the three values after the moves. The resume came
+// last, so every code written before it decodes to the same replay.
 constexpr uint32_t kMoveValues = kRows * kCols * (kCols - 1);
 constexpr uint32_t kUndoValue = kMoveValues;
 constexpr uint32_t kContinueValue = kMoveValues + 1;
-constexpr uint32_t kActionValues = kMoveValues + 2;
+constexpr uint32_t kResumeValue = kMoveValues + 2;
+constexpr uint32_t kActionValues = kMoveValues + 3;
 
 // --- row patterns as ranks ---------------------------------------------------------------
 // A well-formed row is a sequence of choices, each an empty cell or a whole block of width
@@ -152,6 +154,7 @@ uint32_t actionValue(const ReplayAction& a) {
     switch (a.kind) {
     case ReplayActionKind::Undo: return kUndoValue;
     case ReplayActionKind::Continue: return kContinueValue;
+    case ReplayActionKind::Resume: return kResumeValue;
     case ReplayActionKind::Move: break;
     }
     const int to = a.toCol < a.fromCol ? a.toCol : a.toCol - 1;
@@ -282,6 +285,7 @@ RowPattern readPreviewRow(Reader& in, const char* what) {
 ReplayAction actionOfValue(uint32_t v) {
     if (v == kUndoValue) return ReplayAction::undo();
     if (v == kContinueValue) return ReplayAction::continueTaken();
+    if (v == kResumeValue) return ReplayAction::resumed();
     const int to = static_cast<int>(v % (kCols - 1));
     const int cell = static_cast<int>(v / (kCols - 1));
     const int from = cell % kCols;
@@ -379,7 +383,8 @@ std::string replayFormatProblem(const Replay& r) {
         const ReplayAction& a = r.actions[i];
         const char* problem = nullptr;
         if (a.kind != ReplayActionKind::Move) {
-            if (a.row != 0 || a.fromCol != 0 || a.toCol != 0) problem = " is an undo or continue with cells";
+            if (a.row != 0 || a.fromCol != 0 || a.toCol != 0)
+                problem = a.kind == ReplayActionKind::Resume ? " is a resume with cells" : " is an undo or continue with cells";
         } else if (!inRange(a.row, 0, kRows - 1) || !inRange(a.fromCol, 0, kCols - 1) || !inRange(a.toCol, 0, kCols - 1)) {
             problem = " is a move off the board";
         } else if (a.fromCol == a.toCol) {

@@ -13,6 +13,7 @@
 #include "Classes/rules/replay_rows.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/scoring.h"
+#include "Classes/rules/stored_counts.h"
 
 namespace rules {
 
@@ -41,6 +42,25 @@ int blockAt(const Game& g, int row, int col) {
     return -1;
 }
 
+// What a start on the saved game (the scene's setup) does to the model, the board aside:
+// a new model whose first library choice comes before the round is counted (so its fixed-run
+// chance is the first games' whatever the round), no continue taken, no move to take back,
+// no chain; then the round counted and the library chosen for it.
+void resumeAsTheSetupDoes(Game& g, RandomSource& random, Events& events) {
+    g.roundCount = saturatingAdd(g.roundCount, 1);
+    g.fixedChance = kFixedChanceFirstRounds;
+    g.fixedMode = false;
+    g.fixedIndex = 0;
+    g.fixedCount = kFixedRunEnd;
+    g.lastPatternIndex = 0;
+    g.continueCount = 0;
+    g.combo = 0;
+    g.soundLevel = 0;
+    g.hasLastStep = false;
+    g.lastStepUsed = false;
+    g.chooseLibrary(random, events);
+}
+
 // The action's change, or why the rules refuse it.
 std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& random, Events& events) {
     switch (a.kind) {
@@ -55,6 +75,11 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
     case ReplayActionKind::Continue:
         if (g.phase != Phase::Over) return "continue " + std::to_string(k) + " comes while the game is not over";
         if (!g.continueGame(events)) return "continue " + std::to_string(k) + " is one more than the game allows";
+        return {};
+    case ReplayActionKind::Resume:
+        // An ended game is stored empty, never resumed.
+        if (g.phase != Phase::Playing) return "resume " + std::to_string(k) + " comes after the game is over";
+        resumeAsTheSetupDoes(g, random, events);
         return {};
     }
     return "action " + std::to_string(k) + " is of no kind the rules know";
@@ -179,6 +204,7 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         const int k = static_cast<int>(i) + 1;
         events.clear();
         std::string refusal = playAction(g, k, actions[i], random, events);
+        if (refusal.empty() && rows && actions[i].kind == ReplayActionKind::Resume) rows->resumed(g.preview, g.score, g.best, g.roundCount);
         if (refusal.empty()) refusal = settleAfter(g, "action " + std::to_string(k), random, events, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);

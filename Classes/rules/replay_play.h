@@ -48,6 +48,9 @@ struct ReplayOutcome {
 // a turn that needs a row past the replay's last, or rows left when the last action is
 // played; and, unless the checks leave it out, a row the row rules cannot deal where it is
 // dealt, or a start whose row generator stands where the rules never put it. Actions are counted from 1, rows and columns as stored (from 0, bottom row 0).
+// A resume (the app started again on the saved game) changes no board: it counts the round,
+// sets the row generator up as a fresh start does and chooses the library, takes back the
+// continues taken and the move to take back, as the scene's setup does; refused at a game over.
 // A replay ends when its last action has been played and the board is at rest again.
 ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks = {});
 

@@ -1,4 +1,5 @@
-// The recorder of the game being played: a start taken at the first move, then rows and actions.
+// The recorder of the game being played: a start (a new game's empty board, or the board of
+// the first move), then rows and actions.
 #include "Classes/rules/replay_recorder.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void ReplayRecorder::beginGame() {
     changed();
 }
 
-void ReplayRecorder::beginGameAt(const Game& emptyBoard) {
+void ReplayRecorder::beginNewGame(const Game& emptyBoard) {
     state_ = State::Recording;
     replay_ = Replay{};
     replay_.start = replayStartOf(emptyBoard);
@@ -114,6 +115,12 @@ void ReplayRecorder::undone() {
 void ReplayRecorder::continueTaken() {
     if (state_ != State::Recording) return;
     replay_.actions.push_back(ReplayAction::continueTaken());
+    changed();
+}
+
+void ReplayRecorder::resumed() {
+    if (state_ != State::Recording) return;
+    replay_.actions.push_back(ReplayAction::resumed());
     changed();
 }
 

@@ -26,9 +26,10 @@ public:
     // move, from the board as it stands then (rows brought in before it are part of that
     // start, not of the replay's dealt rows).
     void beginGame();
-    // A new game on an empty board: the replay starts now, from that board (the rows its first
-    // turn brings in are the replay's first rows), so it shows the whole game from nothing.
-    void beginGameAt(const Game& emptyBoard);
+    // A new game, standing on its empty board before its first turn: the replay starts
+    // here, and the rows that first turn brings in are its first dealt rows. A replay from
+    // there holds every point of the game, so a server can rank its score.
+    void beginNewGame(const Game& emptyBoard);
     // No game of the player's (the tutorial): nothing is recorded until beginGame.
     void stop();
     // A replay kept with a resumed game goes on: what comes next is added to it.
@@ -47,13 +48,16 @@ public:
     void rowDealt(const RowPattern& preview, bool fixedRunRow);
     void undone();
     void continueTaken();
+    // The replay went on after a start on the saved game (goOn): the resume is an action of
+    // its own, since it changes the round and the row generator that the rest plays by.
+    void resumed();
 
     // Whether a game is being recorded, and whether its start has been taken yet.
     bool isRecording() const { return state_ != State::Off; }
     bool hasStarted() const { return state_ == State::Recording; }
-    // The replay so far; none before the first move of the game.
+    // The replay so far; none before the first move of a game begun with beginGame.
     const Replay* replay() const { return hasStarted() ? &replay_ : nullptr; }
-    // Its code, as Share gives it: empty before the first move. Encoded again only when
+    // Its code, as Share gives it: empty while there is no replay. Encoded again only when
     // something was recorded since the last call.
     const std::string& code() const;
     // Counts every change of the replay, so a saver can tell whether it has a new one.

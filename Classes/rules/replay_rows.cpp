@@ -9,6 +9,7 @@
 #include "Classes/rules/pattern_library.h"
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/row_chances.h"
+#include "Classes/rules/scoring.h"
 
 namespace rules {
 
@@ -94,6 +95,21 @@ void DealableRows::libraryChosen(int score, int best, int roundCount) {
             add(next_, s);
         }
     states_.swap(next_);
+}
+
+void DealableRows::resumed(const RowPattern& preview, int score, int best, int roundCount) {
+    const Tables& t = tables();
+    states_.clear();
+    // The fresh generator's last library row is row 0, so its row is any other the level
+    // reaches in the normal library.
+    const unsigned first = t.normal[0];
+    for (int i = 0; i <= lastRowForLevel(levelForScore(score)); ++i)
+        if (t.normal[static_cast<size_t>(i)] != first) add(states_, State{false, t.sameAs[static_cast<size_t>(i)], false, 0, 0});
+    // Or a run of any group began there: its first row was shown and replaced, its second
+    // comes next, and the library row after the run must differ from row 0.
+    if (!hasBreakMark(preview))
+        for (int g = 1; g <= kFixedGroupCount; ++g) add(states_, State{false, t.sameAs[0], true, static_cast<unsigned char>(g), 1});
+    libraryChosen(score, best, roundCount);
 }
 
 void DealableRows::dealLibraryRow(std::vector<State>& into, const State& from, unsigned key, int level) const {

@@ -26,6 +26,15 @@ public:
     // the ones before the points that passed it.
     void libraryChosen(int score, int best, int roundCount);
 
+    // The game was resumed (the app started again on its saved game), with `preview` the
+    // row waiting below the board, and `score`, `best`, `roundCount` (already counted) as
+    // they stand then. The setup throws the generator's state away: it deals one preview row
+    // from a fresh generator (in the first games' rules: the normal library, a fixed run by
+    // chance) and shows the saved one in its place, then chooses the library for the round.
+    // Every state that can leave follows; a run begun there only where the preview row
+    // enters as the replay holds it (a run's blocks enter without break marks).
+    void resumed(const RowPattern& preview, int score, int best, int roundCount);
+
     // Deals `row` (preview cells: widths, colours, break marks) at this level and chance of a
     // fixed run: false, with the states left as they were, when no state that fits the rows
     // so far deals it.

@@ -123,9 +123,10 @@ TEST_F(SceneReplayTest, NoMoveNoAction) {
     EXPECT_EQ(replay().actions, (std::vector<ReplayAction>{ReplayAction::move(3, 0, 3), ReplayAction::undo()}));
 }
 
-// A new game (restart) starts a new replay: none until its first move, then one from its
-// own board with a score of 0.
-TEST_F(SceneReplayTest, RestartStartsANewReplay) {
+// A new game (restart) starts a new replay on its empty board, score 0, before the rows of
+// its first turn, which are its first dealt rows; a move later it re-plays to the scene's
+// board under the ranked checks.
+TEST_F(SceneReplayTest, RestartStartsANewReplayOnItsEmptyBoard) {
     storeBoard({"11101111", "10000000", "10000000", "10000000"});
     start();
     settle();
@@ -133,31 +134,26 @@ TEST_F(SceneReplayTest, RestartStartsANewReplay) {
     settle();
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
     scene->restart();
-    // The replay starts on the new game's empty board, before its first turn fills it.
     ASSERT_NE(scene->replayRecorder.replay(), nullptr);
-    const rules::ReplayStart emptyBoard = replay().start;
-    EXPECT_EQ(emptyBoard.grid, rules::Grid{});
-    EXPECT_TRUE(emptyBoard.looks.empty());
-    EXPECT_EQ(emptyBoard.score, 0);
+    EXPECT_EQ(replay().start.grid, rules::Grid{});
+    EXPECT_TRUE(replay().start.looks.empty());
+    EXPECT_EQ(replay().start.score, 0);
+    EXPECT_EQ(replay().start.continueCount, 0);
+    EXPECT_EQ(replay().start.roundCount, scene->model.roundCount);
+    EXPECT_EQ(replay().start.preview, scene->preData);
+    EXPECT_TRUE(replay().rowsDealt.empty());
     EXPECT_TRUE(replay().actions.empty());
+    expectCodeDecodesToReplay();
     settle();
-    EXPECT_FALSE(replay().rowsDealt.empty());  // the fill's rows
-    const rules::ReplayStart atRest = startOfScene();
-    // Any block that can go one cell sideways.
+    EXPECT_FALSE(replay().rowsDealt.empty());  // the first turn's fill
     const ReplayAction move = slideAnyBlock();
     ASSERT_GE(move.row, 0);
-    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
-    EXPECT_EQ(replay().start, emptyBoard);
-    EXPECT_NE(atRest, emptyBoard);
-    EXPECT_EQ(replay().actions.size(), 1u);
-    expectCodeDecodesToReplay();
-    // A replay a server can rank: from a new game's start, the rows the rules deal.
     settle();
-    rules::ReplayChecks ranked;
-    ranked.startsAtNewGame = true;
-    const rules::ReplayOutcome outcome = rules::playReplay(replay(), ranked);
+    EXPECT_EQ(replay().actions, std::vector<ReplayAction>{move});
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), {.rowsTheRulesDeal = true, .startsAtNewGame = true});
     ASSERT_TRUE(outcome.ok) << outcome.refusal;
     EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
+    expectCodeDecodesToReplay();
 }
 
 // The tutorial's moves are no game of the player's; the first game after it is recorded from
@@ -198,11 +194,11 @@ struct TestPlayer {
 
 class SceneReplayPlaysBackTest : public SceneReplayTest, public ::testing::WithParamInterface<TestPlayer> {
 protected:
-    void expectReplayEndsHere(const std::string& when) {
+    void expectReplayEndsHere(const std::string& when, const rules::ReplayChecks& asked = {}) {
         SCOPED_TRACE(when);
         const rules::ReplayDecoding d = rules::decodeReplayCode(scene->replayRecorder.code());
         ASSERT_TRUE(d.replay.has_value()) << d.refusal.line;
-        const rules::ReplayOutcome outcome = rules::playReplay(*d.replay);
+        const rules::ReplayOutcome outcome = rules::playReplay(*d.replay, asked);
         ASSERT_TRUE(outcome.ok) << outcome.refusal;
         const rules::Game here = sceneGame();
         EXPECT_TRUE(rules::sameAsReplayed(outcome.final, here))
@@ -314,18 +310,16 @@ TEST_F(SceneReplayTest, TheSavedGamesReplayGoesOnAfterTheResume) {
     start();  // the app started again on its saved game
     settle();
     ASSERT_NE(scene->replayRecorder.replay(), nullptr) << logs.text();
-    EXPECT_EQ(replay(), before);
+    rules::Replay resumed = before;
+    resumed.actions.push_back(ReplayAction::resumed());
+    EXPECT_EQ(replay(), resumed);
     const ReplayAction next = slideAnyBlock();
     ASSERT_GE(next.row, 0);
     settle();
-    ASSERT_EQ(replay().actions.size(), before.actions.size() + 1);
+    ASSERT_EQ(replay().actions.size(), before.actions.size() + 2);
     EXPECT_EQ(replay().actions.back(), next);
     EXPECT_EQ(replay().start, before.start);
-    // The rows after the resume come from a row generator set up anew: the board plays back,
-    // a check of which rows the rules could deal may refuse them.
-    rules::ReplayChecks boardOnly;
-    boardOnly.rowsTheRulesDeal = false;
-    const rules::ReplayOutcome outcome = rules::playReplay(replay(), boardOnly);
+    const rules::ReplayOutcome outcome = rules::playReplay(replay());
     ASSERT_TRUE(outcome.ok) << outcome.refusal;
     EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
 }
@@ -390,4 +384,82 @@ TEST_F(SceneReplayTest, TheResultCardSharesTheGamesReplay) {
     ASSERT_TRUE(tapOnScreen("Button_4"));
     EXPECT_EQ(sharing->shared, (std::vector<std::pair<int, std::string>>{{scene->score, code}}));
     setHost(host);
+}
+
+// A game from a new game (a launch with no stored board) to its end, played as a player
+// who waits for rest plays it, with the app closed and started again on its saved game
+// twice on the way (a new scene on the same store). The replay goes on over each resume
+// with a resume action, and the whole of it re-plays under the ranked checks (every row
+// one the rules can deal, the start a new game's) to the scene's board and score: at rest
+// every so often and at the end. Round counts where a resume crosses into the later
+// games' rules, where the hard library comes by chance, and in between.
+struct ResumedGame {
+    unsigned seed;
+    int roundsBefore;  // the stored count before the new game counts its own
+    int best;
+};
+
+class SceneReplayOverResumesTest : public SceneReplayPlaysBackTest {
+protected:
+    static constexpr rules::ReplayChecks kRanked{.rowsTheRulesDeal = true, .startsAtNewGame = true};
+};
+
+TEST_F(SceneReplayOverResumesTest, NewGamesWithResumesReplayRankedToTheScenesBoardAndScore) {
+    const ResumedGame games[] = {{1, 2, 0}, {2, 2, 0}, {3, 7, 400}, {4, 7, 0}, {5, 28, 1200}, {6, 28, 0}, {7, 40, 0}};
+    for (const ResumedGame& game : games) {
+        SCOPED_TRACE("seed " + std::to_string(game.seed) + ", rounds before " + std::to_string(game.roundsBefore));
+        engine::seedRandom(game.seed);
+        store->setInt(rules::keys::roundCount, game.roundsBefore);
+        store->setInt(rules::keys::highScore, game.best);
+        storeBoard({});  // no stored game: the launch starts a new one
+        store->setInt(rules::keys::savedScore, 0);
+        host->rewardedReady = true;
+        start();
+        ASSERT_NE(scene->replayRecorder.replay(), nullptr) << "a launch with no stored board is a new game";
+        const std::vector<size_t> resumeAfter = {4, 14};
+        size_t resumes = 0, lastChecked = 0;
+        long movesMade = 0;
+        for (int tick = 0; tick < 20000 && !(scene->resultLayer && scene->resultLayer->isVisible()); ++tick) {
+            frames(6);
+            if (scene->gameState == Over) {
+                if (answerContinueOffer()) frames(90);
+                continue;
+            }
+            if (scene->gameState != Playing || scene->gameIsBusy() || scene->addingRow || scene->blocks.empty() || !turnIsOver()) continue;
+            if (actionsSoFar() >= lastChecked + 10) {
+                expectReplayEndsHere("at rest after action " + std::to_string(actionsSoFar()), kRanked);
+                lastChecked = actionsSoFar();
+            }
+            // Not while the preview is a fixed run's row: its break marks, drawn and never
+            // shown, come onto the board after a resume, which no replay holds, so the replay
+            // starts again there (docs/replay.md).
+            if (resumes < resumeAfter.size() && actionsSoFar() >= resumeAfter[resumes] && !scene->isFixedMode) {
+                settle();
+                scene->saveGame();  // the app leaving
+                const size_t before = actionsSoFar();
+                start();
+                ++resumes;
+                ASSERT_TRUE(scene->replayRecorder.hasStarted()) << logs.text();
+                ASSERT_EQ(actionsSoFar(), before + 1) << logs.text();
+                EXPECT_EQ(scene->replayRecorder.replay()->actions.back(), ReplayAction::resumed());
+                continue;
+            }
+            if (actionsSoFar() > 0 && engine::randomInt(0, 99) < 8) {
+                scene->backNum = 3;
+                scene->backPressed();
+                continue;
+            }
+            const size_t before = actionsSoFar();
+            randomDrag();
+            if (actionsSoFar() > before) ++movesMade;
+        }
+        ASSERT_TRUE(scene->resultLayer && scene->resultLayer->isVisible()) << "the game did not end";
+        ASSERT_EQ(resumes, resumeAfter.size()) << "the game ended before its resumes, after " << actionsSoFar() << " actions, " << movesMade << " moves";
+        expectReplayEndsHere("at the game's end", kRanked);
+        const rules::Replay& r = replay();
+        EXPECT_EQ(std::count(r.actions.begin(), r.actions.end(), ReplayAction::resumed()), 2);
+        EXPECT_EQ(std::count_if(r.actions.begin(), r.actions.end(), [](const ReplayAction& a) { return a.kind == rules::ReplayActionKind::Move; }),
+                  movesMade);
+        EXPECT_EQ(r.start.roundCount, game.roundsBefore + 1);
+    }
 }

@@ -294,6 +294,7 @@ TEST(RulesReplayCode, ReplaysTheCodeCannotHoldAreNotWritten) {
         {"a move off the top", [](Replay& r) { r.actions[0] = ReplayAction::move(10, 0, 1); }, "off the board"},
         {"a move off the side", [](Replay& r) { r.actions[0] = ReplayAction::move(0, 0, 8); }, "off the board"},
         {"an undo with cells", [](Replay& r) { r.actions[1].row = 3; }, "undo or continue with cells"},
+        {"a resume with cells", [](Replay& r) { r.actions[1] = ReplayAction::resumed(); r.actions[1].toCol = 2; }, "resume with cells"},
         {"a later version", [](Replay& r) { r.version = 2; }, "version 2"},
     };
     for (const Case& c : cases) {
@@ -323,3 +324,20 @@ TEST(RulesReplayCode, ATwoHundredMoveGameFitsInALink) {
 }
 
 }  // namespace
+
+// A resume is one more action value, after the undo and the continue: a replay with resumes
+// comes back equal, and codes written before it (the pinned one above) read as they did.
+TEST(RulesReplayCode, AResumeComesBackAsOneActionValue) {
+    Replay r = smallGame();
+    const std::string without = rules::encodeReplayCode(r);
+    r.actions.insert(r.actions.begin() + 1, ReplayAction::resumed());
+    r.actions.push_back(ReplayAction::resumed());
+    const std::string code = rules::encodeReplayCode(r);
+    ASSERT_FALSE(code.empty()) << rules::replayFormatProblem(r);
+    const rules::ReplayDecoding d = rules::decodeReplayCode(code);
+    ASSERT_TRUE(d.replay.has_value()) << d.refusal.line;
+    EXPECT_EQ(*d.replay, r);
+    EXPECT_EQ(d.replay->version, 1);
+    // Ten bits an action, as before: two actions more cost 20 bits.
+    EXPECT_LE(rules::decodeBase64Url(code).bytes.size(), rules::decodeBase64Url(without).bytes.size() + 3);
+}

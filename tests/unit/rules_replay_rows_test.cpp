@@ -201,3 +201,49 @@ TEST(RulesReplayRows, TheStatesFollowedStayFew) {
         EXPECT_LE(most, 32u);
     }
 }
+
+// A resume throws the generator's state away and sets it up as a fresh start does (one row
+// dealt and shown over by the saved preview, then the library chosen for the counted round):
+// what the rows may be after it, whatever they were before.
+TEST(RulesReplayRows, AfterAResumeTheRowsAreTheOnesAFreshGeneratorDeals) {
+    const rules::RowPattern plain = cells(normal(3));
+    rules::RowPattern marked = plain;  // a break block in it
+    for (int& v : marked)
+        if (v != 0) {
+            v = rules::encodePreviewCell(rules::previewWidth(v), rules::previewColor(v), true);
+            break;
+        }
+    struct Resume {
+        rules::RowPattern preview;
+        int score = 0, best = 0, roundCount = 10;
+    };
+    struct Case {
+        const char* what;
+        std::vector<rules::RowPattern> before;
+        Resume resume;
+        std::vector<Happening> after;
+    };
+    const Case cases[] = {
+        {"the last library row is forgotten", {cells(normal(2))}, {plain}, {deal(cells(normal(2)), true)}},
+        {"a run begun at the start: its second row next", {}, {plain},
+         {deal(cells(fixedRow(2, 1)), true), deal(cells(fixedRow(2, 2)), true), deal(cells(fixedRow(2, 3)), true), deal(cells(normal(2)), true)}},
+        {"after that run, the fresh generator's row 0 is the last", {}, {plain},
+         {deal(cells(fixedRow(2, 1)), true), deal(cells(fixedRow(2, 2)), true), deal(cells(fixedRow(2, 3)), true), deal(cells(normal(0)), false)}},
+        {"no run begun there when the preview's marks would go", {}, {marked}, {deal(cells(fixedRow(2, 1)), false)}},
+        {"a run before the resume does not go on", {cells(fixedRow(2, 0)), cells(fixedRow(2, 1))}, {marked}, {deal(cells(fixedRow(2, 2)), false)}},
+        {"the hard library chosen for the round", {}, {plain, 800, 1000, 10}, {deal(cells(hard(0)), true), deal(cells(normal(2)), false)}},
+        {"only the normal library in the first games", {}, {plain, 800, 1000, 3}, {deal(cells(hard(0)), false)}},
+        {"the level the score reaches", {}, {plain, 0, 0, 10}, {deal(cells(normal(15)), false)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rules::ReplayStart start;
+        start.roundCount = 10;
+        start.lastPatternIndex = 1;
+        rules::DealableRows rows(start);
+        for (const rules::RowPattern& row : c.before) ASSERT_TRUE(rows.deal(row, 1, 10));
+        rows.resumed(c.resume.preview, c.resume.score, c.resume.best, c.resume.roundCount);
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(rows.deal(c.after[i].row, c.after[i].level, c.after[i].fixedChance), c.after[i].dealable) << "row " << i + 1 << " after";
+    }
+}
