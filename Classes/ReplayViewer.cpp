@@ -56,6 +56,7 @@ std::string describe(const rules::ReplayAction& a) {
             return "the move of row " + std::to_string(a.row) + " from column " + std::to_string(a.fromCol) + " to " + std::to_string(a.toCol);
         case rules::ReplayActionKind::Undo: return "the undo";
         case rules::ReplayActionKind::Continue: return "the continue";
+        case rules::ReplayActionKind::Resume: return "the resume";
     }
     return "the action";
 }
@@ -301,6 +302,13 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
                 stop(failed + "could not accept the continue offer");
                 return;
             }
+            break;
+        }
+        case rules::ReplayActionKind::Resume: {
+            // The app was started again on the saved game here: the board stays, the counters
+            // go as a start sets them (the rows are the replay's whatever library is chosen).
+            rules::Events events;
+            rules::resumeAsTheSetupDoes(scene.model, scene.random, events);
             break;
         }
     }

@@ -17,6 +17,25 @@
 
 namespace rules {
 
+// What a start on the saved game (the scene's setup) does to the model, the board aside:
+// a new model whose first library choice comes before the round is counted (so its fixed-run
+// chance is the first games' whatever the round), no continue taken, no move to take back,
+// no chain; then the round counted and the library chosen for it.
+void resumeAsTheSetupDoes(Game& g, RandomSource& random, Events& events) {
+    g.roundCount = saturatingAdd(g.roundCount, 1);
+    g.fixedChance = kFixedChanceFirstRounds;
+    g.fixedMode = false;
+    g.fixedIndex = 0;
+    g.fixedCount = kFixedRunEnd;
+    g.lastPatternIndex = 0;
+    g.continueCount = 0;
+    g.combo = 0;
+    g.soundLevel = 0;
+    g.hasLastStep = false;
+    g.lastStepUsed = false;
+    g.chooseLibrary(random, events);
+}
+
 namespace {
 
 // A settle that never ends would be a fault in the rules; far past any real turn, and it
@@ -40,25 +59,6 @@ int blockAt(const Game& g, int row, int col) {
     for (size_t i = 0; i < g.blocks.size(); ++i)
         if (g.blocks[i].row == row && g.blocks[i].col == col) return static_cast<int>(i);
     return -1;
-}
-
-// What a start on the saved game (the scene's setup) does to the model, the board aside:
-// a new model whose first library choice comes before the round is counted (so its fixed-run
-// chance is the first games' whatever the round), no continue taken, no move to take back,
-// no chain; then the round counted and the library chosen for it.
-void resumeAsTheSetupDoes(Game& g, RandomSource& random, Events& events) {
-    g.roundCount = saturatingAdd(g.roundCount, 1);
-    g.fixedChance = kFixedChanceFirstRounds;
-    g.fixedMode = false;
-    g.fixedIndex = 0;
-    g.fixedCount = kFixedRunEnd;
-    g.lastPatternIndex = 0;
-    g.continueCount = 0;
-    g.combo = 0;
-    g.soundLevel = 0;
-    g.hasLastStep = false;
-    g.lastStepUsed = false;
-    g.chooseLibrary(random, events);
 }
 
 // The action's change, or why the rules refuse it.

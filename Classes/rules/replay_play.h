@@ -54,6 +54,11 @@ struct ReplayOutcome {
 // A replay ends when its last action has been played and the board is at rest again.
 ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks = {});
 
+// What a start on the saved game (the scene's setup) does to the model, the board aside: the
+// round counted, the row generator as a fresh start sets it up, no continue taken, no move to
+// take back, no chain; then the library chosen for the round. A replay's resume action.
+void resumeAsTheSetupDoes(Game& g, RandomSource& random, Events& events);
+
 // Whether two games stand the same as far as a replay can tell: the grid, every block's
 // place, width, colour and break mark (whatever its id, its place in the list and its drift,
 // which is drawn for the fall at the end and is no part of a replay), the preview's widths

@@ -12,6 +12,7 @@
 #include "Classes/rules/game.h"
 #include "Classes/rules/game_hint.h"
 #include "Classes/rules/replay.h"
+#include "Classes/rules/replay_play.h"
 #include "Classes/rules/row_pattern.h"
 
 namespace rules_test {
@@ -35,6 +36,7 @@ struct RecordedGameSetup {
     int undoPercent = 6;      // chance of an undo after a move, when one is allowed
     int continuePercent = 80; // chance of taking a continue at a game over, when one is left
     int hintPercent = 85;     // chance of playing the hint's move, when there is one (else a random one)
+    int resumePercent = 0;    // chance of the app closing and starting again on the game after a move
     // Where the replay starts: at the new game's empty board, before its first rows (as a
     // ranked score needs), or at the board of its first move.
     bool fromEmptyBoard = true;
@@ -147,6 +149,12 @@ inline RecordedGame recordRandomGame(const RecordedGameSetup& setup) {
         g.drop(index, column, events);
         settleAndRecord();
         ++m;
+        if (g.phase == rules::Phase::Playing && chance(setup.resumePercent)) {
+            events.clear();
+            rules::resumeAsTheSetupDoes(g, random, events);
+            out.replay.actions.push_back(rules::ReplayAction::resumed());
+            continue;
+        }
         if (g.phase == rules::Phase::Playing && chance(setup.undoPercent)) {
             events.clear();
             if (g.undo(random, events)) {

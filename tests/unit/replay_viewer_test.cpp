@@ -179,18 +179,20 @@ TEST_F(ReplayViewerTest, AReplayPlaysToItsEndAndLeavesThePlayersStoreAsItWas) {
 // Games recorded on the rules (random legal moves, undos and continues) and played back in
 // the real scene end on exactly the recorded game's board and score.
 TEST_F(ReplayViewerTest, RecordedGamesOfSeveralSeedsEndOnTheirBoardAndScore) {
-    int undos = 0, continues = 0, endedOver = 0;
+    int undos = 0, continues = 0, resumes = 0, endedOver = 0;
     // Seed 22's game ends at a game over after a continue (its result card then comes).
     for (unsigned seed : {3u, 11u, 22u, 29u, 57u}) {
         rules_test::RecordedGameSetup setup;
         setup.seed = seed;
         setup.moves = 40;
         setup.undoPercent = 15;
+        setup.resumePercent = 5;
         const rules_test::RecordedGame game = rules_test::recordRandomGame(setup);
         endedOver += game.live.phase == rules::Phase::Over;
         for (const rules::ReplayAction& a : game.replay.actions) {
             undos += a.kind == rules::ReplayActionKind::Undo;
             continues += a.kind == rules::ReplayActionKind::Continue;
+            resumes += a.kind == rules::ReplayActionKind::Resume;
         }
         std::string why;
         ASSERT_TRUE(ReplayViewer::instance().open(rules::encodeReplayCode(game.replay), why)) << "seed " << seed << ": " << why;
@@ -205,6 +207,7 @@ TEST_F(ReplayViewerTest, RecordedGamesOfSeveralSeedsEndOnTheirBoardAndScore) {
     }
     EXPECT_GT(undos, 0) << "the games take undos";
     EXPECT_GT(continues, 0) << "and continues";
+    EXPECT_GT(resumes, 0) << "and resumes";
     EXPECT_GT(endedOver, 0) << "and one ends at a game over";
     EXPECT_EQ(fileBytes(playerFile), playerBytesBefore);
 }
