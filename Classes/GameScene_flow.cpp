@@ -226,7 +226,10 @@ void GameScene::realOver(bool allowInterstitial) {
     // Its own list: the end may come while the turn's events are being played.
     rules::Events ended;
     syncModelPhase();
-    model.endGame(ended);
+    // The end is final here (no continue takes it back): the score goes with its replay. The
+    // tutorial records no replay, so it claims nothing.
+    if (model.endGame(ended) && replayRecorder.isRecording())
+        NetLogTool::getInstance()->sendScore(replayRecorder.code(), score);
     tellObserver(ended);
 
     if (resultLayer) {

@@ -170,6 +170,13 @@ void NetLogTool::logDie(int score, int gameSeconds) {
                "&version=" + percentEncode(versionName()) + "&round_time=" + std::to_string(gameSeconds));
 }
 
+void NetLogTool::sendScore(const std::string& replayCode, int score) {
+    if (logServerBase_.empty() || replayCode.empty()) return;
+    const std::string body = "replay=" + percentEncode(replayCode) + "&score=" + std::to_string(score) + "&name=";
+    engine::Services::instance().http().postForm(logServerBase_ + "/scores", body, [](const engine::HttpResponse&) {},
+                                                 kRequestTimeoutSeconds);
+}
+
 void NetLogTool::sendRecord(const std::string& pathAndQuery) { doGet(logServerBase_ + pathAndQuery); }
 
 void NetLogTool::doGet(const std::string& url) { doGet(url, nullptr); }

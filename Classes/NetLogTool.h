@@ -1,5 +1,6 @@
 // The logging client: usage records to the logging server and two reachability probes at
-// launch, each one fire-and-forget HTTP GET request.
+// launch, each one fire-and-forget HTTP GET request, and a finished game's score with its
+// replay, one fire-and-forget form POST.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ public:
     void rewardedClicked();
     // gameSeconds: the game's length in whole seconds.
     void logDie(int score, int gameSeconds);
+    // A finished game's claim: POST /scores with replay=CODE&score=N&name= (the game has no
+    // player name). Nothing without a logging server or without a replay code.
+    void sendScore(const std::string& replayCode, int score);
     bool isNetOpen() const { return firstProbeOk || secondProbeOk; }
     void doGet(const std::string& url);
     void doGet(const std::string& url, engine::HttpClient::Handler handler);

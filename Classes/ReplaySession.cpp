@@ -18,7 +18,11 @@ namespace {
 // on the main thread, as a real client's does.
 class NoNetwork : public HttpClient {
 public:
-    void get(const std::string&, Handler handler, double) override {
+    void get(const std::string&, Handler handler, double) override { fail(std::move(handler)); }
+    void postForm(const std::string&, const std::string&, Handler handler, double) override { fail(std::move(handler)); }
+
+private:
+    static void fail(Handler handler) {
         if (!handler) return;
         Director::instance().postToMainThread([handler = std::move(handler)] { handler(HttpResponse{}); });
     }

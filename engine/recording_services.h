@@ -48,6 +48,11 @@ void appendKept(std::vector<std::string>& list, size_t& taken, std::string entry
 class RecordingHttp : public HttpClient {
 public:
     void get(const std::string& url, Handler handler, double timeoutSeconds) override;
+    void postForm(const std::string& url, const std::string& formBody, Handler handler, double timeoutSeconds) override;
+    // How a request is listed: a GET by its address, a POST as "POST URL BODY" (a form body
+    // has no spaces, so the line splits back unambiguously).
+    static std::string postEntry(const std::string& url, const std::string& formBody);
+    // Every request in order, as listed above.
     std::vector<std::string> urls;
     std::vector<std::string> takeUrls();
 

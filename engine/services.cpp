@@ -101,14 +101,31 @@ std::vector<std::string> RecordingAudio::takeMusic() {
     return out;
 }
 
-void RecordingHttp::get(const std::string& url, Handler handler, double) {
-    appendKept(urls, taken_, url, RecordingAudio::kKept);
+namespace {
+
+void answerRecordedOnly(const HttpClient::Handler& handler) {
     if (!handler) return;
-    Director::instance().postToMainThread([handler, url] {
+    Director::instance().postToMainThread([handler] {
         HttpResponse failed;
         failed.error = "network down: request recorded, not sent";
         handler(failed);
     });
+}
+
+}  // namespace
+
+void RecordingHttp::get(const std::string& url, Handler handler, double) {
+    appendKept(urls, taken_, url, RecordingAudio::kKept);
+    answerRecordedOnly(handler);
+}
+
+void RecordingHttp::postForm(const std::string& url, const std::string& formBody, Handler handler, double) {
+    appendKept(urls, taken_, postEntry(url, formBody), RecordingAudio::kKept);
+    answerRecordedOnly(handler);
+}
+
+std::string RecordingHttp::postEntry(const std::string& url, const std::string& formBody) {
+    return "POST " + url + " " + formBody;
 }
 
 std::vector<std::string> RecordingHttp::takeUrls() {

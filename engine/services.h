@@ -39,6 +39,10 @@ public:
     using Handler = std::function<void(const HttpResponse&)>;
     // Never blocks; the handler runs later on the main thread (through the director's queue).
     virtual void get(const std::string& url, Handler handler, double timeoutSeconds = 10) = 0;
+    // A POST of a form: `formBody` goes as it is (its values already percent-encoded) with
+    // the content type application/x-www-form-urlencoded. Never blocks; answered as get().
+    virtual void postForm(const std::string& url, const std::string& formBody, Handler handler,
+                          double timeoutSeconds = 10) = 0;
 };
 
 enum class Platform { Android, IOS, Mac, Linux, Windows, Web };

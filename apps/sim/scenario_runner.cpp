@@ -69,6 +69,11 @@ void RecordedHttp::get(const std::string& url, Handler handler, double timeoutSe
     real_->get(url, std::move(handler), timeoutSeconds);
 }
 
+void RecordedHttp::postForm(const std::string& url, const std::string& formBody, Handler handler, double timeoutSeconds) {
+    record_.urls.push_back(RecordingHttp::postEntry(url, formBody));
+    real_->postForm(url, formBody, std::move(handler), timeoutSeconds);
+}
+
 ScenarioRunner::ScenarioRunner(std::string dataDir, std::ostream& out, std::ostream& err)
     : out_(out),
       err_(err),

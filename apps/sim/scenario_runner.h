@@ -32,6 +32,7 @@ class RecordedHttp : public engine::HttpClient {
 public:
     RecordedHttp(std::shared_ptr<engine::HttpClient> real, engine::RecordingHttp& record) : real_(std::move(real)), record_(record) {}
     void get(const std::string& url, Handler handler, double timeoutSeconds) override;
+    void postForm(const std::string& url, const std::string& formBody, Handler handler, double timeoutSeconds) override;
 
 private:
     std::shared_ptr<engine::HttpClient> real_;

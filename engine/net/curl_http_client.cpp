@@ -30,6 +30,8 @@ constexpr long kMaxRedirects = 5;
 
 struct Job {
     std::string url;
+    bool post = false;
+    std::string formBody;  // a POST's body
     HttpClient::Handler handler;
     Clock::time_point deadline;
 };
@@ -137,12 +139,22 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::get(const std::string& url, Handler handler, double timeoutSeconds) {
+    send(url, nullptr, std::move(handler), timeoutSeconds);
+}
+
+void CurlHttpClient::postForm(const std::string& url, const std::string& formBody, Handler handler,
+                              double timeoutSeconds) {
+    send(url, &formBody, std::move(handler), timeoutSeconds);
+}
+
+void CurlHttpClient::send(const std::string& url, const std::string* formBody, Handler handler, double timeoutSeconds) {
     if (!isHttpUrl(url)) {
         deliver(std::move(handler), failed("not sent: only http and https addresses are sent"));
         return;
     }
     const auto timeout = std::chrono::duration<double>(usableTimeout(timeoutSeconds));
-    Job job{url, std::move(handler), Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout)};
+    Job job{url, formBody != nullptr, formBody ? *formBody : std::string(), std::move(handler),
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout)};
     size_t waiting = 0;
     bool accepted = false;
     {
@@ -216,7 +228,13 @@ HttpResponse CurlHttpClient::Impl::perform(Worker& w, const Job& job) {
     BodySink sink;
     sink.cap = options.maxBodyBytes;
     lib.easySetopt(easy, CURLOPT_URL, job.url.c_str());
-    lib.easySetopt(easy, CURLOPT_HTTPGET, 1L);
+    if (job.post) {
+        // libcurl's content type for a body given this way is application/x-www-form-urlencoded.
+        lib.easySetopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(job.formBody.size()));
+        lib.easySetopt(easy, CURLOPT_POSTFIELDS, job.formBody.c_str());
+    } else {
+        lib.easySetopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     // Signals would reach whichever thread; timeouts work without them.
     lib.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
     lib.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

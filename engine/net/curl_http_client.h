@@ -1,4 +1,4 @@
-// The engine's HTTP client on libcurl: GET requests sent by a small pool of worker threads,
+// The engine's HTTP client on libcurl: GET and form POST requests sent by a small pool of worker threads,
 // answers handed to the main thread through the director's queue. libcurl is loaded by the
 // first request, on a worker thread.
 #pragma once
@@ -30,7 +30,7 @@ struct CurlHttpOptions {
 
 // Only http and https addresses are sent, redirects are followed to those schemes only
 // (at most 5), and every request ends within its timeout counted from get(), time spent
-// waiting for a worker included. `ok` means the transfer finished with a 2xx status.
+// waiting for a worker included (a POST redirected by 301-303 goes on as a GET, as browsers do). `ok` means the transfer finished with a 2xx status.
 // Every request is answered exactly once, also when the client is destroyed first (then
 // as failed); handlers never refer back to the client.
 class CurlHttpClient : public HttpClient {
@@ -41,12 +41,15 @@ public:
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
     void get(const std::string& url, Handler handler, double timeoutSeconds = 10) override;
+    void postForm(const std::string& url, const std::string& formBody, Handler handler,
+                  double timeoutSeconds = 10) override;
 
     // Requests waiting for a worker, those being sent not counted.
     size_t queuedCount() const;
     const CurlHttpOptions& options() const;
 
 private:
+    void send(const std::string& url, const std::string* formBody, Handler handler, double timeoutSeconds);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

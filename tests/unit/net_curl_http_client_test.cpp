@@ -45,6 +45,10 @@ public:
         server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.has_header("User-Agent") ? req.get_header_value("User-Agent") : "none", "text/plain");
         });
+        // A POST's method, content type and body as they arrived.
+        server_.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.method + " " + req.get_header_value("Content-Type") + " " + req.body, "text/plain");
+        });
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
@@ -217,6 +221,30 @@ TEST_F(HttpCurlClientTest, SendsTheUserAgentItIsGivenAndNoneWhenGivenNone) {
         ASSERT_TRUE(pumpUntil([&] { return answers.total >= 1; }));
         EXPECT_EQ(answers.responses[0].body, agent.empty() ? "none" : agent);
     }
+}
+
+TEST_F(HttpCurlClientTest, PostFormSendsItsBodyAsAFormAndGetsTheAnswer) {
+    LocalServer server;
+    CurlHttpClient client(CurlHttpOptions{.workers = 1});
+    const std::string form = "replay=AbC-_9&score=70&name=";
+    Answers answers(3);
+    client.postForm(server.url("/form"), form, answers.at(0), 10);
+    client.postForm(server.url("/form"), "", answers.at(1), 10);
+    client.get(server.url("/ok"), answers.at(2), 10);  // the handle reused after a POST goes back to GET
+    ASSERT_TRUE(pumpUntil([&] { return answers.total >= 3; }));
+    EXPECT_TRUE(answers.allOnce());
+    EXPECT_EQ(answers.offMainThread, 0);
+    EXPECT_TRUE(answers.responses[0].ok) << answers.responses[0].error;
+    EXPECT_EQ(answers.responses[0].body, "POST application/x-www-form-urlencoded " + form);
+    EXPECT_EQ(answers.responses[1].body, "POST application/x-www-form-urlencoded ");
+    EXPECT_EQ(answers.responses[2].body, "hello");
+    EXPECT_EQ(server.requests(), 3);
+
+    Answers refused(1);
+    client.postForm("file:///etc/passwd", form, refused.at(0), 10);
+    ASSERT_TRUE(pumpUntil([&] { return refused.total >= 1; }));
+    EXPECT_FALSE(refused.responses[0].ok);
+    EXPECT_EQ(server.requests(), 3) << "only http and https addresses are sent";
 }
 
 TEST_F(HttpCurlClientTest, SendsOnlyHttpAndHttpsAndFollowsNoRedirectToOtherSchemes) {

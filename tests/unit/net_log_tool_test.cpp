@@ -119,6 +119,13 @@ public:
             if (handler) handler(r);
         }, timeoutSeconds);
     }
+    void postForm(const std::string& url, const std::string& formBody, Handler handler, double timeoutSeconds) override {
+        counts->urls.push_back(engine::RecordingHttp::postEntry(url, formBody));
+        inner_->postForm(url, formBody, [c = counts, handler](const engine::HttpResponse& r) {
+            ++c->answered;
+            if (handler) handler(r);
+        }, timeoutSeconds);
+    }
     std::shared_ptr<Counts> counts = std::make_shared<Counts>();
 
 private:

@@ -16,7 +16,15 @@ namespace {
 
 struct Pending {
     HttpClient::Handler handler;
+    std::string body;  // a POST's, kept until its answer: the fetch may read it after the call
 };
+
+// A timeout that is not a positive number means the default.
+int timeoutMsOf(double seconds) { return seconds > 0 ? static_cast<int>(seconds * 1000) : 10000; }
+
+bool isHttpAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+
 
 // Every answer reaches the game from the director's queue, at the start of a frame.
 void deliver(Pending* pending, HttpResponse response) {
@@ -24,6 +32,12 @@ void deliver(Pending* pending, HttpResponse response) {
     Director::instance().postToMainThread([owned, response = std::move(response)] {
         if (owned->handler) owned->handler(response);
     });
+}
+
+void refuse(Pending* pending) {
+    HttpResponse r;
+    r.error = "not an http address";
+    deliver(pending, std::move(r));
 }
 
 void onFetched(emscripten_fetch_t* fetch) {
@@ -53,12 +67,10 @@ EM_JS(void, engineProbe, (const char* url, int timeoutMs, void* pending), {
 FetchHttpClient::FetchHttpClient(std::set<std::string> probeUrls) : probes_(std::move(probeUrls)) {}
 
 void FetchHttpClient::get(const std::string& url, Handler handler, double timeoutSeconds) {
-    auto* pending = new Pending{std::move(handler)};
-    const int timeoutMs = timeoutSeconds > 0 ? static_cast<int>(timeoutSeconds * 1000) : 10000;
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-        HttpResponse r;
-        r.error = "not an http address";
-        deliver(pending, std::move(r));
+    auto* pending = new Pending{std::move(handler), {}};
+    const int timeoutMs = timeoutMsOf(timeoutSeconds);
+    if (!isHttpAddress(url)) {
+        refuse(pending);
         return;
     }
     if (probes_.count(url)) {
@@ -70,6 +82,30 @@ void FetchHttpClient::get(const std::string& url, Handler handler, double timeou
     std::strcpy(attr.requestMethod, "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned long>(timeoutMs);
+    attr.userData = pending;
+    attr.onsuccess = onFetched;
+    attr.onerror = onFetched;
+    emscripten_fetch(&attr, url.c_str());
+}
+
+void FetchHttpClient::postForm(const std::string& url, const std::string& formBody, Handler handler,
+                               double timeoutSeconds) {
+    auto* pending = new Pending{std::move(handler), formBody};
+    if (!isHttpAddress(url)) {
+        refuse(pending);
+        return;
+    }
+    // A form is a "simple" cross-origin request: no preflight, and the log server answers it
+    // with the header that lets the page read the answer.
+    static const char* const kFormHeaders[] = {"Content-Type", "application/x-www-form-urlencoded", nullptr};
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "POST");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(timeoutMsOf(timeoutSeconds));
+    attr.requestHeaders = kFormHeaders;
+    attr.requestData = pending->body.data();
+    attr.requestDataSize = pending->body.size();
     attr.userData = pending;
     attr.onsuccess = onFetched;
     attr.onerror = onFetched;
