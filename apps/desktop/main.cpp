@@ -503,7 +503,7 @@ int main(int argc, char** argv) {
             } else if (test) {
                 // What a fresh start would read must be everything the game had set.
                 const SettingsStore reread(GameIdentity::dataDir(dataDir), GameIdentity::kAppName);
-                if (reread.all() != settings->all()) {
+                if (reread.all() != settings->all() || reread.texts() != settings->texts()) {
                     std::cerr << "tessary: selftest failed: the settings file lacks values the game had set\n";
                     status = 1;
                 } else {
