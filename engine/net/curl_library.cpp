@@ -1,20 +1,10 @@
 // Opening libcurl with dlopen and finding its functions by name.
 #include "engine/net/curl_library.h"
 
-#include <dlfcn.h>
-
-#include <map>
-#include <memory>
-#include <mutex>
-#include <type_traits>
+#include "engine/dynamic_library.h"
 
 namespace engine {
 namespace {
-
-struct Opened {
-    std::unique_ptr<CurlLibrary> library;
-    std::string why;
-};
 
 // Every function, by name, and where it goes.
 template <class Visit>
@@ -36,43 +26,18 @@ void eachFunction(CurlLibrary& l, Visit visit) {
     visit("curl_multi_info_read", l.multiInfoRead);
 }
 
-Opened openNow(const std::string& file) {
-    Opened result;
-    // Never closed: libcurl and the TLS library keep state and exit handlers of their own.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* error = dlerror();
-        result.why = std::string("cannot load ") + file + " (" + (error ? error : "unknown error") + ")";
-        return result;
-    }
-    auto library = std::make_unique<CurlLibrary>();
-    std::string missing;
-    eachFunction(*library, [&](const char* name, auto& function) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-        if (!function && missing.empty()) missing = name;
-    });
-    if (!missing.empty()) {
-        result.why = file + " has no function " + missing;
-        return result;
-    }
-    if (const CURLcode code = library->globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-        result.why = file + " did not initialise (" + library->easyStrerror(code) + ")";
-        return result;
-    }
-    result.library = std::move(library);
-    return result;
-}
-
 }  // namespace
 
 const CurlLibrary* CurlLibrary::open(const std::string& file, std::string& why) {
-    static std::mutex mutex;
-    static auto* opened = new std::map<std::string, Opened>();  // lives for the process
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = opened->find(file);
-    if (found == opened->end()) found = opened->emplace(file, openNow(file)).first;
-    why = found->second.why;
-    return found->second.library.get();
+    // Never closed (see engine/dynamic_library.h).
+    return openDynamicLibrary<CurlLibrary>(file, why, [](CurlLibrary& l, auto visit) { eachFunction(l, visit); },
+                                  [&file](const CurlLibrary& l, std::string& refusal) {
+        if (const CURLcode code = l.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
+            refusal = file + " did not initialise (" + l.easyStrerror(code) + ")";
+            return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace engine
