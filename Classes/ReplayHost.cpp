@@ -3,7 +3,9 @@
 ReplayHost::ReplayHost(std::shared_ptr<Host> player, std::function<bool()> continueComesNext)
     : player_(std::move(player)), continueComesNext_(std::move(continueComesNext)) {}
 
-std::string ReplayHost::getDeviceID() { return player_ ? player_->getDeviceID() : std::string(); }
+// No record leaves while a replay runs, and asking the player's host would make and keep an
+// id on a first visit that only watches; the own game's launch asks the player's host anew.
+std::string ReplayHost::getDeviceID() { return {}; }
 
 std::string ReplayHost::getAppVersionName() { return player_ ? player_->getAppVersionName() : std::string(); }
 

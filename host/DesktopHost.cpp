@@ -42,23 +42,29 @@ void keepFile(const std::string& path, const std::string& text, const char* what
 }  // namespace
 
 DesktopHost::DesktopHost(Options options)
-    : SimulatedHost(options, "Best scores on this computer", "DesktopHost"), options_(std::move(options)) {
-    // The device id: made once, kept in the data folder; a damaged file is replaced.
+    : SimulatedHost(options, "Best scores on this computer", "DesktopHost"), options_(std::move(options)) {}
+
+std::string DesktopHost::keptDeviceId() {
+    // Made once, kept in the data folder; a damaged file is replaced.
     const std::string idPath = options_.dataDir.empty() ? std::string() : options_.dataDir + "/device-id";
+    std::string id;
     if (!idPath.empty()) {
         std::ifstream in(idPath);
-        std::getline(in, deviceId_);
+        std::getline(in, id);
     }
-    if (!plausibleDeviceId(deviceId_)) {
-        deviceId_ = makeDeviceId();
-        if (!idPath.empty()) keepFile(idPath, deviceId_ + "\n", "the device id");
+    if (!plausibleDeviceId(id)) {
+        id = makeDeviceId();
+        if (!idPath.empty()) keepFile(idPath, id + "\n", "the device id");
     }
-    if (!options_.dataDir.empty()) {
-        std::ifstream in(leaderboardPath());
-        std::stringstream all;
-        all << in.rdbuf();
-        board_ = readLeaderboard(all.str());
-    }
+    return id;
+}
+
+std::vector<LeaderboardEntry> DesktopHost::keptLeaderboard() {
+    if (options_.dataDir.empty()) return {};
+    std::ifstream in(leaderboardPath());
+    std::stringstream all;
+    all << in.rdbuf();
+    return readLeaderboard(all.str());
 }
 
 DesktopHost::~DesktopHost() = default;

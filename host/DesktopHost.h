@@ -21,6 +21,8 @@ public:
     void share(int score, const std::string& replayCode) override;
 
 private:
+    std::string keptDeviceId() override;
+    std::vector<LeaderboardEntry> keptLeaderboard() override;
     void saveLeaderboard() override;
     std::string leaderboardPath() const;
 

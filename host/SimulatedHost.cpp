@@ -148,8 +148,16 @@ std::string SimulatedHost::getText(const std::string& key) {
 
 void SimulatedHost::rate() { Services::instance().urlOpener().openUrl(gameStorePage()); }
 
+void SimulatedHost::loadKept() {
+    if (keptLoaded_) return;
+    keptLoaded_ = true;
+    deviceId_ = keptDeviceId();
+    board_ = keptLeaderboard();
+}
+
 void SimulatedHost::submitScoreToLeaderBoard(int score) {
     if (score <= 0) return;
+    loadKept();
     // A continued game reports again at its last game over: its entry is replaced, not doubled.
     if (unfinishedGameEntry_ > 0 && score > unfinishedGameEntry_)
         board_.erase(std::remove_if(board_.begin(), board_.end(), [&](const LeaderboardEntry& e) { return e.score == unfinishedGameEntry_; }),
@@ -163,6 +171,7 @@ void SimulatedHost::submitScoreToLeaderBoard(int score) {
 
 void SimulatedHost::showLeaderBoard() {
     if (card_ != Card::None) return;
+    loadKept();
     openCard(Card::Leaderboard, "");
 }
 

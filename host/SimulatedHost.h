@@ -51,7 +51,10 @@ public:
     ~SimulatedHost() override;
 
     // --- Host ---------------------------------------------------------------------------
-    std::string getDeviceID() override { return deviceId_; }
+    std::string getDeviceID() override {
+        loadKept();
+        return deviceId_;
+    }
     std::string getIdfa() override { return {}; }  // there is no advertising id here
     std::string getAppVersionName() override { return settings_.version; }
     void submitScoreToLeaderBoard(int score) override;
@@ -96,7 +99,10 @@ public:
     // The open ad was clicked; a rewarded video has run long enough for its reward.
     bool wasClicked() const { return clicked_; }
     bool hasEarned() const { return card_ == Card::Rewarded && cardSeconds_ >= settings_.rewardedSeconds; }
-    const std::vector<LeaderboardEntry>& leaderboard() const { return board_; }
+    const std::vector<LeaderboardEntry>& leaderboard() {
+        loadKept();
+        return board_;
+    }
     const std::string& toast() const { return toastText_; }
     // What the card's countdown says now ("Reward in 3 s"); empty without a card.
     std::string countdown() const;
@@ -118,6 +124,12 @@ public:
     static constexpr const char* kGameFinishedEvent = "inner_ad_show";
 
 protected:
+    // What a host keeps on the device, read (and the id made and kept) the first time the
+    // game asks for either: a host that is only made touches nothing, so a watched replay,
+    // which plays on a host of its own, leaves a first visitor's device as it was.
+    virtual std::string keptDeviceId() = 0;
+    virtual std::vector<LeaderboardEntry> keptLeaderboard() = 0;
+    void loadKept();
     // Each host keeps the list where it keeps things; called after every change.
     virtual void saveLeaderboard() = 0;
     void showToast(const std::string& text);
@@ -127,6 +139,7 @@ protected:
     Options settings_;
     std::string deviceId_;
     std::vector<LeaderboardEntry> board_;
+    bool keptLoaded_ = false;
 
 private:
     static bool answer(AdReadiness mode, bool& turn);

@@ -17,21 +17,26 @@ bool plausibleDeviceId(const std::string& id) {
 }  // namespace
 
 WebHost::WebHost(Options options)
-    : SimulatedHost(options, "Best scores in this browser", "WebHost"), options_(std::move(options)) {
+    : SimulatedHost(options, "Best scores in this browser", "WebHost"), options_(std::move(options)) {}
+
+std::string WebHost::keptDeviceId() {
+    // Made once per browser, kept in localStorage; anything else there is remade.
     const Page& page = options_.page;
-    // The device id: made once per browser, kept in localStorage; anything else there is remade.
-    if (page.load) deviceId_ = page.load(kDeviceIdKey).value_or("");
-    if (!plausibleDeviceId(deviceId_)) {
-        deviceId_ = page.randomId ? page.randomId() : std::string();
-        if (!plausibleDeviceId(deviceId_)) {
-            // No usable randomness: an id is still needed for the records, but none is kept.
-            log("WebHost: the browser gave no random id; this tab goes without one");
-            deviceId_.clear();
-        } else if (!page.store || !page.store(kDeviceIdKey, deviceId_)) {
-            log("WebHost: the device id could not be kept; the next visit makes another");
-        }
+    std::string id;
+    if (page.load) id = page.load(kDeviceIdKey).value_or("");
+    if (plausibleDeviceId(id)) return id;
+    id = page.randomId ? page.randomId() : std::string();
+    if (!plausibleDeviceId(id)) {
+        // No usable randomness: an id is still needed for the records, but none is kept.
+        log("WebHost: the browser gave no random id; this tab goes without one");
+        return {};
     }
-    if (page.load) board_ = readLeaderboard(page.load(kLeaderboardKey).value_or(""));
+    if (!page.store || !page.store(kDeviceIdKey, id)) log("WebHost: the device id could not be kept; the next visit makes another");
+    return id;
+}
+
+std::vector<LeaderboardEntry> WebHost::keptLeaderboard() {
+    return options_.page.load ? readLeaderboard(options_.page.load(kLeaderboardKey).value_or("")) : std::vector<LeaderboardEntry>{};
 }
 
 WebHost::~WebHost() = default;

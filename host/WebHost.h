@@ -43,6 +43,8 @@ public:
                                std::string& problems);
 
 private:
+    std::string keptDeviceId() override;
+    std::vector<LeaderboardEntry> keptLeaderboard() override;
     void saveLeaderboard() override;
 
     Options options_;

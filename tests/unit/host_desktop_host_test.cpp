@@ -161,6 +161,23 @@ TEST_F(DesktopHostTest, TheDeviceIdIsRandomKeptAndRemadeWhenDamaged) {
     EXPECT_NE(DesktopHost(elsewhere).getDeviceID(), remade) << "made at random, not from the machine";
 }
 
+// A watched replay plays on a host of its own while the player's stands by: a host that is
+// only made reads and writes nothing, and what it keeps comes at the first ask.
+TEST_F(DesktopHostTest, AHostOnlyMadeTouchesNothingOfThePlayers) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    { DesktopHost host(options()); }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no device id made before it is asked for";
+    std::ofstream(folder + "/leaderboard.txt") << "300 2026-01-01\n";
+    DesktopHost host(options());
+    std::filesystem::remove(folder + "/leaderboard.txt");
+    EXPECT_TRUE(host.leaderboard().empty()) << "the list is read at the first ask, not when the host is made";
+    const std::string id = host.getDeviceID();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(host.getDeviceID(), id);
+    EXPECT_EQ(DesktopHost(options()).getDeviceID(), id) << "kept at the first ask";
+}
+
 namespace {
 std::string fileText(const std::string& path) {
     std::ifstream in(path);
@@ -184,7 +201,7 @@ TEST_F(DesktopHostTest, AFailedWriteLeavesTheOldFileAndLogsALine) {
         {"leaderboard.txt", board.c_str(), "the leaderboard could not be kept",
          [](DesktopHost::Options o) { DesktopHost(std::move(o)).submitScoreToLeaderBoard(999); }},
         {"device-id", "damaged\n", "the device id could not be kept",
-         [](DesktopHost::Options o) { DesktopHost host(std::move(o)); }},
+         [](DesktopHost::Options o) { DesktopHost(std::move(o)).getDeviceID(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

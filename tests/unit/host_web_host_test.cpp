@@ -95,6 +95,26 @@ TEST_F(WebHostTest, TheDeviceIdIsRandomPerBrowserKeptAndRemadeWhenDamaged) {
     EXPECT_EQ(host.getAppVersionName(), "2.0.1");
 }
 
+// A first visit through a replay link watches on a host of its own: the page's host, only
+// made, asks localStorage nothing and keeps nothing until the game asks for what it keeps.
+TEST_F(WebHostTest, AHostOnlyMadeTouchesNothingOfThePlayers) {
+    Browser b;
+    b.ids = {kIdA};
+    int loads = 0;
+    WebHost::Options o = b.options();
+    o.page.load = [&loads](const std::string&) -> std::optional<std::string> {
+        ++loads;
+        return std::nullopt;
+    };
+    WebHost host(o);
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(b.storage.empty());
+    EXPECT_EQ(host.getDeviceID(), kIdA);
+    EXPECT_EQ(b.storage[WebHost::kDeviceIdKey], kIdA);
+    EXPECT_EQ(host.getDeviceID(), kIdA) << "made once";
+    EXPECT_EQ(loads, 2) << "the id and the list, each read once";
+}
+
 TEST_F(WebHostTest, TheLeaderboardIsKeptInLocalStorageBesideTheSettings) {
     Browser b;
     b.ids = {kIdA, kIdA};

@@ -93,6 +93,11 @@ public:
     void showRewarded() override { calls.push_back("showRewarded"); }
     void logUmengEvent(const std::string& e) override { calls.push_back("logUmengEvent " + e); }
     void rate() override { calls.push_back("rate"); }
+    // A first visit's host makes and keeps an id when asked: watching must not ask.
+    std::string getDeviceID() override {
+        calls.push_back("getDeviceID");
+        return ScriptedHost::getDeviceID();
+    }
 };
 
 }  // namespace
@@ -172,7 +177,7 @@ TEST_F(ReplayViewerTest, AReplayPlaysToItsEndAndLeavesThePlayersStoreAsItWas) {
     EXPECT_EQ(lines.back(), ReplayViewer::finishedLine(pGameScene->score));
     EXPECT_EQ(fileBytes(playerFile), playerBytesBefore) << "the player's settings file is untouched";
     EXPECT_EQ(harness->settings()->getInt(rules::keys::highScore, 0), 500);
-    EXPECT_EQ(playerHost->calls, std::vector<std::string>{}) << "no ad, leaderboard or analytics reaches the player's host";
+    EXPECT_EQ(playerHost->calls, std::vector<std::string>{}) << "no ad, leaderboard, analytics or device id reaches the player's host";
     EXPECT_TRUE(harness->http()->urls.empty()) << "no usage record or probe leaves: " << harness->http()->urls.front();
 }
 

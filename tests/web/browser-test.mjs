@@ -996,6 +996,24 @@ try {
     console.log('replay link: Play went to the player\'s own game and dropped the code from the address');
     await page.close();
 
+    // A first visit through the link: watching keeps nothing in the browser (no settings, no
+    // device id, no leaderboard) until the visitor plays their own game.
+    {
+      const fresh = await browser.newContext({ viewport: { width: 450, height: 800 }, deviceScaleFactor: 1 });
+      const visit = await fresh.newPage();
+      watch(visit, 'replay link, first visit');
+      const heard = [];
+      visit.on('console', (m) => heard.push(m.text()));
+      await visit.goto(`${quiet}#replay=${played.replay}`);
+      await firstFrame(visit, 'replay link, first visit');
+      for (let waited = 0; !heard.includes(finished) && waited < 60000; waited += 250) await visit.waitForTimeout(250);
+      check(heard.includes(finished), `replay link, first visit: no "${finished}" on the console`);
+      const kept = await visit.evaluate(() => Object.keys(localStorage).sort().join(' '));
+      check(kept === '', `replay link, first visit: watching kept "${kept}" in localStorage`);
+      console.log('replay link: a first visit that only watches keeps nothing in localStorage');
+      await fresh.close();
+    }
+
     // A code that does not decode: its reason on the console and over the player's own game.
     const refused = await context.newPage();
     watch(refused, 'replay link, refused');
