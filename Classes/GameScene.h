@@ -261,6 +261,9 @@ public:
 
     // --- the replay of the game being played --------------------------------------------------
     rules::ReplayRecorder replayRecorder;
+    // While it says so, the turn driver runs no step: the replay viewer holds a turn at the
+    // step where the game it plays made a move.
+    std::function<bool()> holdTurn;
     // Whether the turn has no step left to run (rules::turnIsOver on the board as it stands):
     // only a move made then is one a replay can play back.
     bool turnIsOver() const;
