@@ -181,6 +181,36 @@ TEST_F(SceneReplayTest, FirstGameAfterTheTutorial) {
     expectCodeDecodesToReplay();
 }
 
+// A row pushed a moment after its step (the one after a lone row) is a step of the turn: a
+// move made after it says so, and the re-play makes it after that push, as the scene did.
+// The move fills row 0, whose break block blasts the block fallen onto it: the board is
+// left empty and the move's row comes in alone, the next a moment later.
+TEST_F(SceneReplayTest, AMoveAfterTheRowPushedAMomentLaterCountsThatPush) {
+    storeBoard({"04444111", "01000000", "01000000"});
+    start();
+    settle();
+    for (auto& b : scene->blocks)
+        if (b->width == 4) markBreakBlock(b.get());
+    drag(1, 1, -1);
+    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
+    bool lateRowSeen = false, moved = false;
+    for (int i = 0; i < 600 && !moved; ++i) {
+        frames(1);
+        lateRowSeen = lateRowSeen || scene->model.lateRowDue;
+        if (!lateRowSeen || scene->model.lateRowDue || scene->isBusy() || scene->addingRow || rules::turnIsOver(sceneGame())) continue;
+        const size_t before = replay().actions.size();
+        moved = slideAnyBlock().row >= 0 && replay().actions.size() > before;
+    }
+    ASSERT_TRUE(moved) << "a move between the late row and the turn's next step";
+    settle();
+    const ReplayAction late = replay().actions.back();
+    ASSERT_EQ(late.kind, rules::ReplayActionKind::MoveMidTurn);
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), {.rowsTheRulesDeal = false});
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
+    expectCodeDecodesToReplay();
+}
+
 // Games played on the real scene as a player plays them (touches, the undo button, the
 // continue offer's button), from several seeds: at rest after every action and at the game's
 // end, the replay recorded so far, decoded and played again on the model, stands exactly
