@@ -424,7 +424,7 @@ std::string replayFormatProblem(const Replay& r) {
         const char* problem = nullptr;
         if (a.isMidTurn() ? !inRange(a.turnSteps, 0, kMaxTurnStepsBeforeMove) : a.turnSteps != 0) {
             problem = a.isMidTurn() ? " comes after more steps of a turn than a code holds"
-                                    : " has steps of a turn, which only a move or pick-up before the turn was over has";
+                                    : " has steps of a turn, which only an action made before the turn was over has";
         } else if (a.kind == ReplayActionKind::PickUpMidTurn || a.kind == ReplayActionKind::PickUp) {
             if (!inRange(a.row, 0, kRows - 1) || !inRange(a.fromCol, 0, kCols - 1)) problem = " is a pick-up off the board";
             else if (a.toCol != a.fromCol) problem = " is a pick-up put down on another column";
