@@ -261,8 +261,11 @@ public:
 
     // --- the replay of the game being played --------------------------------------------------
     rules::ReplayRecorder replayRecorder;
+    // While it says so, the turn driver runs no step: the replay viewer holds a turn at the
+    // step where the game it plays made a move.
+    std::function<bool()> holdTurn;
     // Whether the turn has no step left to run (rules::turnIsOver on the board as it stands):
-    // only a move made then is one a replay can play back.
+    // an action made before then is kept with the steps of the turn it came after.
     bool turnIsOver() const;
     // A start on a stored board: the replay saved with it goes on when it plays back to
     // exactly this board; otherwise a new one starts at the first move.

@@ -161,6 +161,7 @@ bool GameScene::onTouchBegan(Touch& touch) {
         if (index != allowed) return false;
         pickMap = model.grid;
         playEffect("res/sound/pick_up.mp3");
+        replayRecorder.pickingUp(model, block->row, block->col);
         pickUpBlock(block);
         calEdge();
         // A new chain begins at the pick-up, whether a move follows or not.

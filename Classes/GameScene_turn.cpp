@@ -9,12 +9,14 @@ using namespace engine;
 
 void GameScene::stepTurn(float) {
     if (isBusy() || gameState == Over || pressingBlock) return;
+    if (holdTurn && holdTurn()) return;
     syncModelPhase();
     modelEvents.clear();
     const TurnBefore before = turnBefore();
     // The second of two rows comes a moment after the first; so does the row after a lone row.
     const char* lateRowKey = model.twoRowsPending ? schedule_key::kSecondOfTwoRows : schedule_key::kRowAfterLoneRow;
     const bool changed = model.step(random, modelEvents);
+    if (changed) replayRecorder.turnStepped();
     playEvents(modelEvents, before);
     if (model.lateRowDue) {
         addingRow = true;
@@ -23,7 +25,7 @@ void GameScene::stepTurn(float) {
                 syncModelPhase();
                 modelEvents.clear();
                 const TurnBefore late = turnBefore();
-                model.pushLateRow(random, modelEvents);
+                if (model.pushLateRow(random, modelEvents)) replayRecorder.turnStepped();
                 playEvents(modelEvents, late);
                 addingRow = false;
             },

@@ -36,9 +36,10 @@ void GameScene::backPressed() {
 void GameScene::returnToLastStep() {
     syncModelPhase();
     modelEvents.clear();
+    const rules::Game before = model;  // the replay keeps where in the turn the undo came
     if (!model.undo(random, modelEvents)) return;
     tellObserver(modelEvents);
-    replayRecorder.undone();
+    replayRecorder.undone(before);
     // The board the held block and the hint belonged to is gone.
     forgetHeldBlock();
     takeDownHint();

@@ -54,7 +54,16 @@ std::string describe(const rules::ReplayAction& a) {
     switch (a.kind) {
         case rules::ReplayActionKind::Move:
             return "the move of row " + std::to_string(a.row) + " from column " + std::to_string(a.fromCol) + " to " + std::to_string(a.toCol);
+        case rules::ReplayActionKind::MoveMidTurn:
+            return "the move of row " + std::to_string(a.row) + " from column " + std::to_string(a.fromCol) + " to " + std::to_string(a.toCol) +
+                   " after " + std::to_string(a.turnSteps) + " steps of the turn";
+        case rules::ReplayActionKind::PickUp:
+            return "the pick-up of row " + std::to_string(a.row) + ", column " + std::to_string(a.fromCol);
+        case rules::ReplayActionKind::PickUpMidTurn:
+            return "the pick-up of row " + std::to_string(a.row) + ", column " + std::to_string(a.fromCol) + " after " +
+                   std::to_string(a.turnSteps) + " steps of the turn";
         case rules::ReplayActionKind::Undo: return "the undo";
+        case rules::ReplayActionKind::UndoMidTurn: return "the undo after " + std::to_string(a.turnSteps) + " steps of the turn";
         case rules::ReplayActionKind::Continue: return "the continue";
         case rules::ReplayActionKind::Resume: return "the resume";
     }
@@ -138,6 +147,16 @@ void ReplayViewer::scheduleTick() {
 
 bool ReplayViewer::continueComesNext() const {
     return replay_ && next_ < actionCount() && replay_->actions[static_cast<size_t>(next_)].kind == rules::ReplayActionKind::Continue;
+}
+
+int ReplayViewer::turnStepsSinceAction(const GameScene& scene) const {
+    return static_cast<int>(scene.replayRecorder.stepsInAll() - stepsAtAction_);
+}
+
+bool ReplayViewer::holdsTheTurn(const GameScene& scene) const {
+    if (phase_ != Phase::Playing || !replay_ || next_ >= actionCount()) return false;
+    const rules::ReplayAction& action = replay_->actions[static_cast<size_t>(next_)];
+    return action.isMidTurn() && turnStepsSinceAction(scene) >= action.turnSteps;
 }
 
 bool ReplayViewer::boardAtRest(const GameScene& scene) const {
@@ -242,6 +261,10 @@ void ReplayViewer::attach(GameScene& scene) {
     scene.addChild(bar.get(), kBarZ);
     bar_ = bar;
 
+    // The steps of the first turn count from the start, also those run before this frame.
+    stepsAtAction_ = scene.replayRecorder.stepsInAll() - static_cast<uint64_t>(scene.replayRecorder.turnSteps());
+    scene.holdTurn = [this, &scene] { return holdsTheTurn(scene); };
+
     phase_ = Phase::Playing;
     next_ = 0;
     sinceAction_ = atRestFor_ = readyFor_ = waitingFor_ = 0;
@@ -251,17 +274,27 @@ void ReplayViewer::attach(GameScene& scene) {
 void ReplayViewer::playNext(GameScene& scene, double dt) {
     const rules::ReplayAction& action = replay_->actions[static_cast<size_t>(next_)];
     const bool isContinue = action.kind == rules::ReplayActionKind::Continue;
-    // A move or an undo once the board is at rest in play; a continue once its offer is up.
+    const std::string failed = "replay: stopped: " + describe(action) + " (action " + std::to_string(next_ + 1) + ") ";
+    const bool midTurn = action.isMidTurn();
+    if (midTurn && turnStepsSinceAction(scene) > action.turnSteps) {
+        stop(failed + "came too late: the turn had run " + std::to_string(turnStepsSinceAction(scene)) + " steps");
+        return;
+    }
+    // A move or an undo once the board is at rest in play; a continue once its offer is up;
+    // a move made before the turn was over once its steps have run (the turn then waits for
+    // it) and the scene takes a touch.
     const bool ready = isContinue ? scene.gameState == Over && scene.continueShowing.isArmed() && scene.continueLayer
+                       : midTurn  ? scene.gameState == Playing && turnStepsSinceAction(scene) == action.turnSteps && !scene.isBusy() &&
+                                       !scene.isPaused && !scene.pressingBlock
                                   : scene.gameState == Playing && atRestFor_ >= kRestSeconds;
     readyFor_ = ready ? readyFor_ + dt : 0;
     if (!ready || sinceAction_ < kSecondsPerAction) return;
     if (isContinue && readyFor_ < kSecondsPerAction) return;  // the offer has come in
 
     TouchDispatcher& touch = Director::instance().touchDispatcher();
-    const std::string failed = "replay: stopped: " + describe(action) + " (action " + std::to_string(next_ + 1) + ") ";
     switch (action.kind) {
-        case rules::ReplayActionKind::Move: {
+        case rules::ReplayActionKind::Move:
+        case rules::ReplayActionKind::MoveMidTurn: {
             const auto& cells = scene.geometry.cellPos[static_cast<size_t>(action.row)];
             drag_ = {};
             drag_.from = cells[static_cast<size_t>(action.fromCol)];
@@ -278,7 +311,21 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
             drag_.active = true;
             break;
         }
-        case rules::ReplayActionKind::Undo: {
+        case rules::ReplayActionKind::PickUp:
+        case rules::ReplayActionKind::PickUpMidTurn: {
+            // A finger pressed on the block and lifted where it was: no move.
+            const Vec2 at = scene.geometry.cellPos[static_cast<size_t>(action.row)][static_cast<size_t>(action.fromCol)];
+            touch.touchBegan(kTouchId, at);
+            const bool taken = scene.pressingBlock != nullptr;
+            touch.touchEnded(kTouchId, at);
+            if (!taken) {
+                stop(failed + "found no block to pick up there");
+                return;
+            }
+            break;
+        }
+        case rules::ReplayActionKind::Undo:
+        case rules::ReplayActionKind::UndoMidTurn: {
             // The run has no items of its own: each undo the player made gets its item.
             if (scene.backNum < 1) {
                 scene.backNum = 1;
@@ -313,6 +360,9 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
         }
     }
     ++next_;
+    // A move's drag holds the turn (the scene runs no step while a block is held), so its
+    // steps count from here as well as from the release.
+    stepsAtAction_ = scene.replayRecorder.stepsInAll();
     sinceAction_ = atRestFor_ = readyFor_ = waitingFor_ = 0;
 }
 

@@ -2,7 +2,8 @@
 // game resumes on the replay's start, its rows are the replay's (handed to the model, never
 // generated), and each action goes in through the scene's own entry points (a move through
 // the touch path, an undo through the undo button's handler, a continue through the continue
-// offer's accept), one every 0.8 s of game time, each once the board is at rest. It runs on a
+// offer's accept), one every 0.8 s of game time, each once the board is at rest; a move the
+// game made before its turn was over comes after as many steps of the turn, which wait for it. It runs on a
 // ReplaySession, so nothing of the player's is read or written; the bar (ReplayBar) pauses,
 // speeds up, starts over and leaves for the player's own game.
 #pragma once
@@ -91,6 +92,10 @@ private:
     // The bar's pictures and status line as the viewer stands now.
     void refreshBar(const GameScene& scene);
     bool continueComesNext() const;
+    // The next action is a move made after N steps of the turn, and the scene has run them
+    // since the action before: the turn driver waits while it is made.
+    bool holdsTheTurn(const GameScene& scene) const;
+    int turnStepsSinceAction(const GameScene& scene) const;
     // Launches the app again (the viewer's own start or the player's game) on the next frame.
     void relaunch(bool ownGame);
     void beginSession();
@@ -110,6 +115,9 @@ private:
     std::string stopReason_;
     Phase phase_ = Phase::Closed;
     int next_ = 0;  // the next action to play
+    // The scene's steps of the turn in all (its recorder counts them) when the last action
+    // was played, or at the start.
+    uint64_t stepsAtAction_ = 0;
     double sinceAction_ = 0;
     double atRestFor_ = 0;
     double waitingFor_ = 0;

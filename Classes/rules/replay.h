@@ -46,24 +46,49 @@ struct ReplayStart {
     bool operator==(const ReplayStart&) const = default;
 };
 
-enum class ReplayActionKind { Move, Undo, Continue, Resume };
+enum class ReplayActionKind { Move, Undo, Continue, Resume, MoveMidTurn, PickUpMidTurn, UndoMidTurn, PickUp };
+
+// The most steps of a turn a move made before the turn was over can come after: far more
+// than a turn runs (a fall, a wave or a row each), and what the code keeps for it.
+constexpr int kMaxTurnStepsBeforeMove = 255;
 
 // One thing the player did, or a resume: the app started again on the saved game, which
 // counts a round and sets the row generator up afresh (replay_play.h says what it resets).
 // A move names its block by its row and leftmost column before
 // the move, and the leftmost column it was released on (never the same one: a block
 // dropped back on its own cells is no move).
+// The scene takes a touch also between two steps of a turn (a row cleared, the blocks above
+// not yet fallen); such a move (MoveMidTurn) also says after how many steps of the turn it
+// came: the steps that changed something since the action before it (or the start); so does
+// an undo made there (UndoMidTurn). A block picked up there and put back (PickUpMidTurn: its
+// row and column, toCol the same) is no move, but it ends the turn's chain of waves, which
+// the points of the waves after it read; so does one picked up at rest (PickUp) before an
+// undo, whose board may still have waves to come.
 struct ReplayAction {
     ReplayActionKind kind = ReplayActionKind::Move;
     int row = 0;      // 0..kRows-1, for a move
     int fromCol = 0;  // 0..kCols-1, for a move
     int toCol = 0;    // 0..kCols-1, for a move
+    int turnSteps = 0;  // 0..kMaxTurnStepsBeforeMove, for an action before the turn was over
     bool operator==(const ReplayAction&) const = default;
+
+    bool isMove() const { return kind == ReplayActionKind::Move || kind == ReplayActionKind::MoveMidTurn; }
+    bool isMidTurn() const {
+        return kind == ReplayActionKind::MoveMidTurn || kind == ReplayActionKind::PickUpMidTurn || kind == ReplayActionKind::UndoMidTurn;
+    }
 
     static constexpr ReplayAction move(int row, int fromCol, int toCol) {
         return {ReplayActionKind::Move, row, fromCol, toCol};
     }
+    static constexpr ReplayAction moveMidTurn(int turnSteps, int row, int fromCol, int toCol) {
+        return {ReplayActionKind::MoveMidTurn, row, fromCol, toCol, turnSteps};
+    }
+    static constexpr ReplayAction pickUpMidTurn(int turnSteps, int row, int col) {
+        return {ReplayActionKind::PickUpMidTurn, row, col, col, turnSteps};
+    }
+    static constexpr ReplayAction pickUp(int row, int col) { return {ReplayActionKind::PickUp, row, col, col, 0}; }
     static constexpr ReplayAction undo() { return {ReplayActionKind::Undo, 0, 0, 0}; }
+    static constexpr ReplayAction undoMidTurn(int turnSteps) { return {ReplayActionKind::UndoMidTurn, 0, 0, 0, turnSteps}; }
     static constexpr ReplayAction continueTaken() { return {ReplayActionKind::Continue, 0, 0, 0}; }
     static constexpr ReplayAction resumed() { return {ReplayActionKind::Resume, 0, 0, 0}; }
 };

@@ -29,6 +29,14 @@ constexpr uint32_t kUndoValue = kMoveValues;
 constexpr uint32_t kContinueValue = kMoveValues + 1;
 constexpr uint32_t kResumeValue = kMoveValues + 2;
 constexpr uint32_t kActionValues = kMoveValues + 3;
+// A block picked up and put back is kPickUpValue + its cell (row × kCols + column). A move,
+// an undo or a pick-up made before the turn was over is two values: its steps N as the value
+// kMidTurnValue + N, then its own value. Every value fits the bits the
+// actions always took, so every code without them is written as before, and a build from
+// before them refuses one (an action out of its range) before it plays anything.
+constexpr uint32_t kPickUpValue = kActionValues;
+constexpr uint32_t kMidTurnValue = kPickUpValue + kRows * kCols;
+constexpr uint32_t kCodedActionValues = kMidTurnValue + kMaxTurnStepsBeforeMove + 1;
 
 // --- row patterns as ranks ---------------------------------------------------------------
 // A well-formed row is a sequence of choices, each an empty cell or a whole block of width
@@ -84,6 +92,9 @@ constexpr int bitsBelow(uint32_t bound) {
     while (bits < 32 && (uint64_t{1} << bits) < bound) ++bits;
     return bits;
 }
+
+static_assert(bitsBelow(kCodedActionValues) == bitsBelow(kActionValues) && bitsBelow(kMidTurnValue) == bitsBelow(kActionValues),
+              "every action value keeps the 10 bits the actions always took");
 
 constexpr uint32_t power(uint32_t base, int exponent) {
     uint32_t p = 1;
@@ -152,10 +163,14 @@ void putPreviewRow(BitWriter& bits, const RowPattern& row) {
 
 uint32_t actionValue(const ReplayAction& a) {
     switch (a.kind) {
-    case ReplayActionKind::Undo: return kUndoValue;
+    case ReplayActionKind::Undo:
+    case ReplayActionKind::UndoMidTurn: return kUndoValue;
     case ReplayActionKind::Continue: return kContinueValue;
     case ReplayActionKind::Resume: return kResumeValue;
-    case ReplayActionKind::Move: break;
+    case ReplayActionKind::PickUp:
+    case ReplayActionKind::PickUpMidTurn: return kPickUpValue + static_cast<uint32_t>(a.row * kCols + a.fromCol);
+    case ReplayActionKind::Move:
+    case ReplayActionKind::MoveMidTurn: break;
     }
     const int to = a.toCol < a.fromCol ? a.toCol : a.toCol - 1;
     return static_cast<uint32_t>((a.row * kCols + a.fromCol) * (kCols - 1) + to);
@@ -346,7 +361,32 @@ ReplayDecoding readBody(std::string_view body) {
         r.actions.reserve(static_cast<size_t>(actionCount));
     }
     for (int i = 0; i < rowCount && in.ok(); ++i) r.rowsDealt.push_back(readPreviewRow(in, "a dealt row"));
-    for (int i = 0; i < actionCount && in.ok(); ++i) r.actions.push_back(actionOfValue(in.bits(kActionValues, "an action")));
+    for (int i = 0; i < actionCount && in.ok(); ++i) {
+        const uint32_t v = in.bits(kCodedActionValues, "an action");
+        if (v < kActionValues) {
+            r.actions.push_back(actionOfValue(v));
+            continue;
+        }
+        if (v < kMidTurnValue) {
+            const int cell = static_cast<int>(v - kPickUpValue);
+            r.actions.push_back(ReplayAction::pickUp(cell / kCols, cell % kCols));
+            continue;
+        }
+        const int steps = static_cast<int>(v - kMidTurnValue);
+        const uint32_t what = in.bits(kMidTurnValue, "the action after a turn's steps");
+        if (!in.ok()) break;
+        if (what >= kPickUpValue) {
+            const int cell = static_cast<int>(what - kPickUpValue);
+            r.actions.push_back(ReplayAction::pickUpMidTurn(steps, cell / kCols, cell % kCols));
+        } else if (what < kMoveValues) {
+            const ReplayAction move = actionOfValue(what);
+            r.actions.push_back(ReplayAction::moveMidTurn(steps, move.row, move.fromCol, move.toCol));
+        } else if (what == kUndoValue) {
+            r.actions.push_back(ReplayAction::undoMidTurn(steps));
+        } else {
+            in.fail("the steps of a turn are followed by no move, pick-up or undo");
+        }
+    }
     if (in.ok()) in.endBits();
     if (in.ok() && in.bytesLeft() != 0) in.fail("trailing bytes after its last field");
     if (!in.ok()) return refuse(ReplayRefusalKind::DoesNotDecode, refusedLine(in.problem()));
@@ -382,7 +422,13 @@ std::string replayFormatProblem(const Replay& r) {
     for (size_t i = 0; i < r.actions.size(); ++i) {
         const ReplayAction& a = r.actions[i];
         const char* problem = nullptr;
-        if (a.kind != ReplayActionKind::Move) {
+        if (a.isMidTurn() ? !inRange(a.turnSteps, 0, kMaxTurnStepsBeforeMove) : a.turnSteps != 0) {
+            problem = a.isMidTurn() ? " comes after more steps of a turn than a code holds"
+                                    : " has steps of a turn, which only an action made before the turn was over has";
+        } else if (a.kind == ReplayActionKind::PickUpMidTurn || a.kind == ReplayActionKind::PickUp) {
+            if (!inRange(a.row, 0, kRows - 1) || !inRange(a.fromCol, 0, kCols - 1)) problem = " is a pick-up off the board";
+            else if (a.toCol != a.fromCol) problem = " is a pick-up put down on another column";
+        } else if (!a.isMove()) {
             if (a.row != 0 || a.fromCol != 0 || a.toCol != 0)
                 problem = a.kind == ReplayActionKind::Resume ? " is a resume with cells" : " is an undo or continue with cells";
         } else if (!inRange(a.row, 0, kRows - 1) || !inRange(a.fromCol, 0, kCols - 1) || !inRange(a.toCol, 0, kCols - 1)) {
@@ -425,7 +471,10 @@ std::string encodeReplayCode(const Replay& r) {
     }
     putPreviewRow(bits, s.preview);
     for (const RowPattern& row : r.rowsDealt) putPreviewRow(bits, row);
-    for (const ReplayAction& a : r.actions) bits.put(actionValue(a), kActionValues);
+    for (const ReplayAction& a : r.actions) {
+        if (a.isMidTurn()) bits.put(kMidTurnValue + static_cast<uint32_t>(a.turnSteps), kCodedActionValues);
+        bits.put(actionValue(a), kCodedActionValues);
+    }
     body += bits.finish();
 
     // The frame: the body's length, the body, and a CRC-32 over both (4 bytes, low first).

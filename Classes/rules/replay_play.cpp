@@ -10,6 +10,7 @@
 #include "Classes/rules/grid.h"
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
+#include "Classes/rules/replay_recorder.h"
 #include "Classes/rules/replay_rows.h"
 #include "Classes/rules/row_pattern.h"
 #include "Classes/rules/scoring.h"
@@ -51,8 +52,31 @@ public:
 };
 
 std::string moveText(int k, const ReplayAction& a) {
-    return "move " + std::to_string(k) + " (row " + std::to_string(a.row) + ", column " + std::to_string(a.fromCol) + " to " +
-           std::to_string(a.toCol) + ")";
+    std::string text = "move " + std::to_string(k) + " (row " + std::to_string(a.row) + ", column " + std::to_string(a.fromCol) + " to " +
+                       std::to_string(a.toCol) + ")";
+    if (a.kind == ReplayActionKind::MoveMidTurn) text += " after " + std::to_string(a.turnSteps) + " steps of the turn";
+    return text;
+}
+
+std::string pickUpText(int k, const ReplayAction& a) {
+    std::string text = "pick-up " + std::to_string(k) + " (row " + std::to_string(a.row) + ", column " + std::to_string(a.fromCol) + ")";
+    if (a.kind == ReplayActionKind::PickUpMidTurn) text += " after " + std::to_string(a.turnSteps) + " steps of the turn";
+    return text;
+}
+
+// Why the scene would not have taken a touch after the action's steps of the turn: the turn
+// over (then it is a move at rest), or a row on its way in (a moment after its step); empty
+// when it would.
+std::string midTurnTouchProblem(const Game& g, const ReplayAction& a, int stepsRun) {
+    if (stepsRun < a.turnSteps || turnIsOver(g)) return " comes after the turn is over (after " + std::to_string(stepsRun) + " steps)";
+    if (g.lateRowDue) return " comes while a row is on its way in";
+    return {};
+}
+
+// The steps of the turn to run before the action: all of them (-1) for an action on a board
+// at rest, N for a move or pick-up made after N steps of the turn.
+int turnStepsBefore(const std::vector<ReplayAction>& actions, size_t next) {
+    return next < actions.size() && actions[next].isMidTurn() ? actions[next].turnSteps : -1;
 }
 
 int blockAt(const Game& g, int row, int col) {
@@ -61,14 +85,37 @@ int blockAt(const Game& g, int row, int col) {
     return -1;
 }
 
-// The action's change, or why the rules refuse it.
-std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& random, Events& events) {
+// The action's change, or why the rules refuse it. `stepsRun`: the steps of the turn run
+// since the action before.
+std::string playAction(Game& g, int k, const ReplayAction& a, int stepsRun, RandomSource& random, Events& events) {
     switch (a.kind) {
+    case ReplayActionKind::MoveMidTurn:
+        if (const std::string problem = midTurnTouchProblem(g, a, stepsRun); !problem.empty()) return moveText(k, a) + problem;
+        [[fallthrough]];
     case ReplayActionKind::Move: {
         const int index = blockAt(g, a.row, a.fromCol);
         if (index < 0 || !g.drop(index, a.toCol, events)) return moveText(k, a) + " is not one the rules allow";
         return {};
     }
+    case ReplayActionKind::PickUp:
+    case ReplayActionKind::PickUpMidTurn: {
+        if (a.kind == ReplayActionKind::PickUpMidTurn) {
+            if (const std::string problem = midTurnTouchProblem(g, a, stepsRun); !problem.empty()) return pickUpText(k, a) + problem;
+        }
+        if (g.phase != Phase::Playing) return pickUpText(k, a) + " comes after the game is over";
+        if (blockAt(g, a.row, a.fromCol) < 0) return pickUpText(k, a) + " finds no block there";
+        // Kept only where it ends a chain (or its sound level) that the rest of the turn reads.
+        if (g.combo == 0 && g.soundLevel == 0) return pickUpText(k, a) + " changes nothing";
+        g.pickUp();
+        return {};
+    }
+    case ReplayActionKind::UndoMidTurn:
+        if (const std::string problem = midTurnTouchProblem(g, a, stepsRun); !problem.empty())
+            return "undo " + std::to_string(k) + " after " + std::to_string(a.turnSteps) + " steps of the turn" + problem;
+        // The undo button does nothing while the move's row (or the combo's) is still due.
+        if (g.rowPending || g.twoRowsPending)
+            return "undo " + std::to_string(k) + " after " + std::to_string(a.turnSteps) + " steps of the turn comes while a row is due";
+        [[fallthrough]];
     case ReplayActionKind::Undo:
         if (!g.undo(random, events)) return "undo " + std::to_string(k) + " has no move to take back";
         return {};
@@ -85,11 +132,15 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
     return "action " + std::to_string(k) + " is of no kind the rules know";
 }
 
-// The turn after an action, step by step until the board is at rest; with `rows`, each row
-// it deals is checked against the row rules as it is dealt. `what` names the turn in a
-// refusal ("action K", or the new game's first turn).
-std::string settleAfter(Game& g, const std::string& what, RandomSource& random, Events& events, DealableRows* rows) {
+// The turn after an action, step by step until the board is at rest, or until `steps`
+// steps that changed something have run (-1: no such end), counted in `stepsRun`; with
+// `rows`, each row it deals is checked against the row rules as it is dealt. `what` names
+// the turn in a refusal ("action K", or the new game's first turn).
+std::string settleAfter(Game& g, const std::string& what, int steps, int& stepsRun, RandomSource& random, Events& events,
+                        DealableRows* rows) {
+    stepsRun = 0;
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
+        if (stepsRun == steps) return {};
         const size_t takenBefore = g.givenRows.taken;
         const int scoreBefore = g.score, bestBefore = g.best;
         events.clear();
@@ -106,6 +157,7 @@ std::string settleAfter(Game& g, const std::string& what, RandomSource& random, 
                     return "row " + std::to_string(r + 1) + " is not one the rules can deal there";
         }
         if (!changed) return {};
+        ++stepsRun;
     }
     return what + " does not come to rest";
 }
@@ -192,8 +244,10 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
     }
     g.givenRows.rows = replay.rowsDealt;
     g.givenRows.only = true;
+    int stepsRun = 0;
     if (newGame) {
-        std::string refusal = settleAfter(g, "the new game's first turn", random, events, rows ? &*rows : nullptr);
+        std::string refusal = settleAfter(g, "the new game's first turn", turnStepsBefore(replay.actions, 0), stepsRun, random, events,
+                                          rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;
@@ -203,9 +257,11 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
     for (size_t i = 0; i < actions.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
         events.clear();
-        std::string refusal = playAction(g, k, actions[i], random, events);
+        std::string refusal = playAction(g, k, actions[i], stepsRun, random, events);
         if (refusal.empty() && rows && actions[i].kind == ReplayActionKind::Resume) rows->resumed(g.preview, g.score, g.best, g.roundCount);
-        if (refusal.empty()) refusal = settleAfter(g, "action " + std::to_string(k), random, events, rows ? &*rows : nullptr);
+        if (refusal.empty())
+            refusal = settleAfter(g, "action " + std::to_string(k), turnStepsBefore(actions, i + 1), stepsRun, random, events,
+                                  rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;

@@ -51,6 +51,11 @@ struct ReplayOutcome {
 // A resume (the app started again on the saved game) changes no board: it counts the round,
 // sets the row generator up as a fresh start does and chooses the library, takes back the
 // continues taken and the move to take back, as the scene's setup does; refused at a game over.
+// An action made after N steps of the turn (a move, an undo or a pick-up before the turn was
+// over) comes after exactly N steps of the turn that follows the action before it, which then
+// goes on after it; refused where the game would not have taken a touch: the turn over there
+// (or N past its end), a row on its way in a moment after its step, an undo while the move's
+// row is still due, a pick-up of no block or that ends no chain.
 // A replay ends when its last action has been played and the board is at rest again.
 ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks = {});
 

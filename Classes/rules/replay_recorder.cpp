@@ -58,12 +58,18 @@ bool turnIsOver(const Game& game) {
 void ReplayRecorder::changed() { ++revision_; }
 
 void ReplayRecorder::beginGame() {
+    turnSteps_ = 0;
+    pickUpInHand_ = false;
+    pickUpAtRest_.reset();
     state_ = State::WaitingForFirstMove;
     replay_ = Replay{};
     changed();
 }
 
 void ReplayRecorder::beginNewGame(const Game& emptyBoard) {
+    turnSteps_ = 0;
+    pickUpInHand_ = false;
+    pickUpAtRest_.reset();
     state_ = State::Recording;
     replay_ = Replay{};
     replay_.start = replayStartOf(emptyBoard);
@@ -71,20 +77,36 @@ void ReplayRecorder::beginNewGame(const Game& emptyBoard) {
 }
 
 void ReplayRecorder::stop() {
+    turnSteps_ = 0;
+    pickUpInHand_ = false;
+    pickUpAtRest_.reset();
     state_ = State::Off;
     replay_ = Replay{};
     changed();
 }
 
 void ReplayRecorder::goOn(Replay replay) {
+    turnSteps_ = 0;
+    pickUpInHand_ = false;
+    pickUpAtRest_.reset();
     state_ = State::Recording;
     replay_ = std::move(replay);
     changed();
 }
 
 void ReplayRecorder::moved(const Game& before, int row, int fromCol, int toCol) {
+    // The steps of a turn count from the last action, whether or not this one is kept.
+    int stepsBefore = std::exchange(turnSteps_, 0);
+    pickUpAtRest_.reset();
+    if (std::exchange(pickUpInHand_, false)) {
+        // The move is made with the block whose pick-up was kept: the move ends the chain as
+        // well, and comes where the pick-up came.
+        stepsBefore = replay_.actions.back().turnSteps;
+        replay_.actions.pop_back();
+    }
     if (state_ == State::Off) return;
-    if (!turnIsOver(before)) {
+    const bool atRest = turnIsOver(before);
+    if (!atRest && (state_ == State::WaitingForFirstMove || stepsBefore > kMaxTurnStepsBeforeMove)) {
         beginGame();
         return;
     }
@@ -93,7 +115,24 @@ void ReplayRecorder::moved(const Game& before, int row, int fromCol, int toCol) 
         replay_.start = replayStartOf(before);
         state_ = State::Recording;
     }
-    replay_.actions.push_back(ReplayAction::move(row, fromCol, toCol));
+    replay_.actions.push_back(atRest ? ReplayAction::move(row, fromCol, toCol) : ReplayAction::moveMidTurn(stepsBefore, row, fromCol, toCol));
+    changed();
+}
+
+void ReplayRecorder::pickingUp(const Game& before, int row, int col) {
+    pickUpInHand_ = false;
+    if (state_ != State::Recording || (before.combo == 0 && before.soundLevel == 0)) return;
+    if (turnIsOver(before)) {
+        pickUpAtRest_ = ReplayAction::pickUp(row, col);
+        return;
+    }
+    if (turnSteps_ > kMaxTurnStepsBeforeMove) {
+        beginGame();
+        return;
+    }
+    replay_.actions.push_back(ReplayAction::pickUpMidTurn(turnSteps_, row, col));
+    turnSteps_ = 0;
+    pickUpInHand_ = true;
     changed();
 }
 
@@ -106,19 +145,36 @@ void ReplayRecorder::rowDealt(const RowPattern& preview, bool fixedRunRow) {
     changed();
 }
 
-void ReplayRecorder::undone() {
+void ReplayRecorder::undone(const Game& before) {
+    const int stepsBefore = std::exchange(turnSteps_, 0);
+    pickUpInHand_ = false;
+    const std::optional<ReplayAction> pickedUp = std::exchange(pickUpAtRest_, std::nullopt);
     if (state_ != State::Recording) return;
-    replay_.actions.push_back(ReplayAction::undo());
+    if (pickedUp) replay_.actions.push_back(*pickedUp);
+    if (turnIsOver(before)) {
+        replay_.actions.push_back(ReplayAction::undo());
+    } else if (stepsBefore <= kMaxTurnStepsBeforeMove) {
+        replay_.actions.push_back(ReplayAction::undoMidTurn(stepsBefore));
+    } else {
+        beginGame();
+        return;
+    }
     changed();
 }
 
 void ReplayRecorder::continueTaken() {
+    turnSteps_ = 0;
+    pickUpInHand_ = false;
+    pickUpAtRest_.reset();
     if (state_ != State::Recording) return;
     replay_.actions.push_back(ReplayAction::continueTaken());
     changed();
 }
 
 void ReplayRecorder::resumed() {
+    turnSteps_ = 0;
+    pickUpInHand_ = false;
+    pickUpAtRest_.reset();
     if (state_ != State::Recording) return;
     replay_.actions.push_back(ReplayAction::resumed());
     changed();

@@ -466,8 +466,9 @@ int main(int argc, char** argv) {
             current = Game{};
         }
         if (scene.gameIsBusy() || scene.gameState != Playing) continue;
-        // A move made between two steps of a turn cannot be played back and starts the replay
-        // again: a bot asked for replays waits for the turn to end, so each game's is whole.
+        // A bot asked for replays waits for the turn to end, as it did when a move made between
+        // two steps of a turn started the replay again. Replays keep such moves now; the wait
+        // stays so that runs with the flag play as they always have.
         if (!replaysPath.empty() && !scene.turnIsOver()) continue;
         if (maxMoves > 0 && moves >= maxMoves) {
             stopped = "--max-moves " + std::to_string(maxMoves) + " reached in game " + std::to_string(played.size() + 1);

@@ -54,7 +54,7 @@ void scoreAnswers(Store& store) {
     refused.emplace_back(claim(firstCode, firstScore, "a%0Ab"), "text 'name' is not printable UTF-8");
     refused.emplace_back("score=" + std::to_string(firstScore) + "&replay=" + firstCode + "&name=Ada",
                          "key 'score' out of order: expected 'replay' here");
-    ASSERT_EQ(refused.size(), 10u);
+    ASSERT_EQ(refused.size(), 12u);
     for (const auto& [body, reason] : refused) {
         const auto res = post(body);
         ASSERT_TRUE(res) << reason;

@@ -1,4 +1,5 @@
 // The scene's replay: each thing is recorded where the scene commits it, from the first move.
+#include "Classes/ReplayViewer.h"
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
@@ -180,13 +181,46 @@ TEST_F(SceneReplayTest, FirstGameAfterTheTutorial) {
     expectCodeDecodesToReplay();
 }
 
+// A row pushed a moment after its step (the one after a lone row) is a step of the turn: a
+// move made after it says so, and the re-play makes it after that push, as the scene did.
+// The move fills row 0, whose break block blasts the block fallen onto it: the board is
+// left empty and the move's row comes in alone, the next a moment later.
+TEST_F(SceneReplayTest, AMoveAfterTheRowPushedAMomentLaterCountsThatPush) {
+    storeBoard({"04444111", "01000000", "01000000"});
+    start();
+    settle();
+    for (auto& b : scene->blocks)
+        if (b->width == 4) markBreakBlock(b.get());
+    drag(1, 1, -1);
+    ASSERT_NE(scene->replayRecorder.replay(), nullptr);
+    bool lateRowSeen = false, moved = false;
+    for (int i = 0; i < 600 && !moved; ++i) {
+        frames(1);
+        lateRowSeen = lateRowSeen || scene->model.lateRowDue;
+        if (!lateRowSeen || scene->model.lateRowDue || scene->isBusy() || scene->addingRow || rules::turnIsOver(sceneGame())) continue;
+        const size_t before = replay().actions.size();
+        moved = slideAnyBlock().row >= 0 && replay().actions.size() > before;
+    }
+    ASSERT_TRUE(moved) << "a move between the late row and the turn's next step";
+    settle();
+    const ReplayAction late = replay().actions.back();
+    ASSERT_EQ(late.kind, rules::ReplayActionKind::MoveMidTurn);
+    const rules::ReplayOutcome outcome = rules::playReplay(replay(), {.rowsTheRulesDeal = false});
+    ASSERT_TRUE(outcome.ok) << outcome.refusal;
+    EXPECT_TRUE(rules::sameAsReplayed(outcome.final, sceneGame()));
+    expectCodeDecodesToReplay();
+}
+
 // Games played on the real scene as a player plays them (touches, the undo button, the
-// continue offer's button), from several seeds: at rest every so often and at the game's
+// continue offer's button), from several seeds: at rest after every action and at the game's
 // end, the replay recorded so far, decoded and played again on the model, stands exactly
-// where the scene stands (board, looks, preview, score, best, continues).
+// where the scene stands (board, looks, preview, score, best, continues); at the end the
+// whole game's replay, from its empty board, plays so under the ranked checks, and the viewer
+// plays its code in the real scene to the same board and score.
 // How a test player plays: a seed, and whether it waits for the turn to be over before it
 // touches (an eager one touches whenever the scene takes a touch, also between two steps of
-// a turn, where the replay starts again).
+// a turn: its moves there, and its blocks picked up and put back, are kept with the steps
+// of the turn they came after).
 struct TestPlayer {
     unsigned seed;
     bool eager;
@@ -250,8 +284,8 @@ TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
         }
         if (scene->gameState != Playing || scene->gameIsBusy() || scene->addingRow || scene->blocks.empty()) continue;
         if (!player.eager && !turnIsOver()) continue;
-        if (actionsSoFar() < lastChecked) lastChecked = 0;  // the replay started again
-        if (actionsSoFar() >= lastChecked + 10 && turnIsOver()) {
+        ASSERT_GE(actionsSoFar(), lastChecked) << "the replay never starts again";
+        if (actionsSoFar() >= lastChecked + 1 && turnIsOver()) {
             expectReplayEndsHere("at rest after action " + std::to_string(actionsSoFar()));
             lastChecked = actionsSoFar();
         }
@@ -262,37 +296,58 @@ TEST_P(SceneReplayPlaysBackTest, ReplayEndsOnTheScenesBoardAndScore) {
         }
         const size_t before = actionsSoFar();
         randomDrag();
-        if (actionsSoFar() > before) ++movesMade;
+        if (actionsSoFar() > before && replay().actions.back().isMove()) ++movesMade;
     }
     ASSERT_TRUE(scene->resultLayer && scene->resultLayer->isVisible()) << "the game did not end";
-    if (!scene->replayRecorder.hasStarted()) {
-        ASSERT_TRUE(player.eager) << "a player who waits for rest always has a replay";
-        return;  // the last move came mid-turn: no move since
-    }
-    expectReplayEndsHere("at the game's end");
+    ASSERT_TRUE(scene->replayRecorder.hasStarted()) << "every player's game keeps its replay";
+    // One replay from the game's empty board to its end, one a server can rank.
+    expectReplayEndsHere("at the game's end, under the ranked checks", {.rowsTheRulesDeal = true, .startsAtNewGame = true});
     const rules::Replay& r = replay();
     const auto count = [&r](rules::ReplayActionKind kind) {
         return std::count_if(r.actions.begin(), r.actions.end(), [kind](const ReplayAction& a) { return a.kind == kind; });
     };
-    if (!player.eager) {
-        // One replay from the game's empty board to its end, one a server can rank.
-        rules::ReplayChecks ranked;
-        ranked.startsAtNewGame = true;
-        const rules::ReplayOutcome outcome = rules::playReplay(r, ranked);
-        EXPECT_TRUE(outcome.ok) << outcome.refusal;
-        EXPECT_EQ(count(rules::ReplayActionKind::Move), movesMade);
-        EXPECT_GE(movesMade, 10);
-        EXPECT_EQ(r.start.continueCount, 0);
-        EXPECT_GE(count(rules::ReplayActionKind::Undo), 1);
-        EXPECT_EQ(count(rules::ReplayActionKind::Continue), scene->continueCount);
-        EXPECT_GE(checks, 2);
-    }
+    EXPECT_EQ(r.start.grid, rules::Grid{}) << "the replay starts at the new game's empty board";
+    EXPECT_EQ(count(rules::ReplayActionKind::Move) + count(rules::ReplayActionKind::MoveMidTurn), movesMade);
+    EXPECT_GE(movesMade, 10);
+    EXPECT_EQ(r.start.continueCount, 0);
+    EXPECT_GE(count(rules::ReplayActionKind::Undo), 1);
+    EXPECT_EQ(count(rules::ReplayActionKind::Continue), scene->continueCount);
+    EXPECT_GE(checks, 2);
+    if (player.eager) EXPECT_GE(count(rules::ReplayActionKind::MoveMidTurn), 1) << "the eager player moves before turns are over";
+    else EXPECT_EQ(count(rules::ReplayActionKind::MoveMidTurn) + count(rules::ReplayActionKind::PickUpMidTurn), 0);
+
+    // The viewer plays it in the real scene to the same board and score.
+    const rules::Grid endGrid = scene->map;
+    const int endScore = scene->score;
+    const std::string code = scene->replayRecorder.code();
+    const rules::Replay played = r;
+    scene.reset();
+    std::string why;
+    ASSERT_TRUE(ReplayViewer::instance().open(code, why)) << why;
+    GameApp* app = GameApp::getInstance();
+    app->reset();
+    ASSERT_TRUE(app->applicationDidFinishLaunching(engine::Size(GameApp::kDesignWidth, GameApp::kDesignHeight)));
+    for (int f = 0; f < 60 * 60 * 20 && ReplayViewer::instance().phase() != ReplayViewer::Phase::Finished &&
+                    ReplayViewer::instance().phase() != ReplayViewer::Phase::Stopped;
+         ++f)
+        frames(1);
+    ASSERT_EQ(ReplayViewer::instance().phase(), ReplayViewer::Phase::Finished) << ReplayViewer::instance().stopReason();
+    ASSERT_NE(pGameScene, nullptr);
+    EXPECT_EQ(pGameScene->map, endGrid);
+    EXPECT_EQ(pGameScene->score, endScore);
+    const rules::Replay* again = pGameScene->replayRecorder.replay();
+    ASSERT_NE(again, nullptr);
+    // (Its start is the viewer's own new game, whose row generator drew rows of its own
+    // before the replay's were given: those counters are not the replay's.)
+    EXPECT_EQ(again->actions, played.actions) << "the game played back records the very actions it played";
+    EXPECT_EQ(again->rowsDealt, played.rowsDealt);
+    ReplayViewer::instance().close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, SceneReplayPlaysBackTest,
                          ::testing::Values(TestPlayer{1, false}, TestPlayer{2, false}, TestPlayer{3, false}, TestPlayer{4, false},
                                            TestPlayer{5, false}, TestPlayer{6, false}, TestPlayer{1, true}, TestPlayer{2, true},
-                                           TestPlayer{3, true}));
+                                           TestPlayer{3, true}, TestPlayer{4, true}, TestPlayer{5, true}, TestPlayer{6, true}));
 
 // The replay is saved with the game, in the same batch, and a start on that saved game goes
 // on with it: the next move is added to the same replay, which still plays back to the board.

@@ -1,6 +1,7 @@
 // Altered replay codes, each with the one line it must be refused with: a move changed to one
-// the rules refuse, a row no rule deals, a byte flipped, a cut code, a newer version, and a
-// start that is not a new game's. The re-play's tests and the log server's share them.
+// the rules refuse, a move said to come after more steps of its turn than there are, a move
+// made before its turn was over where the rules refuse it at that step, a row no rule deals,
+// a byte flipped, a cut code, a newer version, and a start that is not a new game's. The re-play's tests and the log server's share them.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,38 @@ inline std::vector<TamperedCode> tamperedCodes(const rules::Replay& good) {
         if (rules::playReplay(altered).refusal != line) continue;
         out.push_back({"a move changed to one the rules refuse", rules::encodeReplayCode(altered), line});
         break;
+    }
+    // A move said to come after more steps of its turn than the turn has.
+    for (size_t i = 0; i < good.actions.size(); ++i) {
+        const rules::ReplayAction a = good.actions[i];
+        if (a.kind != rules::ReplayActionKind::Move) continue;
+        rules::Replay altered = good;
+        altered.actions[i] = rules::ReplayAction::moveMidTurn(rules::kMaxTurnStepsBeforeMove, a.row, a.fromCol, a.toCol);
+        const std::string line = "move " + std::to_string(i + 1) + " (row " + std::to_string(a.row) + ", column " +
+                                 std::to_string(a.fromCol) + " to " + std::to_string(a.toCol) + ") after " +
+                                 std::to_string(rules::kMaxTurnStepsBeforeMove) + " steps of the turn comes after the turn is over (after ";
+        const std::string refusal = rules::playReplay(altered).refusal;
+        if (refusal.rfind(line, 0) != 0) continue;
+        out.push_back({"a move after more steps than its turn has", rules::encodeReplayCode(altered), refusal});
+        break;
+    }
+    // A move made before its turn was over, at a step where the rules refuse it: the first
+    // move after another that, said to come after that one's first steps, is refused there.
+    bool refusedThere = false;
+    for (size_t i = 1; i < good.actions.size() && !refusedThere; ++i) {
+        const rules::ReplayAction a = good.actions[i];
+        if (a.kind != rules::ReplayActionKind::Move || good.actions[i - 1].kind != rules::ReplayActionKind::Move) continue;
+        for (int n = 0; n < 4; ++n) {
+            rules::Replay altered = good;
+            altered.actions[i] = rules::ReplayAction::moveMidTurn(n, a.row, a.fromCol, a.toCol);
+            const std::string line = "move " + std::to_string(i + 1) + " (row " + std::to_string(a.row) + ", column " +
+                                     std::to_string(a.fromCol) + " to " + std::to_string(a.toCol) + ") after " + std::to_string(n) +
+                                     " steps of the turn is not one the rules allow";
+            if (rules::playReplay(altered).refusal != line) continue;
+            out.push_back({"a move before its turn was over, where the rules refuse it", rules::encodeReplayCode(altered), line});
+            refusedThere = true;
+            break;
+        }
     }
     {
         rules::Replay altered = good;

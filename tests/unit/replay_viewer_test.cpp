@@ -235,6 +235,9 @@ TEST_F(ReplayViewerTest, ARefusedReplayShowsItsReasonOverThePlayersOwnGame) {
         {"a row no rule can deal", [&] { rules::Replay r = good; r.rowsDealt[0] = {11, 12, 13, 14, 15, 11, 12, 13}; return r; }(),
          "is not one the rules can deal there"},
         {"a row too few", [&] { rules::Replay r = good; r.rowsDealt.pop_back(); return r; }(), "needs a row past"},
+        {"a move after more steps than its turn has",
+         [&] { rules::Replay r = good; r.actions[1] = rules::ReplayAction::moveMidTurn(40, 2, 5, 7); return r; }(),
+         "after 40 steps of the turn comes after the turn is over"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> alerts;

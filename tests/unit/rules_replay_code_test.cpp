@@ -341,3 +341,105 @@ TEST(RulesReplayCode, AResumeComesBackAsOneActionValue) {
     // Ten bits an action, as before: two actions more cost 20 bits.
     EXPECT_LE(rules::decodeBase64Url(code).bytes.size(), rules::decodeBase64Url(without).bytes.size() + 3);
 }
+
+namespace {
+
+// The bare replay's body (no rows, no actions) with these 10-bit action values after its
+// packed fields, and the count of actions set to `count`.
+std::string bareBodyWithActionValues(const std::vector<uint32_t>& values, int count) {
+    const std::string bare = bodyOf(rules::encodeReplayCode(Replay{}));
+    constexpr int kPackedBits = 158;  // its packed fields end 2 bits short of their 20 bytes
+    std::vector<bool> bits;
+    for (int i = 0; i < kPackedBits; ++i) bits.push_back((static_cast<uint8_t>(bare[6 + i / 8]) >> (7 - i % 8)) & 1);
+    for (const uint32_t v : values)
+        for (int b = 9; b >= 0; --b) bits.push_back((v >> b) & 1);
+    std::string body = bare.substr(0, 6);
+    body[5] = static_cast<char>(count);
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t k = 0; k < 8; ++k) byte = static_cast<uint8_t>(byte << 1 | (i + k < bits.size() && bits[i + k] ? 1 : 0));
+        body += static_cast<char>(byte);
+    }
+    return body;
+}
+
+}  // namespace
+
+// Actions made before a turn was over come back equal through their code, each after its
+// steps of the turn; a block picked up at rest too. Codes without them are written as before
+// (the pinned code above), and a version-1 body still names version 1.
+TEST(RulesReplayCode, ActionsBeforeTheTurnWasOverComeBackEqual) {
+    const std::vector<std::vector<ReplayAction>> cases = {
+        {ReplayAction::moveMidTurn(0, 1, 1, 4)},
+        {ReplayAction::moveMidTurn(rules::kMaxTurnStepsBeforeMove, 9, 7, 0)},
+        {ReplayAction::undoMidTurn(3), ReplayAction::undoMidTurn(0)},
+        {ReplayAction::pickUpMidTurn(2, 0, 3), ReplayAction::moveMidTurn(1, 0, 3, 2)},
+        {ReplayAction::pickUp(9, 7), ReplayAction::undo()},
+        {ReplayAction::pickUpMidTurn(rules::kMaxTurnStepsBeforeMove, 9, 0), ReplayAction::resumed(), ReplayAction::pickUp(0, 0)},
+    };
+    for (const std::vector<ReplayAction>& added : cases) {
+        Replay r = smallGame();
+        r.actions.insert(r.actions.begin() + 2, added.begin(), added.end());
+        const std::string code = rules::encodeReplayCode(r);
+        ASSERT_FALSE(code.empty()) << rules::replayFormatProblem(r);
+        const rules::ReplayDecoding d = rules::decodeReplayCode(code);
+        ASSERT_TRUE(d.replay.has_value()) << d.refusal.line;
+        EXPECT_EQ(*d.replay, r);
+        EXPECT_EQ(d.replay->version, 1);
+        EXPECT_EQ(rules::encodeReplayCode(*d.replay), code);
+    }
+    // Ten bits a value: a move after N steps costs two, a pick-up at rest one.
+    Replay one = smallGame();
+    const size_t before = rules::decodeBase64Url(rules::encodeReplayCode(one)).bytes.size();
+    one.actions.push_back(ReplayAction::moveMidTurn(7, 0, 0, 1));
+    EXPECT_LE(rules::decodeBase64Url(rules::encodeReplayCode(one)).bytes.size(), before + 3);
+
+    // The values, as bodies: the steps of a turn and what follows them.
+    const uint32_t steps0 = 643, steps3 = 646, pickUpAt0 = 563, move0to1 = 0, undoValue = 560, continueValue = 561;
+    const rules::ReplayDecoding taken = rules::decodeReplayCode(frameAround(bareBodyWithActionValues({steps3, move0to1, pickUpAt0}, 2)));
+    ASSERT_TRUE(taken.replay.has_value()) << taken.refusal.line;
+    EXPECT_EQ(taken.replay->actions, (std::vector<ReplayAction>{ReplayAction::moveMidTurn(3, 0, 0, 1), ReplayAction::pickUp(0, 0)}));
+    const rules::ReplayDecoding undone = rules::decodeReplayCode(frameAround(bareBodyWithActionValues({steps0, undoValue}, 1)));
+    ASSERT_TRUE(undone.replay.has_value()) << undone.refusal.line;
+    EXPECT_EQ(undone.replay->actions, std::vector<ReplayAction>{ReplayAction::undoMidTurn(0)});
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> values;
+        int count;
+        const char* words;
+    };
+    const Case refused[] = {
+        {"steps followed by a continue", {steps0, continueValue}, 1, "followed by no move, pick-up or undo"},
+        {"steps followed by a resume", {steps0, 562}, 1, "followed by no move, pick-up or undo"},
+        {"steps followed by steps", {steps0, steps3}, 1, "the action after a turn's steps is out of range"},
+        {"steps and nothing after them", {steps3}, 1, "ends inside its packed fields"},
+        {"a value past the steps a code holds", {643 + 256}, 1, "an action is out of range"},
+        {"the last value there is", {1023}, 1, "an action is out of range"},
+    };
+    for (const Case& c : refused) expectRefused(frameAround(bareBodyWithActionValues(c.values, c.count)), ReplayRefusalKind::DoesNotDecode, c.words, c.name);
+
+    // What such an action must be to be written.
+    struct Unwritten {
+        const char* name;
+        ReplayAction action;
+        const char* words;
+    };
+    ReplayAction stepsAtRest = ReplayAction::move(1, 1, 4);
+    stepsAtRest.turnSteps = 2;
+    ReplayAction elsewhere = ReplayAction::pickUp(1, 1);
+    elsewhere.toCol = 3;
+    const Unwritten unwritten[] = {
+        {"a move at rest with steps", stepsAtRest, "has steps of a turn"},
+        {"more steps than a code holds", ReplayAction::moveMidTurn(rules::kMaxTurnStepsBeforeMove + 1, 1, 1, 4), "more steps of a turn than a code holds"},
+        {"negative steps", ReplayAction::undoMidTurn(-1), "more steps of a turn than a code holds"},
+        {"a pick-up put down elsewhere", elsewhere, "put down on another column"},
+        {"a pick-up off the board", ReplayAction::pickUpMidTurn(1, 10, 0), "pick-up off the board"},
+        {"a move mid-turn back to its column", ReplayAction::moveMidTurn(1, 1, 1, 1), "own column"},
+    };
+    for (const Unwritten& u : unwritten) {
+        Replay r = smallGame();
+        r.actions.push_back(u.action);
+        EXPECT_NE(rules::replayFormatProblem(r).find(u.words), std::string::npos) << u.name << ": " << rules::replayFormatProblem(r);
+        EXPECT_EQ(rules::encodeReplayCode(r), "") << u.name;
+    }
+}

@@ -358,7 +358,7 @@ TEST(RulesReplayPlay, TamperedCodesAreRefusedWithTheirReason) {
     const rules_test::RecordedGame game = rules_test::recordRandomGame({11, 12, 0, 80});
     ASSERT_TRUE(rules::playReplay(game.replay, {.startsAtNewGame = true}).ok) << rules::playReplay(game.replay, {.startsAtNewGame = true}).refusal;
     const std::vector<rules_test::TamperedCode> table = rules_test::tamperedCodes(game.replay);
-    ASSERT_EQ(table.size(), 6u);
+    ASSERT_EQ(table.size(), 8u);
     for (const rules_test::TamperedCode& t : table) {
         SCOPED_TRACE(t.what);
         const rules::ReplayDecoding decoded = rules::decodeReplayCode(t.code);

@@ -55,8 +55,9 @@ struct RecordedGame {
     }
     bool undo() {
         events.clear();
+        const rules::Game before = game;
         if (!game.undo(random, events)) return false;
-        recorder.undone();
+        recorder.undone(before);
         settle();
         return true;
     }
@@ -127,7 +128,7 @@ TEST(ReplayRecorderTest, StartsAtTheFirstMove) {
     EXPECT_FALSE(r.recorder.hasStarted());
     EXPECT_EQ(r.recorder.replay(), nullptr);
     EXPECT_EQ(r.recorder.code(), "");
-    r.recorder.undone();
+    r.recorder.undone(r.game);
     r.recorder.continueTaken();
 
     const rules::Game atFirstMove = r.game;
@@ -186,29 +187,54 @@ TEST(ReplayRecorderTest, KeepsTheContinue) {
     expectCodeOf(r.recorder);
 }
 
-// The scene takes a touch between two steps of a turn; a move made there cannot be played
-// back on a board at rest, so the replay so far goes and the next move made at rest starts a
-// new one.
-TEST(ReplayRecorderTest, AMoveBeforeTheTurnIsOverStartsTheReplayAgain) {
+// The scene takes a touch between two steps of a turn: a move, an undo or a pick-up that ends
+// a chain made there is kept with the steps of the turn run since the action before (a
+// pick-up whose move follows gives way to the move). Only a first move, whose start must be a
+// board at rest, is not: the replay then starts at the next move made at rest.
+TEST(ReplayRecorderTest, ActionsBeforeTheTurnIsOverKeepTheTurnsSteps) {
+    // A row cleared, the block above it not yet fallen: the turn has a step left.
+    rules::Game midTurn = gameOf({"00000000", "10000000"});
+    midTurn.grid[0] = {};
+    ASSERT_FALSE(rules::turnIsOver(midTurn));
+    rules::Game midChain = midTurn;
+    midChain.combo = 1;
+
     RecordedGame r;
     r.game = gameOf({"22033300", "10000000"});
     r.game.preview = model_test::previewOf("44440000");
     r.recorder.beginGame();
     r.settle();
-    r.anyMove();
-    ASSERT_NE(r.recorder.replay(), nullptr);
-    // A row cleared, the block above it not yet fallen: the turn has a step left.
-    rules::Game midTurn = gameOf({"00000000", "10000000"});
-    midTurn.grid[0] = {};
-    ASSERT_FALSE(rules::turnIsOver(midTurn));
     r.recorder.moved(midTurn, 1, 0, 1);
-    EXPECT_EQ(r.recorder.replay(), nullptr);
-    EXPECT_EQ(r.recorder.code(), "");
+    EXPECT_EQ(r.recorder.replay(), nullptr) << "no start is taken mid-turn";
     const rules::Game atRest = r.game;
-    const ReplayAction next = r.anyMove();
+    const ReplayAction first = r.anyMove();
     ASSERT_NE(r.recorder.replay(), nullptr);
     EXPECT_EQ(r.recorder.replay()->start, rules::replayStartOf(atRest));
-    EXPECT_EQ(r.recorder.replay()->actions, std::vector<ReplayAction>{next});
+
+    r.recorder.turnStepped();
+    r.recorder.turnStepped();
+    r.recorder.moved(midTurn, 1, 0, 1);  // after two steps
+    r.recorder.pickingUp(midTurn, 1, 0);  // no chain to end: nothing kept
+    r.recorder.undone(midTurn);  // right after the move
+    r.recorder.turnStepped();
+    r.recorder.pickingUp(midChain, 1, 0);  // ends a chain, and no move follows
+    r.recorder.turnStepped();
+    r.recorder.turnStepped();
+    r.recorder.pickingUp(midChain, 1, 0);  // its move follows
+    r.recorder.moved(midChain, 1, 0, 2);
+    r.recorder.pickingUp(atRest, 0, 0);  // at rest: the chain is over anyway
+    const std::vector<ReplayAction> actions = {first,
+                                               ReplayAction::moveMidTurn(2, 1, 0, 1),
+                                               ReplayAction::undoMidTurn(0),
+                                               ReplayAction::pickUpMidTurn(1, 1, 0),
+                                               ReplayAction::moveMidTurn(2, 1, 0, 2)};
+    EXPECT_EQ(r.recorder.replay()->actions, actions);
+    expectCodeOf(r.recorder);
+
+    // More steps than a code holds: the replay starts again at the next move made at rest.
+    for (int i = 0; i <= rules::kMaxTurnStepsBeforeMove; ++i) r.recorder.turnStepped();
+    r.recorder.moved(midTurn, 1, 0, 1);
+    EXPECT_EQ(r.recorder.replay(), nullptr);
 }
 
 // A new game starts a new replay; the tutorial (stopped) keeps none; a kept replay goes on.
@@ -232,7 +258,7 @@ TEST(ReplayRecorderTest, NewGameStopAndGoingOn) {
     EXPECT_EQ(r.recorder.replay(), nullptr);
 
     r.recorder.goOn(first);
-    r.recorder.undone();
+    r.recorder.undone(r.game);
     ASSERT_NE(r.recorder.replay(), nullptr);
     EXPECT_EQ(r.recorder.replay()->start, first.start);
     EXPECT_EQ(r.recorder.replay()->actions.size(), first.actions.size() + 1);
