@@ -274,10 +274,10 @@ void ReplayViewer::attach(GameScene& scene) {
 void ReplayViewer::playNext(GameScene& scene, double dt) {
     const rules::ReplayAction& action = replay_->actions[static_cast<size_t>(next_)];
     const bool isContinue = action.kind == rules::ReplayActionKind::Continue;
-    const std::string failed = "replay: stopped: " + describe(action) + " (action " + std::to_string(next_ + 1) + ") ";
+    const auto failed = [&] { return "replay: stopped: " + describe(action) + " (action " + std::to_string(next_ + 1) + ") "; };
     const bool midTurn = action.isMidTurn();
     if (midTurn && turnStepsSinceAction(scene) > action.turnSteps) {
-        stop(failed + "came too late: the turn had run " + std::to_string(turnStepsSinceAction(scene)) + " steps");
+        stop(failed() + "came too late: the turn had run " + std::to_string(turnStepsSinceAction(scene)) + " steps");
         return;
     }
     // A move or an undo once the board is at rest in play; a continue once its offer is up;
@@ -305,7 +305,7 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
             touch.touchBegan(kTouchId, drag_.from);
             if (!scene.pressingBlock) {
                 touch.touchEnded(kTouchId, drag_.from);
-                stop(failed + "found no block to pick up there");
+                stop(failed() + "found no block to pick up there");
                 return;
             }
             drag_.active = true;
@@ -319,7 +319,7 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
             const bool taken = scene.pressingBlock != nullptr;
             touch.touchEnded(kTouchId, at);
             if (!taken) {
-                stop(failed + "found no block to pick up there");
+                stop(failed() + "found no block to pick up there");
                 return;
             }
             break;
@@ -333,7 +333,7 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
             }
             scene.backPressed();
             if (!scene.lastStepUsed) {
-                stop(failed + "was not taken by the game");
+                stop(failed() + "was not taken by the game");
                 return;
             }
             break;
@@ -346,7 +346,7 @@ void ReplayViewer::playNext(GameScene& scene, double dt) {
                 touch.touchEnded(kTouchId, at);
             }
             if (!accept || scene.continueShowing.isArmed()) {
-                stop(failed + "could not accept the continue offer");
+                stop(failed() + "could not accept the continue offer");
                 return;
             }
             break;

@@ -57,19 +57,21 @@ bool turnIsOver(const Game& game) {
 
 void ReplayRecorder::changed() { ++revision_; }
 
-void ReplayRecorder::beginGame() {
+void ReplayRecorder::forgetTheTurn() {
     turnSteps_ = 0;
     pickUpInHand_ = false;
     pickUpAtRest_.reset();
+}
+
+void ReplayRecorder::beginGame() {
+    forgetTheTurn();
     state_ = State::WaitingForFirstMove;
     replay_ = Replay{};
     changed();
 }
 
 void ReplayRecorder::beginNewGame(const Game& emptyBoard) {
-    turnSteps_ = 0;
-    pickUpInHand_ = false;
-    pickUpAtRest_.reset();
+    forgetTheTurn();
     state_ = State::Recording;
     replay_ = Replay{};
     replay_.start = replayStartOf(emptyBoard);
@@ -77,18 +79,14 @@ void ReplayRecorder::beginNewGame(const Game& emptyBoard) {
 }
 
 void ReplayRecorder::stop() {
-    turnSteps_ = 0;
-    pickUpInHand_ = false;
-    pickUpAtRest_.reset();
+    forgetTheTurn();
     state_ = State::Off;
     replay_ = Replay{};
     changed();
 }
 
 void ReplayRecorder::goOn(Replay replay) {
-    turnSteps_ = 0;
-    pickUpInHand_ = false;
-    pickUpAtRest_.reset();
+    forgetTheTurn();
     state_ = State::Recording;
     replay_ = std::move(replay);
     changed();
@@ -163,18 +161,14 @@ void ReplayRecorder::undone(const Game& before) {
 }
 
 void ReplayRecorder::continueTaken() {
-    turnSteps_ = 0;
-    pickUpInHand_ = false;
-    pickUpAtRest_.reset();
+    forgetTheTurn();
     if (state_ != State::Recording) return;
     replay_.actions.push_back(ReplayAction::continueTaken());
     changed();
 }
 
 void ReplayRecorder::resumed() {
-    turnSteps_ = 0;
-    pickUpInHand_ = false;
-    pickUpAtRest_.reset();
+    forgetTheTurn();
     if (state_ != State::Recording) return;
     replay_.actions.push_back(ReplayAction::resumed());
     changed();

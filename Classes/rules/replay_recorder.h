@@ -87,6 +87,8 @@ public:
 private:
     enum class State { Off, WaitingForFirstMove, Recording };
     void changed();
+    // A start or an action: the steps and pick-ups of the turn before it no longer count.
+    void forgetTheTurn();
 
     State state_ = State::Off;
     Replay replay_;
