@@ -115,7 +115,7 @@ async function firstFrame(page, label) {
   // The music follows them (asked for, or preloaded by the loading screen): the same.
   await page.waitForFunction(() => Module.tessaryStages && Module.tessaryStages.all, null, { timeout: 30000 })
     .catch(() => { throw new Error(`${label}: the content stages never all arrived`); });
-  await page.waitForFunction(() => !Module.engineAudio || !Module.engineAudio.context || Module.engineAudio.loadingAllowed,
+  await page.waitForFunction(() => !Module.engineAudio || Module.engineAudio.silent || Module.engineAudio.loadingAllowed,
     null, { timeout: 30000 }).catch(() => { throw new Error(`${label}: the music was never allowed to load`); });
   await page.evaluate(() => Promise.allSettled(Object.values((Module.engineAudio || {}).musicLoads || {})));
   return ms;
