@@ -74,8 +74,12 @@ asan: deps
 web-deps:
 	@bash tools/install-deps.sh --web $(WEB_BUILD)/node
 
+# Small rather than fast (a phone's first frame waits for the wasm), optimised across files
+# (link-time: smaller again, and the loops libc++'s containers leave at -Os are gone).
+WEB_OPTIMISE = "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG -flto" "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -flto" \
+	"-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-flto"
 web: web-deps
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" \
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(WEB_OPTIMISE) \
 	  -DTESSARY_BUILD_TESTS=OFF -DTESSARY_BUILD_BENCH=OFF >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "web site: $(WEB_BUILD)/site is $$(cat $(WEB_BUILD)/site-size.txt) bytes compressed (gzip -9 of every file, summed)"

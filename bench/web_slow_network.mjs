@@ -1,5 +1,8 @@
 // The measure behind bench/web-slow-network.sh: one first visit over a slowed link.
 //   node web_slow_network.mjs SITE_DIR   (NODE_PATH holds playwright-core)
+// With TESSARY_WEB_TIMELINE=1 it also writes the visit's timeline on stderr: each file's
+// request, first byte and last byte, and when the wasm was compiled, the WebGL and audio
+// contexts made and the first frame drawn (ms after navigation).
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import http from 'node:http';
@@ -54,6 +57,28 @@ let failed = false;
 try {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   const page = await context.newPage();
+  const timeline = process.env.TESSARY_WEB_TIMELINE === '1';
+  if (timeline) {
+    await page.addInitScript(() => {
+      const moments = (window.tessaryMoments = []);
+      const after = (what, promise) => promise.then((r) => { moments.push([what, performance.now()]); return r; });
+      const instantiate = WebAssembly.instantiateStreaming;
+      WebAssembly.instantiateStreaming = (...args) => after('wasm compiled and instantiated', instantiate.apply(WebAssembly, args));
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (...args) {
+        const made = getContext.apply(this, args);
+        moments.push([`${args[0]} context asked for`, performance.now()]);
+        return made;
+      };
+      const Audio = window.AudioContext;
+      window.AudioContext = function (...args) {
+        const made = new Audio(...args);
+        moments.push(['AudioContext made', performance.now()]);
+        return made;
+      };
+      window.AudioContext.prototype = Audio.prototype;
+    });
+  }
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
   const navigated = performance.now();
@@ -68,6 +93,16 @@ try {
   const wasmMemory = await page.evaluate(() => Module.HEAP8.length / 1048576);
   const before = sent.filter(([t]) => t <= firstFrameServerClock).reduce((n, [, b]) => n + b, 0);
   const beforePlay = sent.filter(([t]) => t <= navigated + playScene).reduce((n, [, b]) => n + b, 0);
+  if (timeline) {
+    const seen = await page.evaluate(() => ({
+      files: performance.getEntriesByType('resource').map((r) => [r.name.replace(/^.*\//, ''), r.startTime, r.responseStart, r.responseEnd, r.encodedBodySize]),
+      moments: window.tessaryMoments.concat([['first frame', Module.tessaryFirstFrame], ['play scene', Module.tessaryPlaySceneFrame]]),
+    }));
+    const ms = (t) => String(Math.round(t)).padStart(6);
+    for (const [name, asked, first, last, bytes] of seen.files)
+      console.error(`${ms(asked)} ${ms(first)} ${ms(last)}  ${String(bytes).padStart(7)} B  ${name}`);
+    for (const [what, at] of seen.moments.sort((a, b) => a[1] - b[1])) console.error(`${ms(at)}  ${what}`);
+  }
   const twice = [...served].filter(([, n]) => n > 1).length;
   const line = (name, value, unit, goal) => console.log(JSON.stringify({ name, value, unit, goal, better: 'lower' }));
   line('web on a slow phone network: loading screen\'s first frame', Number((firstFrame / 1000).toFixed(2)), 's', 2);

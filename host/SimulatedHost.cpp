@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <ctime>
-#include <sstream>
+#include <string_view>
 
 #include "engine/content/panel.h"
 #include "engine/content/text_label.h"
@@ -18,6 +19,33 @@
 using namespace engine;
 
 namespace {
+// A line of the saved list read as `line >> score >> date` with nothing after them would
+// read it (the classic locale's blanks; a score above 0 that fits an int), without a
+// stream: the web build links no iostreams.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool readScoreLine(std::string_view line, LeaderboardEntry& e) {
+    size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < line.size() && isBlank(line[at])) ++at;
+    };
+    skipBlanks();
+    if (at < line.size() && line[at] == '+') ++at;  // a '-' makes no score above 0
+    const size_t digits = at;
+    long long score = 0;
+    for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at) {
+        score = score * 10 + (line[at] - '0');
+        if (score > INT_MAX) return false;
+    }
+    if (at == digits || score <= 0) return false;
+    skipBlanks();
+    const size_t word = at;
+    while (at < line.size() && !isBlank(line[at])) ++at;
+    if (at == word) return false;
+    e.score = static_cast<int>(score);
+    e.date = std::string(line.substr(word, at - word));
+    skipBlanks();
+    return at == line.size();
+}
 constexpr const char* kBold = "res/fonts/DejaVuSans-Bold.ttf";
 constexpr const char* kRegular = "res/fonts/DejaVuSans.ttf";
 // The sibling games' promotion art, already loaded with the game-over screen's slots.
@@ -380,15 +408,14 @@ void SimulatedHost::refreshCard() {
 
 std::vector<LeaderboardEntry> SimulatedHost::readLeaderboard(const std::string& text) {
     std::vector<LeaderboardEntry> entries;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
         LeaderboardEntry e;
-        std::string rest;
         // A line that is not "SCORE YYYY-MM-DD" (a hand edit, a torn write) is skipped.
-        if (!(words >> e.score >> e.date) || (words >> rest) || e.score <= 0 || e.date.size() != 10) continue;
-        addScore(entries, e);
+        if (readScoreLine(std::string_view(text).substr(start, end - start), e) && e.date.size() == 10) addScore(entries, e);
+        start = end + 1;
     }
     return entries;
 }

@@ -109,6 +109,9 @@ public:
         attrs.antialias = EM_FALSE;
         attrs.depth = EM_FALSE;
         attrs.stencil = EM_FALSE;
+        // The renderer is plain WebGL1: turning on each of the browser's extensions (the
+        // runtime's default) is a long piece of main-thread work before the first frame.
+        attrs.enableExtensionsByDefault = EM_FALSE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
             error = "this browser could not make a WebGL context";
@@ -182,6 +185,8 @@ public:
                 Module.tessaryFirstFrame = performance.now();
                 console.log('tessary: first frame ' + Math.round(Module.tessaryFirstFrame) + ' ms after the page started loading');
             });
+            // Sound's context is made after this frame, which would otherwise wait for it.
+            if (audio_) audio_->startAfterThisFrame();
         }
         if (!playSceneShown_ && pGameScene && director.getRunningScene() == pGameScene) {
             playSceneShown_ = true;

@@ -1,6 +1,6 @@
-# The game's page: tessary.js, tessary.wasm and tessary.data (the first stage of the content,
-# packed) are linked into ${CMAKE_BINARY_DIR}/web-link; tools/web/finish-site.py puts them in
-# ${CMAKE_BINARY_DIR}/site under names carrying their hash, with the later stages' packs, the
+# The game's page: tessary.js and tessary.wasm are linked into ${CMAKE_BINARY_DIR}/web-link;
+# tools/web/finish-site.py puts them in ${CMAKE_BINARY_DIR}/site under names carrying their
+# hash, with the content stages' packs (the first one fetched by the page from the start), the
 # page, its icons, manifest and service worker, and the music for the page to fetch.
 set(TESSARY_SITE ${CMAKE_BINARY_DIR}/site)
 set(TESSARY_WEB_LINK ${CMAKE_BINARY_DIR}/web-link)
@@ -24,9 +24,9 @@ add_dependencies(tessary-web tessary-content)
 target_link_options(tessary-web PRIVATE
     -sENVIRONMENT=web -sFETCH=1 -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sEXPORTED_RUNTIME_METHODS=ccall
-    "SHELL:--preload-file ${TESSARY_CONTENT}/preload/res@/res")
-set_target_properties(tessary-web PROPERTIES OUTPUT_NAME tessary SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TESSARY_WEB_LINK}
-                      LINK_DEPENDS ${CMAKE_BINARY_DIR}/content.stamp)
+    # The smaller allocator: fewer bytes before the first frame.
+    -sMALLOC=emmalloc)
+set_target_properties(tessary-web PROPERTIES OUTPUT_NAME tessary SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TESSARY_WEB_LINK})
 
 file(GLOB TESSARY_SITE_STATIC CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/site/*)
 add_custom_target(tessary-site ALL

@@ -1,8 +1,8 @@
 // Content file lookup and reading through the search paths.
 #include "engine/content/file_utils.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace engine {
@@ -75,12 +75,13 @@ std::optional<std::string> FileUtils::readFile(const std::string& name) const {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size > kMaxFileBytes) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    // C stdio rather than a stream: the web build then links no iostreams or locales.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return std::nullopt;
     std::string bytes(static_cast<size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     // A file that shrank while being read gives what was there.
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
     return bytes;
 }
 

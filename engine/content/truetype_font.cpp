@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 
 #include "engine/content/content_file.h"
@@ -213,13 +214,18 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
         placed.push_back({p.index, p.px, p.py, w, h});
     }
     page->setPixelSource([font = font_, scale = scale_, outline = outline_, m, placed = std::move(placed), width, pageHeight](Texture& t) {
-        std::vector<unsigned char> coverage(static_cast<size_t>(width) * static_cast<size_t>(pageHeight), 0);
-        auto at = [&](int x, int y) -> unsigned char& { return coverage[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
+        // Plain buffers and pointers: a page is megabytes, and a size-optimised build (the
+        // web's) calls a function for each element a vector constructs or indexes.
+        const size_t size = static_cast<size_t>(width) * static_cast<size_t>(pageHeight);
+        const std::unique_ptr<unsigned char[]> coverage(new unsigned char[size]());
+        unsigned char* const cells = coverage.get();
+        auto at = [&](int x, int y) -> unsigned char& { return cells[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
         // The outline's pen: full strength out to its width, fading over the next pixel.
         std::vector<float> pen;
         for (int dy = -m; dy <= m; ++dy)
             for (int dx = -m; dx <= m; ++dx)
                 pen.push_back(std::clamp(outline + 0.5f - std::sqrt(static_cast<float>(dx * dx + dy * dy)), 0.0f, 1.0f));
+        const float* const penAt = pen.data();
         std::vector<unsigned char> glyph;
         for (const Placed& p : placed) {
             if (m == 0) {
@@ -228,6 +234,7 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
             }
             glyph.assign(static_cast<size_t>(p.w) * static_cast<size_t>(p.h), 0);
             stbtt_MakeGlyphBitmap(&font->info, glyph.data(), p.w, p.h, p.w, scale, scale, p.index);
+            const unsigned char* const glyphAt = glyph.data();
             // Each pixel takes the strongest glyph coverage the pen reaches from it.
             for (int oy = 0; oy < p.h + 2 * m; ++oy)
                 for (int ox = 0; ox < p.w + 2 * m; ++ox) {
@@ -238,21 +245,24 @@ void GlyphAtlas::rasterise(const std::vector<char32_t>& codepoints) {
                         for (int dx = -m; dx <= m; ++dx) {
                             const int gx = ox - m + dx;
                             if (gx < 0 || gx >= p.w) continue;
-                            const float c = glyph[static_cast<size_t>(gy * p.w + gx)] * pen[static_cast<size_t>((dy + m) * (2 * m + 1) + dx + m)];
+                            const float c = glyphAt[static_cast<size_t>(gy * p.w + gx)] * penAt[static_cast<size_t>((dy + m) * (2 * m + 1) + dx + m)];
                             best = std::max(best, c);
                         }
                     }
                     at(p.px + ox, p.py + oy) = static_cast<unsigned char>(std::lround(best));
                 }
         }
-        t.pixels.resize(coverage.size() * 4);
-        for (size_t i = 0; i < coverage.size(); ++i) {
-            // White glyphs: the label's colour tints them through the vertex colour.
-            t.pixels[i * 4 + 0] = 255;
-            t.pixels[i * 4 + 1] = 255;
-            t.pixels[i * 4 + 2] = 255;
-            t.pixels[i * 4 + 3] = coverage[i];
+        // White glyphs: the label's colour tints them through the vertex colour. Made in a
+        // plain buffer and copied in one piece.
+        const std::unique_ptr<uint8_t[]> rgba(new uint8_t[size * 4]);
+        uint8_t* const out = rgba.get();
+        for (size_t i = 0; i < size; ++i) {
+            out[i * 4 + 0] = 255;
+            out[i * 4 + 1] = 255;
+            out[i * 4 + 2] = 255;
+            out[i * 4 + 3] = cells[i];
         }
+        t.pixels.assign(out, out + size * 4);
     });
     const int pageIndex = static_cast<int>(pages_.size());
     pages_.push_back(page);

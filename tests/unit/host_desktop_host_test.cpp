@@ -141,6 +141,36 @@ TEST_F(DesktopHostTest, TheLeaderboardKeepsTheTenBestDistinctScoresAndSkipsBadLi
     EXPECT_EQ(again.leaderboard().front().score, 500);
 }
 
+// The list is read without streams (the web build links none); each line must be taken or
+// skipped exactly as `line >> score >> date` with nothing after them took it before.
+TEST_F(DesktopHostTest, TheLeaderboardReadsEachLineAsAStreamWould) {
+    const auto asAStreamReadsIt = [](const std::string& text) {
+        std::vector<LeaderboardEntry> entries;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            LeaderboardEntry e;
+            std::string rest;
+            if (!(words >> e.score >> e.date) || (words >> rest) || e.score <= 0 || e.date.size() != 10) continue;
+            DesktopHost::addScore(entries, e);
+        }
+        return entries;
+    };
+    const std::vector<std::string> lines = {
+        "120 2026-01-02", "  +7\t2026-01-03 \r", "+ 8 2026-01-03", "-9 2026-01-03", "0 2026-01-03", "-0 2026-01-03",
+        "2147483647 2026-01-04", "2147483648 2026-01-04", "99999999999999999999 2026-01-04", "007 2026-01-05",
+        "12abcdefghij", "12abc 2026-01-05", "13 2026-01-05x", "14 2026-01-05 x", "15\v2026-01-05\f", "16", "", "\t",
+        "17 2026-01-0\xc3\xa9", "18 \xc2\xa0" "026-01-0", "0x1A 2026-01-06", "+", "20\n2026-01-07",
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(DesktopHost::readLeaderboard(line), asAStreamReadsIt(line)) << "line \"" << line << "\"";
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(DesktopHost::readLeaderboard(all), asAStreamReadsIt(all));
+    EXPECT_EQ(DesktopHost::readLeaderboard(all).size(), 6u) << "the list above takes 120, 7 (twice), 2147483647, 12, 15 and 18";
+}
+
 TEST_F(DesktopHostTest, TheDeviceIdIsRandomKeptAndRemadeWhenDamaged) {
     std::string first;
     {

@@ -115,7 +115,7 @@ async function firstFrame(page, label) {
   // The music follows them (asked for, or preloaded by the loading screen): the same.
   await page.waitForFunction(() => Module.tessaryStages && Module.tessaryStages.all, null, { timeout: 30000 })
     .catch(() => { throw new Error(`${label}: the content stages never all arrived`); });
-  await page.waitForFunction(() => !Module.engineAudio || !Module.engineAudio.context || Module.engineAudio.loadingAllowed,
+  await page.waitForFunction(() => !Module.engineAudio || Module.engineAudio.silent || Module.engineAudio.loadingAllowed,
     null, { timeout: 30000 }).catch(() => { throw new Error(`${label}: the music was never allowed to load`); });
   await page.evaluate(() => Promise.allSettled(Object.values((Module.engineAudio || {}).musicLoads || {})));
   return ms;
@@ -869,6 +869,72 @@ try {
     const jpegs = results.filter((r) => r.jpeg);
     console.log(`pictures: ${results.length - jpegs.length} PNGs decoded by the browser exactly as by the game; ${jpegs.length} JPEGs within ` +
       `${Math.max(0, ...jpegs.map((r) => r.largest))} of 255`);
+    await context.close();
+  }
+  // Work taken off the path to the first frame must not change what the game gets. The
+  // canvas's WebGL context, made by the page while the game's files arrive, has the
+  // attributes the game asks for (the game's own request gets that context). The
+  // AudioContext is made once the first frame is up; effects asked for before it exists are
+  // kept and played once it does, in the order asked, each once decoded, and one stopped
+  // meanwhile is not played.
+  {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 } });
+    await context.addInitScript(() => {
+      window.tessaryAsked = { webgl: [], audioAfterFirstFrame: [], started: [] };
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+        if (this.id === 'canvas' && kind === 'webgl') tessaryAsked.webgl.push(JSON.stringify(attributes || {}));
+        return getContext.call(this, kind, attributes);
+      };
+      const Made = window.AudioContext;
+      window.AudioContext = function (...args) {
+        tessaryAsked.audioAfterFirstFrame.push(typeof Module !== 'undefined' && Module.tessaryFirstFrame !== undefined);
+        return new Made(...args);
+      };
+      window.AudioContext.prototype = Made.prototype;
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...args) {
+        tessaryAsked.started.push(this.buffer);
+        return start.apply(this, args);
+      };
+    });
+    const page = await context.newPage();
+    watch(page, 'first frame work');
+    await page.goto(quiet);
+    await firstFrame(page, 'first frame work');
+    await page.waitForFunction(() => Module.engineAudio.context !== null, null, { timeout: 10000 });
+    const asked = await page.evaluate(() => ({ webgl: tessaryAsked.webgl, audio: tessaryAsked.audioAfterFirstFrame }));
+    const standard = ['alpha', 'depth', 'stencil', 'antialias', 'premultipliedAlpha', 'preserveDrawingBuffer', 'powerPreference',
+      'failIfMajorPerformanceCaveat'];
+    const pick = (text) => JSON.stringify(standard.map((key) => JSON.parse(text)[key]));
+    check(asked.webgl.length === 2 && pick(asked.webgl[0]) === pick(asked.webgl[1]),
+      `first frame work: the page's WebGL context and the game's differ: ${asked.webgl.join(' / ')}`);
+    check(asked.audio.length === 1 && asked.audio[0], `first frame work: AudioContexts made (after the first frame?): ${asked.audio}`);
+    const played = await page.evaluate(async () => {
+      const names = ['res/sound/add_block.mp3', 'res/sound/alarm.mp3', 'res/sound/block_drop.mp3'];
+      const text = (value) => {
+        const size = lengthBytesUTF8(value) + 1, at = _malloc(size);
+        stringToUTF8(value, at, size);
+        return at;
+      };
+      engineAudioInit();  // sound as at the launch: no context yet
+      for (const name of names) {
+        const bytes = FS.readFile('/' + name), at = _malloc(bytes.length);
+        HEAPU8.set(bytes, at);
+        engineAudioDecode(text(name), at, bytes.length);
+      }
+      const ids = names.map((name, i) => engineAudioPlay(text(name), 900 + i, 0, 1, 0, 1));
+      engineAudioStop(901);
+      tessaryAsked.started.length = 0;
+      Module.engineAudio.start();
+      await Module.engineAudio.lastKeptPlay;
+      const byBuffer = new Map(Object.entries(Module.engineAudio.buffers).map(([name, buffer]) => [buffer, name]));
+      return { ids, started: tessaryAsked.started.map((buffer) => byBuffer.get(buffer) || 'another sound') };
+    });
+    check(played.ids.join() === '900,901,902' && played.started.join() === 'res/sound/add_block.mp3,res/sound/block_drop.mp3',
+      `first frame work: effects asked before the AudioContext (ids ${played.ids}, the second stopped) played as ${played.started}`);
+    console.log('first frame work: the page\'s WebGL context is the one the game asks for; the AudioContext came after the first frame; ' +
+      `effects asked before it played once it was made, in order, the stopped one not (${played.started.length})`);
     await context.close();
   }
   // The game-over interstitial, sharing and the leaderboard, as a phone: a full board ends the

@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""Completes the web site after the link, in a fresh SITE_DIR: the game (tessary.js, .wasm and
-.data, the first content stage, from LINK_DIR) and one pack per later content stage, each
-under a name carrying its content's hash (NAME.<hash>.EXT, which may be cached for good);
+"""Completes the web site after the link, in a fresh SITE_DIR: the game (tessary.js and .wasm,
+from LINK_DIR) and one pack per content stage, each under a name carrying its content's hash (NAME.<hash>.EXT, which may be cached for good);
 the page's static files, with the names of the game's files and the stages' lists written
 into the page; the streamed content (the music); and a service worker whose cache is named
 after the site's content, so a new build replaces it. Then beside every file that
@@ -11,9 +10,9 @@ gzip -9 of every file, summed.
 
     finish-site.py STATIC_DIR CONTENT_DIR LINK_DIR SITE_DIR
 
-CONTENT_DIR is tools/web/stage-content.sh's output: play/ and later/ become packs (the
-files' bytes one after another, in the order the page's list gives with their sizes),
-stream/ is copied as it is.
+CONTENT_DIR is tools/web/stage-content.sh's output: preload/ (the first stage), play/ and
+later/ become packs (the files' bytes one after another, in the order the page's list gives
+with their sizes), stream/ is copied as it is.
 """
 import gzip
 import hashlib
@@ -57,7 +56,7 @@ def precompress(site):
 # Fetched in this order after the first stage, each once the one before has arrived.
 FETCHED_STAGES = ("play", "later")
 # The game's own files, as emscripten's loader names them.
-GAME_FILES = ("tessary.js", "tessary.wasm", "tessary.data")
+GAME_FILES = ("tessary.js", "tessary.wasm")
 
 
 def hashed_name(name, body):
@@ -102,17 +101,20 @@ def main():
     for name in GAME_FILES:
         with open(os.path.join(link_dir, name), "rb") as f:
             names[name] = write_hashed(site, name, f.read())
+    # The first stage is fetched by the page from the start, its pictures decoded by the
+    # browser as soon as it is in, and written into the file system before main().
+    first_files, first_body = pack_stage(content_dir, "preload")
+    first = {"name": "first", "file": write_hashed(site, "content-first.pack", first_body), "bytes": len(first_body),
+             "files": first_files}
     stages = []
     for stage in FETCHED_STAGES:
         files, body = pack_stage(content_dir, stage)
         if files:
             stages.append({"name": stage, "file": write_hashed(site, f"content-{stage}.pack", body),
                            "bytes": len(body), "files": files})
-    # The first stage's pictures, which the page has the browser decode as the .data arrives.
-    first_pictures = sorted(rel for rel in files_under(os.path.join(content_dir, "preload"))
-                            if rel.lower().endswith((".png", ".jpg", ".jpeg")))
+    first_pictures = sorted(rel for rel, _ in first_files if rel.lower().endswith((".png", ".jpg", ".jpeg")))
     page_site = {"script": names["tessary.js"], "files": {n: names[n] for n in GAME_FILES if n != "tessary.js"},
-                 "pictures": first_pictures, "stages": stages}
+                 "first": first, "pictures": first_pictures, "stages": stages}
     with open(os.path.join(static_dir, "index.html")) as f:
         page = f.read()
     if "@SITE@" not in page:

@@ -4,8 +4,8 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/content/content_stages.h"
@@ -49,28 +49,39 @@ std::string take(char* text) {
     return s;
 }
 
+// Each "KEY\tVALUE\n" line of the page's text; a line without its tab or its newline is
+// not taken. (No streams: the web build links no iostreams.)
+template <typename Take>
+void forEachLine(const std::string& text, Take take) {
+    std::string_view rest = text;
+    for (;;) {
+        const size_t tab = rest.find('\t');
+        if (tab == std::string_view::npos) return;
+        const size_t end = rest.find('\n', tab + 1);
+        if (end == std::string_view::npos) return;
+        take(std::string(rest.substr(0, tab)), std::string(rest.substr(tab + 1, end - tab - 1)));
+        rest.remove_prefix(end + 1);
+    }
+}
+
 }  // namespace
 
 void expectStagesOfPage() {
-    std::istringstream lines(take(engineStagesList()));
-    std::string stage, file;
     std::vector<std::pair<std::string, std::vector<std::string>>> stages;
-    while (std::getline(lines, stage, '\t') && std::getline(lines, file)) {
+    forEachLine(take(engineStagesList()), [&](const std::string& stage, const std::string& file) {
         if (stages.empty() || stages.back().first != stage) stages.push_back({stage, {}});
         stages.back().second.push_back(file);
-    }
+    });
     for (auto& [name, files] : stages) ContentStages::instance().expect(name, files);
 }
 
 bool takeStageArrivals() {
-    std::istringstream lines(take(engineStagesTake()));
-    std::string key, value;
     bool all = false;
-    while (std::getline(lines, key, '\t') && std::getline(lines, value)) {
+    forEachLine(take(engineStagesTake()), [&](const std::string& key, const std::string& value) {
         if (key == "arrived") ContentStages::instance().arrive(value);
         else if (key == "all") all = true;
         else ContentStages::instance().setProgress(key, std::atof(value.c_str()));
-    }
+    });
     return all;
 }
 
