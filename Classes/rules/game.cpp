@@ -119,6 +119,11 @@ void Game::enterPhase(Phase next) {
 }
 
 bool Game::pushLateRow(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return pushLateRow(random, sink);
+}
+
+bool Game::pushLateRow(RandomSource& random, Sink& out) {
     if (!lateRowDue) return false;
     lateRowDue = false;
     pushRow(random, out);
@@ -126,13 +131,25 @@ bool Game::pushLateRow(RandomSource& random, Events& out) {
 }
 
 bool Game::step(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return step(random, sink);
+}
+
+bool Game::stepQuietly(RandomSource& random, StepNotes& notes) {
+    Sink sink;
+    const bool changed = step(random, sink);
+    notes.libraryChosen = notes.libraryChosen || sink.libraryChosen;
+    return changed;
+}
+
+bool Game::step(RandomSource& random, Sink& out) {
     if (phase == Phase::Over) return false;
     if (pushLateRow(random, out)) return true;
     if (gravityPass(out)) return true;
     if (clearWave(random, out) > 0) return true;
     if (!hasEmptyRow(grid)) {
         phase = Phase::Over;
-        out.push_back(GameOver{continueCount < kMaxContinues});
+        out.add(GameOver{continueCount < kMaxContinues});
         return true;
     }
     bool changed = false;
@@ -177,6 +194,11 @@ void Game::settle(RandomSource& random, Events& out) {
 }
 
 bool Game::gravityPass(Events& out) {
+    Sink sink{&out};
+    return gravityPass(sink);
+}
+
+bool Game::gravityPass(Sink& out) {
     orderByRow(blocks, &GameBlock::row);
     bool moved = false;
     for (GameBlock& b : blocks) {
@@ -190,7 +212,7 @@ bool Game::gravityPass(Events& out) {
         if (c < end) continue;
         const int d = fallBlock(grid, b);
         if (d < 1) continue;
-        out.push_back(BlockFell{b.id, b.row, b.row - d});
+        out.add(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
     }
@@ -205,7 +227,7 @@ void Game::removeBlocksOfRow(int row, std::vector<int>* removed) {
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), going), blocks.end());
 }
 
-int Game::explodeBreakers(int row, int& bonus, Events& out) {
+int Game::explodeBreakers(int row, int& bonus, Sink& out) {
     const auto breaksHere = [row](const GameBlock& b) { return b.row == row && b.breakMark; };
     if (std::none_of(blocks.begin(), blocks.end(), breaksHere)) return 0;
     // Nothing moves while it explodes: every block's cells are read once.
@@ -223,9 +245,9 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
             taken[t] = true;
             ++takenCount;
             bonus += blocks[t].width;
-            blast.targets.push_back(blocks[t].id);
+            if (out.on()) blast.targets.push_back(blocks[t].id);
         }
-        out.push_back(std::move(blast));
+        out.add(std::move(blast));
     }
     size_t k = 0;
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [&](const GameBlock&) { return taken[k++]; }), blocks.end());
@@ -233,6 +255,11 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
 }
 
 int Game::clearWave(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return clearWave(random, sink);
+}
+
+int Game::clearWave(RandomSource& random, Sink& out) {
     bool anyFull = false;
     for (int r = 0; r < kRows && !anyFull; ++r) anyFull = rowIsFull(grid, r);
     if (!anyFull) return 0;
@@ -240,29 +267,38 @@ int Game::clearWave(RandomSource& random, Events& out) {
     // The rows holding a break block: an explosion only takes blocks away, so a row outside
     // these has none to explode all wave long.
     unsigned breakerRows = 0;
-    for (int r = 0; r < kRows; ++r) {
-        if (!rowIsFull(grid, r)) continue;
-        for (const GameBlock& b : blocks)
-            if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
-    }
     for (const GameBlock& b : blocks)
         if (b.breakMark && b.row >= 0 && b.row < kRows) breakerRows |= 1u << b.row;
-    const bool explosive = !lit.blocks.empty();
-    if (explosive) out.push_back(std::move(lit));
+    // The wave explodes when a full row holds a break block.
+    unsigned fullRows = 0;
+    for (int r = 0; r < kRows; ++r)
+        if (rowIsFull(grid, r)) fullRows |= 1u << r;
+    const bool explosive = (breakerRows & fullRows) != 0;
+    if (explosive && out.on()) {
+        for (int r = 0; r < kRows; ++r) {
+            if (!(fullRows & (1u << r))) continue;
+            for (const GameBlock& b : blocks)
+                if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
+        }
+        out.add(std::move(lit));
+    }
 
     RowsCleared wave;
     wave.explosive = explosive;
-    wave.rows.reserve(kRows);
-    wave.blocks.reserve(blocks.size());
+    if (out.on()) {
+        wave.rows.reserve(kRows);
+        wave.blocks.reserve(blocks.size());
+    }
+    int n = 0;
     for (int j = 0; j < kRows; ++j) {
         // An explosion in a lower row may have opened cells of this one.
         if (!rowIsFull(grid, j)) continue;
         grid[static_cast<size_t>(j)].fill(0);
         if (breakerRows & (1u << j)) explodeBreakers(j, wave.bonus, out);
-        wave.rows.push_back(j);
-        removeBlocksOfRow(j, &wave.blocks);
+        ++n;
+        if (out.on()) wave.rows.push_back(j);
+        removeBlocksOfRow(j, out.on() ? &wave.blocks : nullptr);
     }
-    const int n = static_cast<int>(wave.rows.size());
     if (n == 0) return 0;
 
     soundLevel = std::min(soundLevel + n, kMaxSoundLevel);
@@ -272,7 +308,7 @@ int Game::clearWave(RandomSource& random, Events& out) {
     wave.combo = combo;
     wave.soundLevel = soundLevel;
     const int points = wave.points;
-    out.push_back(std::move(wave));
+    out.add(std::move(wave));
     addScore(points, random, out);
     // A long chain shuts fixed runs out; the next long chain lets them back in.
     if (phase == Phase::Playing && combo >= kComboForFixedChange) fixedChance = fixedChance > 3 ? 0 : kFixedChanceNewGame;
@@ -288,11 +324,16 @@ int Game::clearWave(RandomSource& random, Events& out) {
 }
 
 bool Game::addScore(int points, RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return addScore(points, random, sink);
+}
+
+bool Game::addScore(int points, RandomSource& random, Sink& out) {
     if (phase != Phase::Playing && phase != Phase::Over) return false;  // the tutorial scores nothing
     const int total = saturatingAdd(score, points);
     if (score < best && total >= best) {
         chooseLibrary(random, out);
-        out.push_back(BestReached{total});
+        out.add(BestReached{total});
         if (!hardMode && random.draw(1, 100) <= kRechooseOnBestPercent) chooseLibrary(random, out);
     }
     score = total;
@@ -301,6 +342,11 @@ bool Game::addScore(int points, RandomSource& random, Events& out) {
 }
 
 void Game::chooseLibrary(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    chooseLibrary(random, sink);
+}
+
+void Game::chooseLibrary(RandomSource& random, Sink& out) {
     hardMode = best >= kHardBestFloor && static_cast<double>(score) >= kHardScoreShare * static_cast<double>(best);
     if (roundCount <= kFirstRoundsOfEasyRows) {
         hardMode = false;
@@ -308,18 +354,29 @@ void Game::chooseLibrary(RandomSource& random, Events& out) {
     } else if (roundCount >= kRoundsBeforeHardByChance && random.draw(0, 100) < kHardByChancePercent) {
         hardMode = true;
     }
-    out.push_back(LibraryChosen{hardMode});
+    out.libraryChosen = true;
+    out.add(LibraryChosen{hardMode});
 }
 
 void Game::enterFixedRun(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    enterFixedRun(random, sink);
+}
+
+void Game::enterFixedRun(RandomSource& random, Sink& out) {
     fixedMode = true;
     fixedCount = kFixedRunEnd;
     fixedIndex = 0;
     fixedGroup = random.draw(1, kFixedGroupCount);
-    out.push_back(FixedRunStarted{fixedGroup});
+    out.add(FixedRunStarted{fixedGroup});
 }
 
 void Game::dealPreview(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    dealPreview(random, sink);
+}
+
+void Game::dealPreview(RandomSource& random, Sink& out) {
     if (givenRows.left() || givenRows.only) {
         dealGivenRow(out);
         return;
@@ -374,10 +431,10 @@ void Game::dealPreview(RandomSource& random, Events& out) {
         const int b = random.draw(1, kBlockColours);
         cell = encodePreviewCell(cell, b, a <= kBreakDraw);
     }
-    out.push_back(PreviewDealt{preview, serveFixed && !needRandom});
+    out.add(PreviewDealt{preview, serveFixed && !needRandom});
 }
 
-void Game::dealGivenRow(Events& out) {
+void Game::dealGivenRow(Sink& out) {
     if (!givenRows.left()) {
         ++givenRows.missing;
         return;
@@ -385,15 +442,20 @@ void Game::dealGivenRow(Events& out) {
     preview = givenRows.rows[givenRows.taken++];
     // The row brings its own marks: none is taken away as a fixed run's would be.
     fixedMode = false;
-    out.push_back(PreviewDealt{preview, false});
+    out.add(PreviewDealt{preview, false});
 }
 
 void Game::pushRow(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    pushRow(random, sink);
+}
+
+void Game::pushRow(RandomSource& random, Sink& out) {
     for (int row = kRows - 1; row >= 1; --row) grid[static_cast<size_t>(row)] = grid[static_cast<size_t>(row - 1)];
     grid[0] = previewWidthRow(preview);
 
     RowPushed pushed;
-    pushed.entered.reserve(kCols);
+    if (out.on()) pushed.entered.reserve(kCols);
     // Each new block goes to the front of the list, so they stand there right to left.
     const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
     std::array<GameBlock, kCols> entering;
@@ -402,13 +464,15 @@ void Game::pushRow(RandomSource& random, Events& out) {
         const int v = preview[static_cast<size_t>(span.col)];
         entering[count++] = GameBlock{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
                                       random.draw(-kDriftRange, kDriftRange)};
-        pushed.entered.push_back(entering[count - 1].id);
+        if (out.on()) pushed.entered.push_back(entering[count - 1].id);
     }
     std::reverse(entering.begin(), entering.begin() + static_cast<long>(count));
     blocks.insert(blocks.begin(), entering.begin(), entering.begin() + static_cast<long>(count));
     for (GameBlock& b : blocks) b.row += 1;
-    pushed.danger = emptyRowCount(grid) == 1;
-    out.push_back(std::move(pushed));
+    if (out.on()) {
+        pushed.danger = emptyRowCount(grid) == 1;
+        out.add(std::move(pushed));
+    }
     dealPreview(random, out);
 }
 

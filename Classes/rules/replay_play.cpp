@@ -88,19 +88,19 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
 // The turn after an action, step by step until the board is at rest; with `rows`, each row
 // it deals is checked against the row rules as it is dealt. `what` names the turn in a
 // refusal ("action K", or the new game's first turn).
-std::string settleAfter(Game& g, const std::string& what, RandomSource& random, Events& events, DealableRows* rows) {
+std::string settleAfter(Game& g, const std::string& what, RandomSource& random, DealableRows* rows) {
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
         const size_t takenBefore = g.givenRows.taken;
         const int scoreBefore = g.score, bestBefore = g.best;
-        events.clear();
-        const bool changed = g.step(random, events);
+        // Nothing here reads a step's events: the quiet step builds none.
+        StepNotes notes;
+        const bool changed = g.stepQuietly(random, notes);
         if (g.givenRows.missing > 0)
             return what + " needs a row past the replay's last (" + std::to_string(g.givenRows.rows.size()) + " rows)";
         if (rows) {
             // A step that scores deals nothing, and one that deals scores nothing: the
             // library chosen on the way comes before any row dealt after it.
-            if (std::any_of(events.begin(), events.end(), [](const Event& e) { return std::holds_alternative<LibraryChosen>(e); }))
-                rows->libraryChosen(scoreBefore, bestBefore, g.roundCount);
+            if (notes.libraryChosen) rows->libraryChosen(scoreBefore, bestBefore, g.roundCount);
             for (size_t r = takenBefore; r < g.givenRows.taken; ++r)
                 if (!rows->deal(g.givenRows.rows[r], levelForScore(g.score), g.fixedChance))
                     return "row " + std::to_string(r + 1) + " is not one the rules can deal there";
@@ -193,7 +193,7 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
     g.givenRows.rows = replay.rowsDealt;
     g.givenRows.only = true;
     if (newGame) {
-        std::string refusal = settleAfter(g, "the new game's first turn", random, events, rows ? &*rows : nullptr);
+        std::string refusal = settleAfter(g, "the new game's first turn", random, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;
@@ -205,7 +205,7 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         events.clear();
         std::string refusal = playAction(g, k, actions[i], random, events);
         if (refusal.empty() && rows && actions[i].kind == ReplayActionKind::Resume) rows->resumed(g.preview, g.score, g.best, g.roundCount);
-        if (refusal.empty()) refusal = settleAfter(g, "action " + std::to_string(k), random, events, rows ? &*rows : nullptr);
+        if (refusal.empty()) refusal = settleAfter(g, "action " + std::to_string(k), random, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;
