@@ -31,33 +31,31 @@ constexpr int kMaxSoundLevel = 6;
 
 bool onBoard(const GameBlock& b) { return b.row >= 0 && b.row < kRows; }
 
-// The block falls as far as fallDistance lets it (at most its own row) and the grid takes
-// the fall; the rows fallen. A whole block on the board is read straight from its rows,
-// which is most of a turn's falls; a block standing past an edge goes through its cells.
-int fallBlock(Grid& grid, const GameBlock& b) {
-    if (b.width < 1 || b.width > 4 || b.col < 0 || b.col + b.width > kCols) {
-        const BlockCells cells = spanCells(b.row, b.col, b.width);
-        const int d = fallDistance(grid, cells, b.row);
-        if (d >= 1) fall(grid, cells, b.width, d);
-        return d;
-    }
-    const auto col = static_cast<size_t>(b.col), end = col + static_cast<size_t>(b.width);
-    const auto covered = [&](int row) {
-        const RowPattern& r = grid[static_cast<size_t>(row)];
-        for (size_t c = col; c < end; ++c)
-            if (r[c] > 0) return true;
-        return false;
-    };
-    int d = 0;
-    while (d < b.row && !covered(b.row - d - 1)) ++d;
-    if (d < 1) return 0;
-    RowPattern& from = grid[static_cast<size_t>(b.row)];
-    RowPattern& to = grid[static_cast<size_t>(b.row - d)];
-    for (size_t c = col; c < end; ++c) {
-        from[c] = 0;
-        to[c] = b.width;
-    }
-    return d;
+// Width 1..4 with every cell inside the board's columns: every block the rules make. The
+// gravity pass reads these straight from their rows.
+bool isWholeOnBoard(const GameBlock& b) {
+    return static_cast<unsigned>(b.width - 1) < 4u && static_cast<unsigned>(b.col) <= static_cast<unsigned>(kCols - b.width);
+}
+
+// Whether any of the `width` cells of `row` from `col` holds a block (a cell above 0).
+bool coversAbove0(const RowPattern& row, int col, int width) {
+    for (int k = 0; k < width; ++k)
+        if (row[static_cast<size_t>(col + k)] > 0) return true;
+    return false;
+}
+
+// A block standing past an edge (a damaged saved board's), as the pass has always moved
+// one: held by any of its cells on the board right under it that is not 0, else falling as
+// far as fallDistance lets its cells. The rows it fell, 0 for none.
+int fallPastAnEdge(Grid& grid, const GameBlock& b) {
+    const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
+    const int end = std::min(b.col + b.width, kCols);
+    for (int c = std::max(b.col, 0); c < end; ++c)
+        if (under[static_cast<size_t>(c)] != 0) return 0;
+    const BlockCells cells = spanCells(b.row, b.col, b.width);
+    const int d = fallDistance(grid, cells, b.row);
+    if (d >= 1) fall(grid, cells, b.width, d);
+    return std::max(d, 0);
 }
 }  // namespace
 
@@ -202,16 +200,28 @@ bool Game::gravityPass(Sink& out) {
     orderByRow(blocks, &GameBlock::row);
     bool moved = false;
     for (GameBlock& b : blocks) {
-        if (!onBoard(b) || b.row == 0) continue;
-        // Most blocks stand on something: a covered cell right under one is no fall, which is
-        // what fallDistance would find, without building its cells.
-        const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
-        const int end = std::min(b.col + b.width, kCols);
-        int c = std::max(b.col, 0);
-        while (c < end && under[static_cast<size_t>(c)] == 0) ++c;
-        if (c < end) continue;
-        const int d = fallBlock(grid, b);
-        if (d < 1) continue;
+        if (b.row <= 0 || b.row >= kRows) continue;  // on the floor, or off the board
+        int d = 0;
+        if (isWholeOnBoard(b)) {
+            // Most blocks stand on something, most often right under their first cell.
+            const int* under = grid[static_cast<size_t>(b.row - 1)].data() + b.col;
+            if (under[0] != 0) continue;
+            bool held = false;
+            for (int k = 1; k < b.width && !held; ++k) held = under[k] != 0;
+            if (held) continue;
+            // It falls through every row whose cells under it are none above 0.
+            d = 1;
+            while (d < b.row && !coversAbove0(grid[static_cast<size_t>(b.row - d - 1)], b.col, b.width)) ++d;
+            int* from = grid[static_cast<size_t>(b.row)].data() + b.col;
+            int* to = grid[static_cast<size_t>(b.row - d)].data() + b.col;
+            for (int k = 0; k < b.width; ++k) {
+                from[k] = 0;
+                to[k] = b.width;
+            }
+        } else {
+            d = fallPastAnEdge(grid, b);
+            if (d < 1) continue;
+        }
         out.add(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
