@@ -4,6 +4,7 @@
 #include "Classes/rules/replay_code.h"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 
@@ -79,11 +80,9 @@ RowPattern rowOfRank(uint32_t rank) {
 }
 
 // Bits a value below `bound` takes.
-constexpr int bitsBelow(uint32_t bound) {
-    int bits = 0;
-    while (bits < 32 && (uint64_t{1} << bits) < bound) ++bits;
-    return bits;
-}
+constexpr int bitsBelow(uint32_t bound) { return bound <= 1 ? 0 : std::bit_width(bound - 1); }
+static_assert(bitsBelow(0) == 0 && bitsBelow(1) == 0 && bitsBelow(2) == 1 && bitsBelow(3) == 2 && bitsBelow(4) == 2 &&
+              bitsBelow(5) == 3 && bitsBelow(256) == 8 && bitsBelow(257) == 9 && bitsBelow(0xFFFFFFFFu) == 32);
 
 constexpr uint32_t power(uint32_t base, int exponent) {
     uint32_t p = 1;
