@@ -135,8 +135,10 @@ bool Game::step(RandomSource& random, Events& out) {
 
 bool Game::stepQuietly(RandomSource& random, StepNotes& notes) {
     Sink sink;
+    sink.nothingCanFall = notes.nothingCanFall;
     const bool changed = step(random, sink);
     notes.libraryChosen = notes.libraryChosen || sink.libraryChosen;
+    notes.nothingCanFall = sink.nothingCanFall;
     return changed;
 }
 
@@ -198,6 +200,11 @@ bool Game::gravityPass(Events& out) {
 
 bool Game::gravityPass(Sink& out) {
     orderByRow(blocks, &GameBlock::row);
+    // Each block falls onto blocks of lower rows, which have fallen already and stay; the
+    // cells a block leaves are in its own row, never under one before it. So after a pass,
+    // any block's cells under it are as they were when it stopped, or covered since.
+    if (out.nothingCanFall) return false;
+    out.nothingCanFall = true;
     bool moved = false;
     for (GameBlock& b : blocks) {
         if (b.row <= 0 || b.row >= kRows) continue;  // on the floor, or off the board
@@ -304,6 +311,7 @@ int Game::clearWave(RandomSource& random, Sink& out) {
         // An explosion in a lower row may have opened cells of this one.
         if (!rowIsFull(grid, j)) continue;
         grid[static_cast<size_t>(j)].fill(0);
+        out.nothingCanFall = false;
         if (breakerRows & (1u << j)) explodeBreakers(j, wave.bonus, out);
         ++n;
         if (out.on()) wave.rows.push_back(j);
@@ -461,6 +469,7 @@ void Game::pushRow(RandomSource& random, Events& out) {
 }
 
 void Game::pushRow(RandomSource& random, Sink& out) {
+    out.nothingCanFall = false;  // a block of the bottom row may stand over a gap of the new one
     for (int row = kRows - 1; row >= 1; --row) grid[static_cast<size_t>(row)] = grid[static_cast<size_t>(row - 1)];
     grid[0] = previewWidthRow(preview);
 

@@ -60,9 +60,16 @@ struct GivenRows {
     bool operator==(const GivenRows&) const = default;
 };
 
-// What a step taken without its events still tells (Game::stepQuietly).
+// What a step taken without its events still tells (Game::stepQuietly), and what it knows
+// for the next quiet step of the same turn.
 struct StepNotes {
-    bool libraryChosen = false;  // the library was chosen again on the way (a LibraryChosen event)
+    // The library was chosen again on the way (a LibraryChosen event). Set by the step,
+    // cleared by the caller.
+    bool libraryChosen = false;
+    // The last step ended on a gravity pass, and one pass in row order leaves no block that
+    // can fall: the next pass only orders the list. Good only for the next quiet step of the
+    // same game, nothing else changing it in between; fresh notes for any other.
+    bool nothingCanFall = false;
 };
 
 // The scene's states as the rules see them (its Waiting is view timing between tutorial steps).
@@ -193,6 +200,7 @@ private:
     struct Sink {
         Events* events = nullptr;
         bool libraryChosen = false;
+        bool nothingCanFall = false;  // as StepNotes says; only a quiet step sets it on the way in
         bool on() const { return events != nullptr; }
         template <class E>
         void add(E&& e) {

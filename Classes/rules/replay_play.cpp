@@ -89,11 +89,13 @@ std::string playAction(Game& g, int k, const ReplayAction& a, RandomSource& rand
 // it deals is checked against the row rules as it is dealt. `what` names the turn in a
 // refusal ("action K", or the new game's first turn).
 std::string settleAfter(Game& g, const std::string& what, RandomSource& random, DealableRows* rows) {
+    // Nothing here reads a step's events: the quiet steps build none, and nothing else
+    // changes the game between them.
+    StepNotes notes;
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
         const size_t takenBefore = g.givenRows.taken;
         const int scoreBefore = g.score, bestBefore = g.best;
-        // Nothing here reads a step's events: the quiet step builds none.
-        StepNotes notes;
+        notes.libraryChosen = false;
         const bool changed = g.stepQuietly(random, notes);
         if (g.givenRows.missing > 0)
             return what + " needs a row past the replay's last (" + std::to_string(g.givenRows.rows.size()) + " rows)";

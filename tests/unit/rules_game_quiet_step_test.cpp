@@ -85,31 +85,42 @@ bool hasLibraryChosen(const rules::Events& events) {
 
 // Counts of what the games went through.
 struct Seen {
-    int steps = 0, waves = 0, explosions = 0, pushes = 0, libraryChoices = 0, gameOvers = 0;
+    int steps = 0, waves = 0, explosions = 0, pushes = 0, libraryChoices = 0, gameOvers = 0, passesKnownAtRest = 0;
 };
 
-// One step both ways from `g`; the step with events goes on. `same` false once they differ.
-bool stepBothWays(Game& g, LoggedDraws& random, Seen& seen, bool& same) {
+// A turn played both ways from `g`, step by step as the replay check plays one: `g` with
+// its events, a copy quietly with its notes carried from step to step. `g` ends the turn;
+// false once the two differ.
+bool turnBothWays(Game& g, LoggedDraws& random, Seen& seen) {
     Game quiet = g;
     LoggedDraws quietDraws = random;
-    rules::Events events;
-    const bool changed = g.step(random, events);
     rules::StepNotes notes;
-    const bool quietChanged = quiet.stepQuietly(quietDraws, notes);
-    ++seen.steps;
-    for (const rules::Event& e : events) {
-        seen.waves += std::holds_alternative<rules::RowsCleared>(e);
-        seen.explosions += std::holds_alternative<rules::Exploded>(e);
-        seen.pushes += std::holds_alternative<rules::RowPushed>(e);
-        seen.libraryChoices += std::holds_alternative<rules::LibraryChosen>(e);
-        seen.gameOvers += std::holds_alternative<rules::GameOver>(e);
+    for (int i = 0; i < 1000; ++i) {
+        // A pass the quiet step knows finds nothing (no late row pushed before it).
+        const bool knownAtRest = notes.nothingCanFall && !g.lateRowDue && g.phase != rules::Phase::Over;
+        rules::Events events;
+        const bool changed = g.step(random, events);
+        notes.libraryChosen = false;
+        const bool quietChanged = quiet.stepQuietly(quietDraws, notes);
+        ++seen.steps;
+        for (const rules::Event& e : events) {
+            seen.waves += std::holds_alternative<rules::RowsCleared>(e);
+            seen.explosions += std::holds_alternative<rules::Exploded>(e);
+            seen.pushes += std::holds_alternative<rules::RowPushed>(e);
+            seen.libraryChoices += std::holds_alternative<rules::LibraryChosen>(e);
+            seen.gameOvers += std::holds_alternative<rules::GameOver>(e);
+        }
+        seen.passesKnownAtRest += knownAtRest;
+        EXPECT_EQ(quietChanged, changed);
+        EXPECT_TRUE(quiet == g);
+        EXPECT_EQ(quietDraws.log, random.log);
+        EXPECT_EQ(notes.libraryChosen, hasLibraryChosen(events));
+        if (quietChanged != changed || !(quiet == g) || quietDraws.log != random.log || notes.libraryChosen != hasLibraryChosen(events))
+            return false;
+        if (!changed) return true;
     }
-    EXPECT_EQ(quietChanged, changed);
-    EXPECT_TRUE(quiet == g);
-    EXPECT_EQ(quietDraws.log, random.log);
-    EXPECT_EQ(notes.libraryChosen, hasLibraryChosen(events));
-    same = quietChanged == changed && quiet == g && quietDraws.log == random.log && notes.libraryChosen == hasLibraryChosen(events);
-    return changed;
+    ADD_FAILURE() << "the turn does not come to rest";
+    return false;
 }
 
 TEST(GameQuietStep, ReachesTheStepsStateWithItsDrawsOverWholeGames) {
@@ -121,14 +132,7 @@ TEST(GameQuietStep, ReachesTheStepsStateWithItsDrawsOverWholeGames) {
             std::mt19937 player(seed * 31u + 7u);
             Game g;
             start.setUp(g, random);
-            bool same = true;
-            for (int move = 0; move < 60 && same; ++move) {
-                // The turn, one step at a time, each late row right after its step.
-                for (int i = 0; i < 1000 && same && stepBothWays(g, random, seen, same); ++i) {
-                    rules::Events late;
-                    g.pushLateRow(random, late);
-                }
-                if (!same) break;
+            for (int move = 0; move < 60 && turnBothWays(g, random, seen); ++move) {
                 rules::Events events;
                 if (g.phase == rules::Phase::Over) {
                     if (!g.continueGame(events)) break;
@@ -153,6 +157,7 @@ TEST(GameQuietStep, ReachesTheStepsStateWithItsDrawsOverWholeGames) {
     EXPECT_GT(seen.pushes, 500);
     EXPECT_GT(seen.libraryChoices, 5);
     EXPECT_GT(seen.gameOvers, 5);
+    EXPECT_GT(seen.passesKnownAtRest, 1000);
 }
 
 }  // namespace
