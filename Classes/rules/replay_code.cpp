@@ -162,11 +162,20 @@ uint32_t actionValue(const ReplayAction& a) {
 
 // --- checking a replay before writing it -------------------------------------------------
 
-bool isPreviewCell(int v) {
+constexpr bool isPreviewCellByDigits(int v) {
     if (v == 0) return true;
     const int w = previewWidth(v), c = previewColor(v);
     return w >= 1 && w <= 4 && c >= 1 && c <= kColours && (v == w * 10 + c || v == 100 + w * 10 + c);
 }
+// Looked up, as every dealt row is checked: none is below 0 or above a marked block of width 4.
+constexpr int kLargestPreviewCell = encodePreviewCell(4, kColours, true);
+constexpr std::array<bool, kLargestPreviewCell + 1> kPreviewCells = [] {
+    std::array<bool, kLargestPreviewCell + 1> cells{};
+    for (int v = 0; v <= kLargestPreviewCell; ++v) cells[static_cast<size_t>(v)] = isPreviewCellByDigits(v);
+    return cells;
+}();
+static_assert(!isPreviewCellByDigits(-1) && !isPreviewCellByDigits(kLargestPreviewCell + 1));
+bool isPreviewCell(int v) { return static_cast<unsigned>(v) < kPreviewCells.size() && kPreviewCells[static_cast<size_t>(v)]; }
 
 // Empty when the row is one; else what is wrong, beginning with "has" or "does".
 std::string previewRowProblem(const RowPattern& row) {
