@@ -44,18 +44,41 @@ bool coversAbove0(const RowPattern& row, int col, int width) {
     return false;
 }
 
-// A block standing past an edge (a damaged saved board's), as the pass has always moved
-// one: held by any of its cells on the board right under it that is not 0, else falling as
-// far as fallDistance lets its cells. The rows it fell, 0 for none.
-int fallPastAnEdge(Grid& grid, const GameBlock& b) {
+// How far the gravity pass moves a block on the board above the floor (row 1..kRows-1) at
+// its turn, 0 when it is held: by any of its cells on the board right under it that is not 0,
+// else it falls as far as fallDistance lets its cells (a whole block: through every row whose
+// cells under it are none above 0).
+// Inlined: the pass asks it of every block, most of which the first test answers.
+[[gnu::always_inline]] inline int fallOf(const Grid& grid, const GameBlock& b) {
     const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
+    // Most blocks stand on something right under their first cell.
+    if (static_cast<unsigned>(b.col) < static_cast<unsigned>(kCols) && b.width >= 1 && under[static_cast<size_t>(b.col)] != 0) return 0;
+    if (isWholeOnBoard(b)) {
+        for (int k = 1; k < b.width; ++k)
+            if (under[static_cast<size_t>(b.col + k)] != 0) return 0;
+        int d = 1;
+        while (d < b.row && !coversAbove0(grid[static_cast<size_t>(b.row - d - 1)], b.col, b.width)) ++d;
+        return d;
+    }
+    // A block past an edge, or of no width or too great a one (a damaged saved board's).
     const int end = std::min(b.col + b.width, kCols);
     for (int c = std::max(b.col, 0); c < end; ++c)
         if (under[static_cast<size_t>(c)] != 0) return 0;
-    const BlockCells cells = spanCells(b.row, b.col, b.width);
-    const int d = fallDistance(grid, cells, b.row);
-    if (d >= 1) fall(grid, cells, b.width, d);
-    return std::max(d, 0);
+    return std::max(fallDistance(grid, spanCells(b.row, b.col, b.width), b.row), 0);
+}
+
+// The block's cells moved `d` rows down, as fallOf found them free.
+void fallBy(Grid& grid, const GameBlock& b, int d) {
+    if (!isWholeOnBoard(b)) {
+        fall(grid, spanCells(b.row, b.col, b.width), b.width, d);
+        return;
+    }
+    int* from = grid[static_cast<size_t>(b.row)].data() + b.col;
+    int* to = grid[static_cast<size_t>(b.row - d)].data() + b.col;
+    for (int k = 0; k < b.width; ++k) {
+        from[k] = 0;
+        to[k] = b.width;
+    }
 }
 }  // namespace
 
@@ -208,27 +231,9 @@ bool Game::gravityPass(Sink& out) {
     bool moved = false;
     for (GameBlock& b : blocks) {
         if (b.row <= 0 || b.row >= kRows) continue;  // on the floor, or off the board
-        int d = 0;
-        if (isWholeOnBoard(b)) {
-            // Most blocks stand on something, most often right under their first cell.
-            const int* under = grid[static_cast<size_t>(b.row - 1)].data() + b.col;
-            if (under[0] != 0) continue;
-            bool held = false;
-            for (int k = 1; k < b.width && !held; ++k) held = under[k] != 0;
-            if (held) continue;
-            // It falls through every row whose cells under it are none above 0.
-            d = 1;
-            while (d < b.row && !coversAbove0(grid[static_cast<size_t>(b.row - d - 1)], b.col, b.width)) ++d;
-            int* from = grid[static_cast<size_t>(b.row)].data() + b.col;
-            int* to = grid[static_cast<size_t>(b.row - d)].data() + b.col;
-            for (int k = 0; k < b.width; ++k) {
-                from[k] = 0;
-                to[k] = b.width;
-            }
-        } else {
-            d = fallPastAnEdge(grid, b);
-            if (d < 1) continue;
-        }
+        const int d = fallOf(grid, b);
+        if (d < 1) continue;
+        fallBy(grid, b, d);
         out.add(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
@@ -469,7 +474,6 @@ void Game::pushRow(RandomSource& random, Events& out) {
 }
 
 void Game::pushRow(RandomSource& random, Sink& out) {
-    out.nothingCanFall = false;  // a block of the bottom row may stand over a gap of the new one
     for (int row = kRows - 1; row >= 1; --row) grid[static_cast<size_t>(row)] = grid[static_cast<size_t>(row - 1)];
     grid[0] = previewWidthRow(preview);
 
@@ -487,7 +491,14 @@ void Game::pushRow(RandomSource& random, Sink& out) {
     }
     std::reverse(entering.begin(), entering.begin() + static_cast<long>(count));
     blocks.insert(blocks.begin(), entering.begin(), entering.begin() + static_cast<long>(count));
-    for (GameBlock& b : blocks) b.row += 1;
+    // Every block goes up with the rows under it: where a pass would have moved nothing, it
+    // still moves nothing but perhaps a block of the former bottom row, now over the new one.
+    bool nothingCanFall = out.nothingCanFall;
+    for (GameBlock& b : blocks) {
+        b.row += 1;
+        if (nothingCanFall && b.row == 1) nothingCanFall = fallOf(grid, b) == 0;
+    }
+    out.nothingCanFall = nothingCanFall;
     if (out.on()) {
         pushed.danger = emptyRowCount(grid) == 1;
         out.add(std::move(pushed));
