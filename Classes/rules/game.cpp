@@ -159,9 +159,11 @@ bool Game::step(RandomSource& random, Events& out) {
 bool Game::stepQuietly(RandomSource& random, StepNotes& notes) {
     Sink sink;
     sink.nothingCanFall = notes.nothingCanFall;
+    sink.listOrdered = notes.listOrdered;
     const bool changed = step(random, sink);
     notes.libraryChosen = notes.libraryChosen || sink.libraryChosen;
     notes.nothingCanFall = sink.nothingCanFall;
+    notes.listOrdered = sink.listOrdered;
     return changed;
 }
 
@@ -222,7 +224,10 @@ bool Game::gravityPass(Events& out) {
 }
 
 bool Game::gravityPass(Sink& out) {
-    orderByRow(blocks, &GameBlock::row);
+    // Only a fall puts the list out of row order: a push puts row 0 in front of rows that
+    // all go up one, a wave only takes blocks out.
+    if (!out.listOrdered) orderByRow(blocks, &GameBlock::row);
+    out.listOrdered = true;
     // Each block falls onto blocks of lower rows, which have fallen already and stay; the
     // cells a block leaves are in its own row, never under one before it. So after a pass,
     // any block's cells under it are as they were when it stopped, or covered since.
@@ -237,6 +242,7 @@ bool Game::gravityPass(Sink& out) {
         out.add(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
+        out.listOrdered = false;
     }
     return moved;
 }
@@ -499,6 +505,9 @@ void Game::pushRow(RandomSource& random, Sink& out) {
         if (nothingCanFall && b.row == 1) nothingCanFall = fallOf(grid, b) == 0;
     }
     out.nothingCanFall = nothingCanFall;
+    // The new blocks (row 0) stand in front of the rest, which stay in order among themselves
+    // (only a damaged board's block below row 0 would come before them).
+    if (blocks.size() > count && blocks[count].row < 0) out.listOrdered = false;
     if (out.on()) {
         pushed.danger = emptyRowCount(grid) == 1;
         out.add(std::move(pushed));

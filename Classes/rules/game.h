@@ -70,6 +70,9 @@ struct StepNotes {
     // can fall: the next pass only orders the list. Good only for the next quiet step of the
     // same game, nothing else changing it in between; fresh notes for any other.
     bool nothingCanFall = false;
+    // The block list is in row order (as the pass orders it), which the next pass then
+    // leaves as it is. Good for the same steps as nothingCanFall.
+    bool listOrdered = false;
 };
 
 // The scene's states as the rules see them (its Waiting is view timing between tutorial steps).
@@ -200,7 +203,8 @@ private:
     struct Sink {
         Events* events = nullptr;
         bool libraryChosen = false;
-        bool nothingCanFall = false;  // as StepNotes says; only a quiet step sets it on the way in
+        bool nothingCanFall = false;  // as StepNotes says; only a quiet step sets them on the way in
+        bool listOrdered = false;
         bool on() const { return events != nullptr; }
         template <class E>
         void add(E&& e) {

@@ -65,6 +65,21 @@ const Start kStarts[] = {
          g.blocksFromGrid(r);
          for (size_t i = 0; i < g.blocks.size(); i += 2) g.blocks[i].breakMark = true;
      }},
+    {"a damaged saved board: blocks under the floor, past an edge, of no width, cells of no block",
+     [](Game& g, LoggedDraws& r) {
+         newGameAt(g, r, 20, 800);
+         const char* rows[] = {"44440000", "22000000", "10000000"};
+         for (int row = 0; row < 3; ++row)
+             for (int c = 0; c < rules::kCols; ++c) g.grid[static_cast<size_t>(row)][static_cast<size_t>(c)] = rows[row][c] - '0';
+         g.blocksFromGrid(r);
+         g.grid[4][7] = 3;  // a cell of no block
+         g.grid[1][5] = -1;
+         g.blocks.push_back({g.nextBlockId++, -2, 2, 2, 1, false, 0});
+         g.blocks.push_back({g.nextBlockId++, -1, 5, 1, 2, false, 0});
+         g.blocks.push_back({g.nextBlockId++, 5, 6, 3, 3, false, 0});  // past the right edge
+         g.blocks.push_back({g.nextBlockId++, 6, 1, 0, 4, false, 0});  // of no width
+         g.blocks.push_back({g.nextBlockId++, 3, 4, 6, 5, false, 0});  // wider than any
+     }},
     {"given rows only, running out",
      [](Game& g, LoggedDraws& r) {
          newGameAt(g, r, 30, 0);
