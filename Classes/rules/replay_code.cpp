@@ -230,7 +230,7 @@ public:
         uint32_t v = 0;
         while (n > 0 && ok()) {
             if (pos_ >= bytes_.size()) {
-                fail("it ends inside its packed fields");
+                failEndsInsideFields();
                 break;
             }
             const int take = n < 8 - bitsUsed_ ? n : 8 - bitsUsed_;
@@ -243,9 +243,12 @@ public:
                 ++pos_;
             }
         }
-        if (ok() && v >= bound) fail(std::string(what) + " is out of range");
+        if (ok() && v >= bound) failOutOfRange(what);
         return ok() ? v : 0;
     }
+    // Apart, out of the way of the reads: a field is read some thousand times a code.
+    [[gnu::noinline, gnu::cold]] void failOutOfRange(const char* what) { fail(std::string(what) + " is out of range"); }
+    [[gnu::noinline, gnu::cold]] void failEndsInsideFields() { fail("it ends inside its packed fields"); }
     bool bit() { return bits(2, "a flag") == 1; }
     // Past the packed fields: the rest of the last byte must be zeros.
     void endBits() {
