@@ -66,9 +66,10 @@ struct StepNotes {
     // The library was chosen again on the way (a LibraryChosen event). Set by the step,
     // cleared by the caller.
     bool libraryChosen = false;
-    // The last step ended on a gravity pass, and one pass in row order leaves no block that
-    // can fall: the next pass only orders the list. Good only for the next quiet step of the
-    // same game, nothing else changing it in between; fresh notes for any other.
+    // No block can fall: a gravity pass left none (one pass in row order settles the board)
+    // and nothing since made one (a push keeps it when the former bottom row's blocks stand
+    // on the new row): the next pass only orders the list. Good only for the next quiet step
+    // of the same game, nothing else changing it in between; fresh notes for any other.
     bool nothingCanFall = false;
     // The block list is in row order (as the pass orders it), which the next pass then
     // leaves as it is. Good for the same steps as nothingCanFall.
