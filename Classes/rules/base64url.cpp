@@ -46,7 +46,10 @@ std::string encodeBase64Url(std::string_view bytes) {
 
 Base64UrlDecoding decodeBase64Url(std::string_view text) {
     Base64UrlDecoding out;
-    out.bytes.reserve(text.size() * 3 / 4);
+    // Each character is 6 bits, so the bytes are exactly 3/4 of the characters, rounded
+    // down: the string is sized once and written in place.
+    out.bytes.resize(text.size() * 3 / 4);
+    size_t written = 0;
     uint32_t bits = 0;
     int held = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -60,7 +63,7 @@ Base64UrlDecoding decodeBase64Url(std::string_view text) {
         held += 6;
         if (held >= 8) {
             held -= 8;
-            out.bytes += static_cast<char>((bits >> held) & 0xFF);
+            out.bytes[written++] = static_cast<char>((bits >> held) & 0xFF);
         }
     }
     // Whole bytes leave 0, 2 or 4 bits over; 6 is a lone character.

@@ -31,33 +31,54 @@ constexpr int kMaxSoundLevel = 6;
 
 bool onBoard(const GameBlock& b) { return b.row >= 0 && b.row < kRows; }
 
-// The block falls as far as fallDistance lets it (at most its own row) and the grid takes
-// the fall; the rows fallen. A whole block on the board is read straight from its rows,
-// which is most of a turn's falls; a block standing past an edge goes through its cells.
-int fallBlock(Grid& grid, const GameBlock& b) {
-    if (b.width < 1 || b.width > 4 || b.col < 0 || b.col + b.width > kCols) {
-        const BlockCells cells = spanCells(b.row, b.col, b.width);
-        const int d = fallDistance(grid, cells, b.row);
-        if (d >= 1) fall(grid, cells, b.width, d);
+// Width 1..4 with every cell inside the board's columns: every block the rules make. The
+// gravity pass reads these straight from their rows.
+bool isWholeOnBoard(const GameBlock& b) {
+    return static_cast<unsigned>(b.width - 1) < 4u && static_cast<unsigned>(b.col) <= static_cast<unsigned>(kCols - b.width);
+}
+
+// Whether any of the `width` cells of `row` from `col` holds a block (a cell above 0).
+bool coversAbove0(const RowPattern& row, int col, int width) {
+    for (int k = 0; k < width; ++k)
+        if (row[static_cast<size_t>(col + k)] > 0) return true;
+    return false;
+}
+
+// How far the gravity pass moves a block on the board above the floor (row 1..kRows-1) at
+// its turn, 0 when it is held: by any of its cells on the board right under it that is not 0,
+// else it falls as far as fallDistance lets its cells (a whole block: through every row whose
+// cells under it are none above 0).
+// Inlined: the pass asks it of every block, most of which the first test answers.
+[[gnu::always_inline]] inline int fallOf(const Grid& grid, const GameBlock& b) {
+    const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
+    // Most blocks stand on something right under their first cell.
+    if (static_cast<unsigned>(b.col) < static_cast<unsigned>(kCols) && b.width >= 1 && under[static_cast<size_t>(b.col)] != 0) return 0;
+    if (isWholeOnBoard(b)) {
+        for (int k = 1; k < b.width; ++k)
+            if (under[static_cast<size_t>(b.col + k)] != 0) return 0;
+        int d = 1;
+        while (d < b.row && !coversAbove0(grid[static_cast<size_t>(b.row - d - 1)], b.col, b.width)) ++d;
         return d;
     }
-    const auto col = static_cast<size_t>(b.col), end = col + static_cast<size_t>(b.width);
-    const auto covered = [&](int row) {
-        const RowPattern& r = grid[static_cast<size_t>(row)];
-        for (size_t c = col; c < end; ++c)
-            if (r[c] > 0) return true;
-        return false;
-    };
-    int d = 0;
-    while (d < b.row && !covered(b.row - d - 1)) ++d;
-    if (d < 1) return 0;
-    RowPattern& from = grid[static_cast<size_t>(b.row)];
-    RowPattern& to = grid[static_cast<size_t>(b.row - d)];
-    for (size_t c = col; c < end; ++c) {
-        from[c] = 0;
-        to[c] = b.width;
+    // A block past an edge, or of no width or too great a one (a damaged saved board's).
+    const int end = std::min(b.col + b.width, kCols);
+    for (int c = std::max(b.col, 0); c < end; ++c)
+        if (under[static_cast<size_t>(c)] != 0) return 0;
+    return std::max(fallDistance(grid, spanCells(b.row, b.col, b.width), b.row), 0);
+}
+
+// The block's cells moved `d` rows down, as fallOf found them free.
+void fallBy(Grid& grid, const GameBlock& b, int d) {
+    if (!isWholeOnBoard(b)) {
+        fall(grid, spanCells(b.row, b.col, b.width), b.width, d);
+        return;
     }
-    return d;
+    int* from = grid[static_cast<size_t>(b.row)].data() + b.col;
+    int* to = grid[static_cast<size_t>(b.row - d)].data() + b.col;
+    for (int k = 0; k < b.width; ++k) {
+        from[k] = 0;
+        to[k] = b.width;
+    }
 }
 }  // namespace
 
@@ -119,6 +140,11 @@ void Game::enterPhase(Phase next) {
 }
 
 bool Game::pushLateRow(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return pushLateRow(random, sink);
+}
+
+bool Game::pushLateRow(RandomSource& random, Sink& out) {
     if (!lateRowDue) return false;
     lateRowDue = false;
     pushRow(random, out);
@@ -126,13 +152,29 @@ bool Game::pushLateRow(RandomSource& random, Events& out) {
 }
 
 bool Game::step(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return step(random, sink);
+}
+
+bool Game::stepQuietly(RandomSource& random, StepNotes& notes) {
+    Sink sink;
+    sink.nothingCanFall = notes.nothingCanFall;
+    sink.listOrdered = notes.listOrdered;
+    const bool changed = step(random, sink);
+    notes.libraryChosen = notes.libraryChosen || sink.libraryChosen;
+    notes.nothingCanFall = sink.nothingCanFall;
+    notes.listOrdered = sink.listOrdered;
+    return changed;
+}
+
+bool Game::step(RandomSource& random, Sink& out) {
     if (phase == Phase::Over) return false;
     if (pushLateRow(random, out)) return true;
     if (gravityPass(out)) return true;
     if (clearWave(random, out) > 0) return true;
     if (!hasEmptyRow(grid)) {
         phase = Phase::Over;
-        out.push_back(GameOver{continueCount < kMaxContinues});
+        out.add(GameOver{continueCount < kMaxContinues});
         return true;
     }
     bool changed = false;
@@ -177,22 +219,30 @@ void Game::settle(RandomSource& random, Events& out) {
 }
 
 bool Game::gravityPass(Events& out) {
-    orderByRow(blocks, &GameBlock::row);
+    Sink sink{&out};
+    return gravityPass(sink);
+}
+
+bool Game::gravityPass(Sink& out) {
+    // Only a fall puts the list out of row order: a push puts row 0 in front of rows that
+    // all go up one, a wave only takes blocks out.
+    if (!out.listOrdered) orderByRow(blocks, &GameBlock::row);
+    out.listOrdered = true;
+    // Each block falls onto blocks of lower rows, which have fallen already and stay; the
+    // cells a block leaves are in its own row, never under one before it. So after a pass,
+    // any block's cells under it are as they were when it stopped, or covered since.
+    if (out.nothingCanFall) return false;
+    out.nothingCanFall = true;
     bool moved = false;
     for (GameBlock& b : blocks) {
-        if (!onBoard(b) || b.row == 0) continue;
-        // Most blocks stand on something: a covered cell right under one is no fall, which is
-        // what fallDistance would find, without building its cells.
-        const RowPattern& under = grid[static_cast<size_t>(b.row - 1)];
-        const int end = std::min(b.col + b.width, kCols);
-        int c = std::max(b.col, 0);
-        while (c < end && under[static_cast<size_t>(c)] == 0) ++c;
-        if (c < end) continue;
-        const int d = fallBlock(grid, b);
+        if (b.row <= 0 || b.row >= kRows) continue;  // on the floor, or off the board
+        const int d = fallOf(grid, b);
         if (d < 1) continue;
-        out.push_back(BlockFell{b.id, b.row, b.row - d});
+        fallBy(grid, b, d);
+        out.add(BlockFell{b.id, b.row, b.row - d});
         b.row -= d;
         moved = true;
+        out.listOrdered = false;
     }
     return moved;
 }
@@ -205,7 +255,7 @@ void Game::removeBlocksOfRow(int row, std::vector<int>* removed) {
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), going), blocks.end());
 }
 
-int Game::explodeBreakers(int row, int& bonus, Events& out) {
+int Game::explodeBreakers(int row, int& bonus, Sink& out) {
     const auto breaksHere = [row](const GameBlock& b) { return b.row == row && b.breakMark; };
     if (std::none_of(blocks.begin(), blocks.end(), breaksHere)) return 0;
     // Nothing moves while it explodes: every block's cells are read once.
@@ -223,9 +273,9 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
             taken[t] = true;
             ++takenCount;
             bonus += blocks[t].width;
-            blast.targets.push_back(blocks[t].id);
+            if (out.on()) blast.targets.push_back(blocks[t].id);
         }
-        out.push_back(std::move(blast));
+        out.add(std::move(blast));
     }
     size_t k = 0;
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(), [&](const GameBlock&) { return taken[k++]; }), blocks.end());
@@ -233,6 +283,11 @@ int Game::explodeBreakers(int row, int& bonus, Events& out) {
 }
 
 int Game::clearWave(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return clearWave(random, sink);
+}
+
+int Game::clearWave(RandomSource& random, Sink& out) {
     bool anyFull = false;
     for (int r = 0; r < kRows && !anyFull; ++r) anyFull = rowIsFull(grid, r);
     if (!anyFull) return 0;
@@ -240,29 +295,39 @@ int Game::clearWave(RandomSource& random, Events& out) {
     // The rows holding a break block: an explosion only takes blocks away, so a row outside
     // these has none to explode all wave long.
     unsigned breakerRows = 0;
-    for (int r = 0; r < kRows; ++r) {
-        if (!rowIsFull(grid, r)) continue;
-        for (const GameBlock& b : blocks)
-            if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
-    }
     for (const GameBlock& b : blocks)
         if (b.breakMark && b.row >= 0 && b.row < kRows) breakerRows |= 1u << b.row;
-    const bool explosive = !lit.blocks.empty();
-    if (explosive) out.push_back(std::move(lit));
+    // The wave explodes when a full row holds a break block.
+    unsigned fullRows = 0;
+    for (int r = 0; r < kRows; ++r)
+        if (rowIsFull(grid, r)) fullRows |= 1u << r;
+    const bool explosive = (breakerRows & fullRows) != 0;
+    if (explosive && out.on()) {
+        for (int r = 0; r < kRows; ++r) {
+            if (!(fullRows & (1u << r))) continue;
+            for (const GameBlock& b : blocks)
+                if (b.row == r && b.breakMark) lit.blocks.push_back(b.id);
+        }
+        out.add(std::move(lit));
+    }
 
     RowsCleared wave;
     wave.explosive = explosive;
-    wave.rows.reserve(kRows);
-    wave.blocks.reserve(blocks.size());
+    if (out.on()) {
+        wave.rows.reserve(kRows);
+        wave.blocks.reserve(blocks.size());
+    }
+    int n = 0;
     for (int j = 0; j < kRows; ++j) {
         // An explosion in a lower row may have opened cells of this one.
         if (!rowIsFull(grid, j)) continue;
         grid[static_cast<size_t>(j)].fill(0);
+        out.nothingCanFall = false;
         if (breakerRows & (1u << j)) explodeBreakers(j, wave.bonus, out);
-        wave.rows.push_back(j);
-        removeBlocksOfRow(j, &wave.blocks);
+        ++n;
+        if (out.on()) wave.rows.push_back(j);
+        removeBlocksOfRow(j, out.on() ? &wave.blocks : nullptr);
     }
-    const int n = static_cast<int>(wave.rows.size());
     if (n == 0) return 0;
 
     soundLevel = std::min(soundLevel + n, kMaxSoundLevel);
@@ -272,7 +337,7 @@ int Game::clearWave(RandomSource& random, Events& out) {
     wave.combo = combo;
     wave.soundLevel = soundLevel;
     const int points = wave.points;
-    out.push_back(std::move(wave));
+    out.add(std::move(wave));
     addScore(points, random, out);
     // A long chain shuts fixed runs out; the next long chain lets them back in.
     if (phase == Phase::Playing && combo >= kComboForFixedChange) fixedChance = fixedChance > 3 ? 0 : kFixedChanceNewGame;
@@ -288,11 +353,16 @@ int Game::clearWave(RandomSource& random, Events& out) {
 }
 
 bool Game::addScore(int points, RandomSource& random, Events& out) {
+    Sink sink{&out};
+    return addScore(points, random, sink);
+}
+
+bool Game::addScore(int points, RandomSource& random, Sink& out) {
     if (phase != Phase::Playing && phase != Phase::Over) return false;  // the tutorial scores nothing
     const int total = saturatingAdd(score, points);
     if (score < best && total >= best) {
         chooseLibrary(random, out);
-        out.push_back(BestReached{total});
+        out.add(BestReached{total});
         if (!hardMode && random.draw(1, 100) <= kRechooseOnBestPercent) chooseLibrary(random, out);
     }
     score = total;
@@ -301,6 +371,11 @@ bool Game::addScore(int points, RandomSource& random, Events& out) {
 }
 
 void Game::chooseLibrary(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    chooseLibrary(random, sink);
+}
+
+void Game::chooseLibrary(RandomSource& random, Sink& out) {
     hardMode = best >= kHardBestFloor && static_cast<double>(score) >= kHardScoreShare * static_cast<double>(best);
     if (roundCount <= kFirstRoundsOfEasyRows) {
         hardMode = false;
@@ -308,18 +383,29 @@ void Game::chooseLibrary(RandomSource& random, Events& out) {
     } else if (roundCount >= kRoundsBeforeHardByChance && random.draw(0, 100) < kHardByChancePercent) {
         hardMode = true;
     }
-    out.push_back(LibraryChosen{hardMode});
+    out.libraryChosen = true;
+    out.add(LibraryChosen{hardMode});
 }
 
 void Game::enterFixedRun(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    enterFixedRun(random, sink);
+}
+
+void Game::enterFixedRun(RandomSource& random, Sink& out) {
     fixedMode = true;
     fixedCount = kFixedRunEnd;
     fixedIndex = 0;
     fixedGroup = random.draw(1, kFixedGroupCount);
-    out.push_back(FixedRunStarted{fixedGroup});
+    out.add(FixedRunStarted{fixedGroup});
 }
 
 void Game::dealPreview(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    dealPreview(random, sink);
+}
+
+void Game::dealPreview(RandomSource& random, Sink& out) {
     if (givenRows.left() || givenRows.only) {
         dealGivenRow(out);
         return;
@@ -374,10 +460,10 @@ void Game::dealPreview(RandomSource& random, Events& out) {
         const int b = random.draw(1, kBlockColours);
         cell = encodePreviewCell(cell, b, a <= kBreakDraw);
     }
-    out.push_back(PreviewDealt{preview, serveFixed && !needRandom});
+    out.add(PreviewDealt{preview, serveFixed && !needRandom});
 }
 
-void Game::dealGivenRow(Events& out) {
+void Game::dealGivenRow(Sink& out) {
     if (!givenRows.left()) {
         ++givenRows.missing;
         return;
@@ -385,15 +471,20 @@ void Game::dealGivenRow(Events& out) {
     preview = givenRows.rows[givenRows.taken++];
     // The row brings its own marks: none is taken away as a fixed run's would be.
     fixedMode = false;
-    out.push_back(PreviewDealt{preview, false});
+    out.add(PreviewDealt{preview, false});
 }
 
 void Game::pushRow(RandomSource& random, Events& out) {
+    Sink sink{&out};
+    pushRow(random, sink);
+}
+
+void Game::pushRow(RandomSource& random, Sink& out) {
     for (int row = kRows - 1; row >= 1; --row) grid[static_cast<size_t>(row)] = grid[static_cast<size_t>(row - 1)];
     grid[0] = previewWidthRow(preview);
 
     RowPushed pushed;
-    pushed.entered.reserve(kCols);
+    if (out.on()) pushed.entered.reserve(kCols);
     // Each new block goes to the front of the list, so they stand there right to left.
     const bool marks = (phase == Phase::Playing || phase == Phase::Over) && !fixedMode;
     std::array<GameBlock, kCols> entering;
@@ -402,13 +493,25 @@ void Game::pushRow(RandomSource& random, Events& out) {
         const int v = preview[static_cast<size_t>(span.col)];
         entering[count++] = GameBlock{nextBlockId++, -1, span.col, span.width, previewColor(v), marks && previewIsBreak(v),
                                       random.draw(-kDriftRange, kDriftRange)};
-        pushed.entered.push_back(entering[count - 1].id);
+        if (out.on()) pushed.entered.push_back(entering[count - 1].id);
     }
     std::reverse(entering.begin(), entering.begin() + static_cast<long>(count));
     blocks.insert(blocks.begin(), entering.begin(), entering.begin() + static_cast<long>(count));
-    for (GameBlock& b : blocks) b.row += 1;
-    pushed.danger = emptyRowCount(grid) == 1;
-    out.push_back(std::move(pushed));
+    // Every block goes up with the rows under it: where a pass would have moved nothing, it
+    // still moves nothing but perhaps a block of the former bottom row, now over the new one.
+    bool nothingCanFall = out.nothingCanFall;
+    for (GameBlock& b : blocks) {
+        b.row += 1;
+        if (nothingCanFall && b.row == 1) nothingCanFall = fallOf(grid, b) == 0;
+    }
+    out.nothingCanFall = nothingCanFall;
+    // The new blocks (row 0) stand in front of the rest, which stay in order among themselves
+    // (only a damaged board's block below row 0 would come before them).
+    if (blocks.size() > count && blocks[count].row < 0) out.listOrdered = false;
+    if (out.on()) {
+        pushed.danger = emptyRowCount(grid) == 1;
+        out.add(std::move(pushed));
+    }
     dealPreview(random, out);
 }
 

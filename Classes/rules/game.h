@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "Classes/rules/game_events.h"
@@ -57,6 +58,22 @@ struct GivenRows {
 
     bool left() const { return taken < rows.size(); }
     bool operator==(const GivenRows&) const = default;
+};
+
+// What a step taken without its events still tells (Game::stepQuietly), and what it knows
+// for the next quiet step of the same turn.
+struct StepNotes {
+    // The library was chosen again on the way (a LibraryChosen event). Set by the step,
+    // cleared by the caller.
+    bool libraryChosen = false;
+    // No block can fall: a gravity pass left none (one pass in row order settles the board)
+    // and nothing since made one (a push keeps it when the former bottom row's blocks stand
+    // on the new row): the next pass only orders the list. Good only for the next quiet step
+    // of the same game, nothing else changing it in between; fresh notes for any other.
+    bool nothingCanFall = false;
+    // The block list is in row order (as the pass orders it), which the next pass then
+    // leaves as it is. Good for the same steps as nothingCanFall.
+    bool listOrdered = false;
 };
 
 // The scene's states as the rules see them (its Waiting is view timing between tutorial steps).
@@ -134,6 +151,9 @@ public:
     bool drop(int index, int column, Events& out);
     // One tick of the turn driver; false when it changed nothing (the board is at rest).
     bool step(RandomSource& random, Events& out);
+    // The same step, to the same state with the same draws, building none of its events:
+    // for a caller that reads none (the replay check), told only what `notes` holds.
+    bool stepQuietly(RandomSource& random, StepNotes& notes);
     // The row a step left due a moment later (lateRowDue), pushed now; false when none was.
     bool pushLateRow(RandomSource& random, Events& out);
     // Steps until the board is at rest, each late row right after its step.
@@ -179,8 +199,30 @@ public:
     int clearWave(RandomSource& random, Events& out);
 
 private:
-    void dealGivenRow(Events& out);
-    int explodeBreakers(int row, int& bonus, Events& out);
+    // Where the operations' events go: into a list, or nowhere (a quiet step), in which
+    // case an event's contents are not even gathered.
+    struct Sink {
+        Events* events = nullptr;
+        bool libraryChosen = false;
+        bool nothingCanFall = false;  // as StepNotes says; only a quiet step sets them on the way in
+        bool listOrdered = false;
+        bool on() const { return events != nullptr; }
+        template <class E>
+        void add(E&& e) {
+            if (events) events->push_back(std::forward<E>(e));
+        }
+    };
+    bool step(RandomSource& random, Sink& out);
+    bool pushLateRow(RandomSource& random, Sink& out);
+    bool gravityPass(Sink& out);
+    int clearWave(RandomSource& random, Sink& out);
+    bool addScore(int points, RandomSource& random, Sink& out);
+    void chooseLibrary(RandomSource& random, Sink& out);
+    void dealPreview(RandomSource& random, Sink& out);
+    void enterFixedRun(RandomSource& random, Sink& out);
+    void pushRow(RandomSource& random, Sink& out);
+    void dealGivenRow(Sink& out);
+    int explodeBreakers(int row, int& bonus, Sink& out);
     void removeBlocksOfRow(int row, std::vector<int>* removed);
     void enterPhase(Phase next);
 };

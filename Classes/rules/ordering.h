@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -21,63 +22,53 @@ void orderByRow(std::vector<T>& v, RowOf rowOf) {
     const auto byRow = [&](const T& a, const T& b) { return std::invoke(rowOf, a) < std::invoke(rowOf, b); };
     if (std::is_sorted(v.begin(), v.end(), byRow)) return;
     const int n = static_cast<int>(v.size());
-    // The passes run on (row, place) pairs, without branches on the rows, and the elements
-    // move once at the end. A board holds at most 80 blocks: the pairs fit on the stack.
-    std::array<int, 128> smallRows, smallFrom, smallSorted;
-    std::vector<int> largeRows, largeFrom, largeSorted;
+    // The rows read once, beside the elements. A board holds at most 80 blocks: they fit on
+    // the stack.
+    std::array<int, 128> smallRows, smallSorted;
+    std::vector<int> largeRows, largeSorted;
     int* rows = smallRows.data();
-    int* from = smallFrom.data();  // from[p]: the element's place before ordering
     int* sorted = smallSorted.data();
     if (v.size() > smallRows.size()) {
         largeRows.resize(v.size());
-        largeFrom.resize(v.size());
         largeSorted.resize(v.size());
         rows = largeRows.data();
-        from = largeFrom.data();
         sorted = largeSorted.data();
     }
+    // The rows in order: counted, when all are rows of a board (or a little past its top);
+    // else by insertion.
+    constexpr int kCounted = 16;
+    std::array<int, kCounted> counts{};
+    bool counted = true;
     for (int i = 0; i < n; ++i) {
-        rows[i] = std::invoke(rowOf, v[i]);
-        from[i] = i;
-        // The rows in order, by insertion: the lists come nearly ordered.
-        int k = i;
-        while (k > 0 && sorted[k - 1] > rows[i]) {
-            sorted[k] = sorted[k - 1];
-            --k;
+        rows[i] = std::invoke(rowOf, v[static_cast<std::size_t>(i)]);
+        if (static_cast<unsigned>(rows[i]) < static_cast<unsigned>(kCounted)) ++counts[static_cast<std::size_t>(rows[i])];
+        else counted = false;
+    }
+    if (counted) {
+        int k = 0;
+        for (int r = 0; r < kCounted; ++r)
+            for (int c = counts[static_cast<std::size_t>(r)]; c > 0; --c) sorted[k++] = r;
+    } else {
+        for (int i = 0; i < n; ++i) {
+            int k = i;
+            while (k > 0 && sorted[k - 1] > rows[i]) {
+                sorted[k] = sorted[k - 1];
+                --k;
+            }
+            sorted[k] = rows[i];
         }
-        sorted[k] = rows[i];
     }
     for (int last = n - 1; last >= 0; --last) {
         // Each pass leaves the largest row of places 0..last at `last`, so before the pass
         // those places hold the last + 1 smallest rows, sorted[last] the largest of them. The
-        // pass swaps nothing exactly when rows[last] already is that largest: skip it.
+        // pass swaps nothing exactly when rows[last] already is that largest: skip it. The
+        // passes that do swap are few (the lists come nearly ordered), so they swap in place.
         if (rows[last] == sorted[last]) continue;
-        // What the pass leaves at `last` as it goes: each swap takes the larger row there.
-        int lastRow = rows[last], lastFrom = from[last];
         for (int i = 0; i < last; ++i) {
-            const int r = rows[i], f = from[i];
-            const bool swaps = r > lastRow;
-            rows[i] = swaps ? lastRow : r;
-            from[i] = swaps ? lastFrom : f;
-            lastRow = swaps ? r : lastRow;
-            lastFrom = swaps ? f : lastFrom;
+            if (rows[i] <= rows[last]) continue;
+            std::swap(rows[i], rows[last]);
+            std::swap(v[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(last)]);
         }
-        rows[last] = lastRow;
-        from[last] = lastFrom;
-    }
-    // The elements into their places, one cycle of the permutation at a time.
-    for (int start = 0; start < n; ++start) {
-        if (from[start] < 0 || from[start] == start) continue;
-        T held = std::move(v[start]);
-        int p = start;
-        while (from[p] != start) {
-            const int next = from[p];
-            v[p] = std::move(v[next]);
-            from[p] = -1;
-            p = next;
-        }
-        v[p] = std::move(held);
-        from[p] = -1;
     }
 }
 

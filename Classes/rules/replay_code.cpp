@@ -4,6 +4,7 @@
 #include "Classes/rules/replay_code.h"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 
@@ -87,11 +88,9 @@ RowPattern rowOfRank(uint32_t rank) {
 }
 
 // Bits a value below `bound` takes.
-constexpr int bitsBelow(uint32_t bound) {
-    int bits = 0;
-    while (bits < 32 && (uint64_t{1} << bits) < bound) ++bits;
-    return bits;
-}
+constexpr int bitsBelow(uint32_t bound) { return bound <= 1 ? 0 : std::bit_width(bound - 1); }
+static_assert(bitsBelow(0) == 0 && bitsBelow(1) == 0 && bitsBelow(2) == 1 && bitsBelow(3) == 2 && bitsBelow(4) == 2 &&
+              bitsBelow(5) == 3 && bitsBelow(256) == 8 && bitsBelow(257) == 9 && bitsBelow(0xFFFFFFFFu) == 32);
 
 static_assert(bitsBelow(kCodedActionValues) == bitsBelow(kActionValues) && bitsBelow(kMidTurnValue) == bitsBelow(kActionValues),
               "every action value keeps the 10 bits the actions always took");
@@ -178,11 +177,20 @@ uint32_t actionValue(const ReplayAction& a) {
 
 // --- checking a replay before writing it -------------------------------------------------
 
-bool isPreviewCell(int v) {
+constexpr bool isPreviewCellByDigits(int v) {
     if (v == 0) return true;
     const int w = previewWidth(v), c = previewColor(v);
     return w >= 1 && w <= 4 && c >= 1 && c <= kColours && (v == w * 10 + c || v == 100 + w * 10 + c);
 }
+// Looked up, as every dealt row is checked: none is below 0 or above a marked block of width 4.
+constexpr int kLargestPreviewCell = encodePreviewCell(4, kColours, true);
+constexpr std::array<bool, kLargestPreviewCell + 1> kPreviewCells = [] {
+    std::array<bool, kLargestPreviewCell + 1> cells{};
+    for (int v = 0; v <= kLargestPreviewCell; ++v) cells[static_cast<size_t>(v)] = isPreviewCellByDigits(v);
+    return cells;
+}();
+static_assert(!isPreviewCellByDigits(-1) && !isPreviewCellByDigits(kLargestPreviewCell + 1));
+bool isPreviewCell(int v) { return static_cast<unsigned>(v) < kPreviewCells.size() && kPreviewCells[static_cast<size_t>(v)]; }
 
 // Empty when the row is one; else what is wrong, beginning with "has" or "does".
 std::string previewRowProblem(const RowPattern& row) {
@@ -237,7 +245,7 @@ public:
         uint32_t v = 0;
         while (n > 0 && ok()) {
             if (pos_ >= bytes_.size()) {
-                fail("it ends inside its packed fields");
+                failEndsInsideFields();
                 break;
             }
             const int take = n < 8 - bitsUsed_ ? n : 8 - bitsUsed_;
@@ -250,9 +258,12 @@ public:
                 ++pos_;
             }
         }
-        if (ok() && v >= bound) fail(std::string(what) + " is out of range");
+        if (ok() && v >= bound) failOutOfRange(what);
         return ok() ? v : 0;
     }
+    // Apart, out of the way of the reads: a field is read some thousand times a code.
+    [[gnu::noinline, gnu::cold]] void failOutOfRange(const char* what) { fail(std::string(what) + " is out of range"); }
+    [[gnu::noinline, gnu::cold]] void failEndsInsideFields() { fail("it ends inside its packed fields"); }
     bool bit() { return bits(2, "a flag") == 1; }
     // Past the packed fields: the rest of the last byte must be zeros.
     void endBits() {

@@ -136,22 +136,24 @@ std::string playAction(Game& g, int k, const ReplayAction& a, int stepsRun, Rand
 // steps that changed something have run (-1: no such end), counted in `stepsRun`; with
 // `rows`, each row it deals is checked against the row rules as it is dealt. `what` names
 // the turn in a refusal ("action K", or the new game's first turn).
-std::string settleAfter(Game& g, const std::string& what, int steps, int& stepsRun, RandomSource& random, Events& events,
-                        DealableRows* rows) {
+std::string settleAfter(Game& g, const std::string& what, int steps, int& stepsRun, RandomSource& random, DealableRows* rows) {
     stepsRun = 0;
+    // Nothing here reads a step's events: the quiet steps build none, and nothing else
+    // changes the game between them (an action made before the turn was over ends this
+    // call; the next one starts with fresh notes).
+    StepNotes notes;
     for (int i = 0; i < kMaxStepsPerAction; ++i) {
         if (stepsRun == steps) return {};
         const size_t takenBefore = g.givenRows.taken;
         const int scoreBefore = g.score, bestBefore = g.best;
-        events.clear();
-        const bool changed = g.step(random, events);
+        notes.libraryChosen = false;
+        const bool changed = g.stepQuietly(random, notes);
         if (g.givenRows.missing > 0)
             return what + " needs a row past the replay's last (" + std::to_string(g.givenRows.rows.size()) + " rows)";
         if (rows) {
             // A step that scores deals nothing, and one that deals scores nothing: the
             // library chosen on the way comes before any row dealt after it.
-            if (std::any_of(events.begin(), events.end(), [](const Event& e) { return std::holds_alternative<LibraryChosen>(e); }))
-                rows->libraryChosen(scoreBefore, bestBefore, g.roundCount);
+            if (notes.libraryChosen) rows->libraryChosen(scoreBefore, bestBefore, g.roundCount);
             for (size_t r = takenBefore; r < g.givenRows.taken; ++r)
                 if (!rows->deal(g.givenRows.rows[r], levelForScore(g.score), g.fixedChance))
                     return "row " + std::to_string(r + 1) + " is not one the rules can deal there";
@@ -246,8 +248,8 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
     g.givenRows.only = true;
     int stepsRun = 0;
     if (newGame) {
-        std::string refusal = settleAfter(g, "the new game's first turn", turnStepsBefore(replay.actions, 0), stepsRun, random, events,
-                                          rows ? &*rows : nullptr);
+        std::string refusal =
+            settleAfter(g, "the new game's first turn", turnStepsBefore(replay.actions, 0), stepsRun, random, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;
@@ -260,8 +262,7 @@ ReplayOutcome playReplay(const Replay& replay, const ReplayChecks& checks) {
         std::string refusal = playAction(g, k, actions[i], stepsRun, random, events);
         if (refusal.empty() && rows && actions[i].kind == ReplayActionKind::Resume) rows->resumed(g.preview, g.score, g.best, g.roundCount);
         if (refusal.empty())
-            refusal = settleAfter(g, "action " + std::to_string(k), turnStepsBefore(actions, i + 1), stepsRun, random, events,
-                                  rows ? &*rows : nullptr);
+            refusal = settleAfter(g, "action " + std::to_string(k), turnStepsBefore(actions, i + 1), stepsRun, random, rows ? &*rows : nullptr);
         if (!refusal.empty()) {
             outcome.refusal = std::move(refusal);
             return outcome;

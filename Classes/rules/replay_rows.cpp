@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "Classes/rules/fixed_rows.h"
 #include "Classes/rules/pattern_library.h"
@@ -29,6 +30,9 @@ struct Tables {
     // Library rows alike in both libraries lead to the same next rows: each is named by the
     // first such row, so that states differing only there are one.
     std::array<unsigned char, kLibraryRows> sameAs{};
+    // Each library's rows by their widths, (key, row) in ascending order: the rows a dealt
+    // row may be are found without reading the whole library.
+    std::array<std::pair<unsigned, int>, kLibraryRows> normalByKey{}, hardByKey{};
     Tables() {
         for (int i = 0; i < kLibraryRows; ++i) {
             normal[static_cast<size_t>(i)] = widthKey(normalPatterns[static_cast<size_t>(i)]);
@@ -39,6 +43,12 @@ struct Tables {
             sameAs[static_cast<size_t>(i)] = static_cast<unsigned char>(first);
         }
         for (size_t i = 0; i < fixed.size(); ++i) fixed[i] = widthKey(fixedRows[i]);
+        for (int i = 0; i < kLibraryRows; ++i) {
+            normalByKey[static_cast<size_t>(i)] = {normal[static_cast<size_t>(i)], i};
+            hardByKey[static_cast<size_t>(i)] = {hard[static_cast<size_t>(i)], i};
+        }
+        std::sort(normalByKey.begin(), normalByKey.end());
+        std::sort(hardByKey.begin(), hardByKey.end());
     }
 };
 
@@ -119,10 +129,11 @@ void DealableRows::dealLibraryRow(std::vector<State>& into, const State& from, u
     // A library row never repeats the one before it.
     const unsigned before = library[from.last];
     if (key == before) return;
-    for (int i = 0; i <= last; ++i) {
-        if (library[static_cast<size_t>(i)] != key) continue;
-        add(into, State{from.hard, t.sameAs[static_cast<size_t>(i)], false, 0, 0});
-    }
+    // Every row up to `last` with these widths, in the library's order.
+    const auto& byKey = from.hard ? t.hardByKey : t.normalByKey;
+    for (auto it = std::lower_bound(byKey.begin(), byKey.end(), std::pair<unsigned, int>{key, 0});
+         it != byKey.end() && it->first == key && it->second <= last; ++it)
+        add(into, State{from.hard, t.sameAs[static_cast<size_t>(it->second)], false, 0, 0});
 }
 
 bool DealableRows::deal(const RowPattern& row, int level, int fixedChance) {

@@ -71,13 +71,15 @@ void writtenProcedure(std::vector<Item>& v) {
 
 TEST(RulesOrdering, LeavesEveryListInTheWrittenProceduresOrder) {
     // Nearly ordered lists (a few blocks out of place, as after a fall or a push) and random
-    // ones, short and longer than the pass keeps on the stack.
+    // ones, short and longer than the pass keeps on the stack, rows on the board and past it.
     std::mt19937 rng(11);
     for (int n : {2, 3, 8, 25, 80, 128, 129, 200}) {
         for (int trial = 0; trial < 20; ++trial) {
             std::vector<Item> v;
             for (int i = 0; i < n; ++i) v.push_back({static_cast<char>('!' + i % 90), trial % 2 ? i * 10 / n : static_cast<int>(rng() % 10)});
             for (int moved = 0; moved < 3; ++moved) v[rng() % v.size()].row = static_cast<int>(rng() % 10);
+            // Some with a row below the board or far above it (a damaged saved board's).
+            if (trial % 5 == 4) v[rng() % v.size()].row = trial % 10 == 4 ? -2 : 40;
             std::vector<Item> expected = v;
             writtenProcedure(expected);
             rules::orderByRow(v, &Item::row);

@@ -1,6 +1,8 @@
 // Preview cell packing: width, colour and break mark.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Classes/rules/preview_cell.h"
 #include "Classes/rules/row_pattern.h"
 
@@ -17,6 +19,12 @@ TEST(RulesPreviewCell, Decoding) {
         EXPECT_EQ(rules::previewColor(tc.value), tc.colour) << tc.value;
         EXPECT_EQ(rules::previewIsBreak(tc.value), tc.isBreak) << tc.value;
     }
+}
+
+TEST(RulesPreviewCell, AWidthIsTheTensDigitOfAnyValue) {
+    // Looked up for the values a preview holds, worked out for the rest: the same digit.
+    for (int v = -1000; v <= 1000; ++v) EXPECT_EQ(rules::previewWidth(v), (v / 10) % 10) << v;
+    for (const int v : {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1}) EXPECT_EQ(rules::previewWidth(v), (v / 10) % 10) << v;
 }
 
 TEST(RulesPreviewCell, EncodingRoundTrips) {

@@ -2,6 +2,8 @@
 // reason, a 200-move game fits in a link, and a replay the code cannot hold is not written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <functional>
 #include <random>
@@ -303,6 +305,25 @@ TEST(RulesReplayCode, ReplaysTheCodeCannotHoldAreNotWritten) {
         EXPECT_NE(rules::replayFormatProblem(r).find(c.words), std::string::npos)
             << c.name << ": " << rules::replayFormatProblem(r);
         EXPECT_EQ(rules::encodeReplayCode(r), "") << c.name;
+    }
+}
+
+// Every value a dealt row's cell may hold, from far below 0 to far above the largest: a
+// preview cell is 0, or width 1..4 times 10 plus colour 1..5, plus 100 for a break mark.
+TEST(RulesReplayCode, ADealtRowCellIsTakenExactlyWhenItIsAPreviewCell) {
+    const auto isCell = [](int v) {
+        for (int w = 1; w <= 4; ++w)
+            for (int colour = 1; colour <= 5; ++colour)
+                if (v == w * 10 + colour || v == 100 + w * 10 + colour) return true;
+        return v == 0;
+    };
+    for (int v = -300; v <= 400; ++v) {
+        Replay r = smallGame();
+        // One block of the cell's width, as wide as the cell says: only the cell can be wrong.
+        const int w = std::clamp((v / 10) % 10, 1, 4);
+        r.rowsDealt[0] = {};
+        for (int c = 0; c < w; ++c) r.rowsDealt[0][static_cast<size_t>(c)] = v;
+        EXPECT_EQ(rules::replayFormatProblem(r).empty(), isCell(v)) << v << ": " << rules::replayFormatProblem(r);
     }
 }
 

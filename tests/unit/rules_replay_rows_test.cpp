@@ -2,7 +2,9 @@
 // the generator draws and a replay does not keep.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes/rules/fixed_rows.h"
@@ -245,5 +247,38 @@ TEST(RulesReplayRows, AfterAResumeTheRowsAreTheOnesAFreshGeneratorDeals) {
         rows.resumed(c.resume.preview, c.resume.score, c.resume.best, c.resume.roundCount);
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(rows.deal(c.after[i].row, c.after[i].level, c.after[i].fixedChance), c.after[i].dealable) << "row " << i + 1 << " after";
+    }
+}
+
+// Every row of both libraries dealt from a plain state at each level: dealable exactly when a
+// row with its widths stands within the rows that level reaches (all of the hard library) and
+// is not the row dealt last; the states that follow are one per such row, rows alike in both
+// libraries counting once. Written out here from the tables, row by row.
+TEST(RulesReplayRows, EachLibraryRowIsDealableExactlyWhereALevelReachesItsWidths) {
+    for (const bool hardLibrary : {false, true}) {
+        const auto& library = hardLibrary ? rules::hardPatterns : rules::normalPatterns;
+        for (int level = 1; level <= 4; ++level) {
+            const int last = hardLibrary ? rules::kHardPatternLast : rules::normalBandForLevel(level).hi;
+            for (int i = 0; i < rules::kLibraryRows; ++i) {
+                SCOPED_TRACE(std::string(hardLibrary ? "hard" : "normal") + " row " + std::to_string(i) + ", level " + std::to_string(level));
+                const rules::RowPattern& widths = library[static_cast<size_t>(i)];
+                // The row dealt last: row 0, or the first row unlike this one.
+                int lastDealt = 0;
+                while (library[static_cast<size_t>(lastDealt)] == widths && lastDealt + 1 < rules::kLibraryRows) ++lastDealt;
+                rules::ReplayStart start;
+                start.roundCount = 10;
+                start.hardMode = hardLibrary;
+                start.lastPatternIndex = lastDealt;
+                rules::DealableRows rows(start);
+                std::vector<std::pair<rules::RowPattern, rules::RowPattern>> alike;  // (normal, hard) of each row it may be
+                for (int k = 0; k <= last; ++k) {
+                    if (library[static_cast<size_t>(k)] != widths || library[static_cast<size_t>(lastDealt)] == widths) continue;
+                    const std::pair<rules::RowPattern, rules::RowPattern> both{rules::normalPatterns[static_cast<size_t>(k)], rules::hardPatterns[static_cast<size_t>(k)]};
+                    if (std::find(alike.begin(), alike.end(), both) == alike.end()) alike.push_back(both);
+                }
+                EXPECT_EQ(rows.deal(cells(widths), level, 0), !alike.empty());
+                EXPECT_EQ(rows.states(), alike.empty() ? 1u : alike.size());
+            }
+        }
     }
 }
