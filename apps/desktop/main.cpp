@@ -19,6 +19,7 @@
 #include "engine/backends/desktop_window.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_mixer_audio.h"
+#include "engine/backends/session_bus.h"
 #include "engine/backends/xdg_open_url_opener.h"
 #include "engine/content/file_utils.h"
 #include "engine/content/texture_cache.h"
@@ -276,6 +277,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: it sets the environment.
+    session_bus::startNone();
 #ifdef __GLIBC__
     // Pictures pass through buffers of megabytes while they are decoded and uploaded. glibc
     // raises its mmap threshold each time such a buffer is freed, so the next ones land on

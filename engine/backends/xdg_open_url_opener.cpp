@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "engine/backends/session_bus.h"
 #include "engine/log.h"
-
-extern char** environ;
 
 namespace engine {
 
@@ -36,7 +36,8 @@ bool XdgOpenUrlOpener::openUrl(const std::string& url) {
     std::string address = url;
     char* argv[] = {program.data(), address.data(), nullptr};
     pid_t pid = 0;
-    const int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    std::vector<char*> environment = session_bus::childEnvironment();
+    const int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environment.data());
     if (err != 0) {
         log("open url: cannot start %s: %s", program_.c_str(), std::strerror(err));
         return false;

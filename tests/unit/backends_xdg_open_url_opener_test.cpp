@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/backends/session_bus.h"
 #include "engine/backends/xdg_open_url_opener.h"
 #include "log_capture.h"
 
@@ -71,3 +72,39 @@ TEST_F(UrlOpenerTest, AMissingHandlerIsReportedNotFatal) {
 }
 
 }  // namespace
+
+// Without a session bus the game tells its libraries there is none (so none starts one),
+// and the handlers it starts see the environment the game was started with; a bus that is
+// there is left as it is, for the game and for them.
+TEST_F(UrlOpenerTest, TheHandlerSeesTheSessionBusAsTheGameWasStarted) {
+    namespace bus = engine::session_bus;
+    const char* kVariable = "DBUS_SESSION_BUS_ADDRESS";
+    const char* was = std::getenv(kVariable);
+    const std::string saved = was ? was : "";
+    const std::string script = folder + "/env-open";
+    std::ofstream(script) << "#!/bin/sh\necho \"${DBUS_SESSION_BUS_ADDRESS-unset}\" > \"" << folder << "/args.tmp\"\nmv \"" << folder
+                          << "/args.tmp\" \"" << folder << "/args\"\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    struct Case {
+        const char* started;  // the variable as the game was started; null: not set
+        const char* inGame;
+        const char* handler;
+    };
+    const Case cases[] = {
+        {nullptr, bus::kNoBus, "unset"},
+        {"", bus::kNoBus, "unset"},
+        {"unix:path=/run/user/1000/bus", "unix:path=/run/user/1000/bus", "unix:path=/run/user/1000/bus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.started ? c.started : "(not set)");
+        if (c.started) ::setenv(kVariable, c.started, 1);
+        else ::unsetenv(kVariable);
+        bus::startNone();
+        EXPECT_STREQ(std::getenv(kVariable), c.inGame);
+        std::filesystem::remove(folder + "/args");
+        ASSERT_TRUE(XdgOpenUrlOpener(script).openUrl("https://example.com/"));
+        EXPECT_EQ(received(), std::string(c.handler) + "\n");
+    }
+    if (was) ::setenv(kVariable, saved.c_str(), 1);
+    else ::unsetenv(kVariable);
+}
