@@ -63,11 +63,6 @@ std::string encodeKey(const std::string& key) {
     return out;
 }
 
-char* writeBytes(char* out, std::string_view bytes) {
-    std::memcpy(out, bytes.data(), bytes.size());
-    return out + bytes.size();
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -400,6 +395,7 @@ void SettingsStore::setText(const std::string& key, const std::string& value) {
         kept_.fileLinesStale = true;
     }
     texts_[key] = value;
+    kept_.textsChanged = true;
     unsaved_ = true;
     if (batchDepth_ == 0) save();
 }
@@ -408,7 +404,7 @@ void SettingsStore::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     // While a failed write is outstanding even an unchanged value is worth another try.
     if (it != values_.end() && it->second == value && !unsaved_) return;
-    texts_.erase(key);
+    if (texts_.erase(key) != 0) kept_.textsChanged = true;
     if (it == values_.end()) {
         values_.emplace(key, value);
         kept_.fileLinesStale = true;
@@ -457,52 +453,98 @@ SettingsStore::Batch::~Batch() {
     if (--store_.batchDepth_ == 0 && store_.unsaved_) store_.save();
 }
 
-// The whole file's text. A save at rest builds it every turn, so the keys' lines are kept
-// in order with their keys spelled as in the file (made again only when a key was added)
-// and the text is written into one buffer sized for its longest: "bool " or "int ", the
-// key, " false" or a number of at most 11 characters, the newline.
-std::string SettingsStore::fileText() {
+namespace {
+// Appends the bytes as a key is spelled in the file (encodeKey), plain stretches at once.
+void appendEncoded(std::string& out, std::string_view bytes) {
+    static const char* hex = "0123456789ABCDEF";
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (keyByteIsPlain(c)) continue;
+        out.append(bytes, plainFrom, i - plainFrom);
+        const char escaped[3] = {'%', hex[c >> 4], hex[c & 0xf]};
+        out.append(escaped, 3);
+        plainFrom = i + 1;
+    }
+    out.append(bytes, plainFrom, std::string_view::npos);
+}
+
+// A number or flag's line: "int " or "bool ", the key as the file spells it, the value.
+void appendValueLine(std::string& out, std::string_view encodedKey, const SettingsStore::Value& value) {
+    if (value.kind == SettingsStore::Kind::Int) {
+        char digits[12];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value.value).ptr;
+        const size_t count = static_cast<size_t>(end - digits);
+        out += "int ";
+        out += encodedKey;
+        out += ' ';
+        out.append(digits, count);
+    } else {
+        out += "bool ";
+        out += encodedKey;
+        out += value.value ? " true" : " false";
+    }
+    out += '\n';
+}
+}  // namespace
+
+// The whole file's text. A save at rest makes it every turn, changing a few of its values,
+// so the text last made is kept beside its lines: stretches of lines whose values are those
+// they show are copied from it as they are, and only changed lines are written again. The
+// lines are made anew, whole, when a key was added or erased since.
+const std::string& SettingsStore::fileText() {
+    std::string& made = kept_.next;
+    const std::string& last = kept_.text;
+    made.clear();
     if (kept_.fileLinesStale) {
         kept_.fileLines.clear();
         kept_.fileLines.reserve(values_.size());
-        kept_.longestText = header_.size();
+        made += header_;
         for (auto& [key, value] : values_) {
-            kept_.fileLines.push_back({&value, encodeKey(key)});
-            kept_.longestText += kept_.fileLines.back().encodedKey.size() + 20;
+            KeptEntries::FileLine line{&value, encodeKey(key), value, 0};
+            const size_t begin = made.size();
+            appendValueLine(made, line.encodedKey, value);
+            line.length = made.size() - begin;
+            kept_.fileLines.push_back(std::move(line));
         }
         kept_.fileLinesStale = false;
-    }
-    std::string text(kept_.longestText, '\0');
-    char* out = writeBytes(text.data(), header_);
-    for (const KeptEntries::FileLine& line : kept_.fileLines) {
-        const Value& value = *line.value;
-        if (value.kind == Kind::Int) {
-            out = writeBytes(out, "int ");
-            out = writeBytes(out, line.encodedKey);
-            *out++ = ' ';
-            out = std::to_chars(out, out + 11, value.value).ptr;
-        } else {
-            out = writeBytes(out, "bool ");
-            out = writeBytes(out, line.encodedKey);
-            out = writeBytes(out, value.value ? " true" : " false");
+        kept_.textsChanged = true;
+    } else {
+        size_t copyFrom = 0;               // the start of the stretch of `last` not yet copied
+        size_t lineStart = header_.size();  // where the current line begins in `last`
+        for (KeptEntries::FileLine& line : kept_.fileLines) {
+            const size_t lineEnd = lineStart + line.length;
+            if (*line.value != line.shown) {
+                made.append(last, copyFrom, lineStart - copyFrom);
+                const size_t begin = made.size();
+                appendValueLine(made, line.encodedKey, *line.value);
+                line.shown = *line.value;
+                line.length = made.size() - begin;
+                copyFrom = lineEnd;
+            }
+            lineStart = lineEnd;
         }
-        *out++ = '\n';
+        made.append(last, copyFrom, lineStart - copyFrom);
+        if (!kept_.textsChanged) made.append(last, lineStart, std::string::npos);
     }
-    text.resize(static_cast<size_t>(out - text.data()));
-    // Texts follow the numbers and flags: ':' then the text with the key's escapes.
-    for (const auto& [key, value] : texts_) {
-        text += "text ";
-        text += encodeKey(key);
-        text += " :";
-        text += encodeKey(value);
-        text += '\n';
+    if (kept_.textsChanged) {
+        // Texts follow the numbers and flags: ':' then the text with the key's escapes.
+        for (const auto& [key, value] : texts_) {
+            made += "text ";
+            appendEncoded(made, key);
+            made += " :";
+            appendEncoded(made, value);
+            made += '\n';
+        }
+        kept_.textsChanged = false;
     }
-    return text;
+    std::swap(kept_.text, kept_.next);
+    return kept_.text;
 }
 
 bool SettingsStore::save() {
     if (!persistent_) return false;
-    const std::string text = fileText();
+    const std::string& text = fileText();
     // A file the reader would refuse is never written: the old one stays readable.
     if (text.size() > kMaxFileBytes) {
         if (loggedFailures_.insert("limit").second)
