@@ -63,6 +63,11 @@ std::string encodeKey(const std::string& key) {
     return out;
 }
 
+char* writeBytes(char* out, std::string_view bytes) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -469,62 +474,74 @@ void appendEncoded(std::string& out, std::string_view bytes) {
     out.append(bytes, plainFrom, std::string_view::npos);
 }
 
-// A number or flag's line: "int " or "bool ", the key as the file spells it, the value.
-void appendValueLine(std::string& out, std::string_view encodedKey, const SettingsStore::Value& value) {
-    if (value.kind == SettingsStore::Kind::Int) {
-        char digits[12];
-        const char* end = std::to_chars(digits, digits + sizeof digits, value.value).ptr;
-        const size_t count = static_cast<size_t>(end - digits);
-        out += "int ";
-        out += encodedKey;
-        out += ' ';
-        out.append(digits, count);
-    } else {
-        out += "bool ";
-        out += encodedKey;
-        out += value.value ? " true" : " false";
-    }
-    out += '\n';
-}
 }  // namespace
 
-// The whole file's text. A save at rest makes it every turn, changing a few of its values,
-// so the text last made is kept beside its lines: stretches of lines whose values are those
-// they show are copied from it as they are, and only changed lines are written again. The
-// lines are made anew, whole, when a key was added or erased since.
+// Writes the line of `line`'s value at `out` and returns its end: "int " or "bool ", the key
+// as the file spells it, the value, the newline. The line's start is kept for its kind.
+char* SettingsStore::writeValueLine(char* out, KeptEntries::FileLine& line) {
+    const Value& value = *line.value;
+    if (line.start.empty() || value.kind != line.shown.kind)
+        line.start = (value.kind == Kind::Int ? "int " : "bool ") + line.encodedKey;
+    std::memcpy(out, line.start.data(), line.start.size());
+    out += line.start.size();
+    if (value.kind == Kind::Int) {
+        *out++ = ' ';
+        out = std::to_chars(out, out + 11, value.value).ptr;
+    } else {
+        const std::string_view word = value.value ? " true" : " false";
+        std::memcpy(out, word.data(), word.size());
+        out += word.size();
+    }
+    *out++ = '\n';
+    line.shown = value;
+    return out;
+}
+
+// The whole file's text. A save at rest makes it every turn, changing some of its values,
+// so the text last made is kept beside its lines: stretches of lines whose values are the
+// ones they show are copied from it as they stand, and only changed lines are written
+// again. The lines are made anew, whole, when a key was added or erased since. Numbers and
+// flags are written into a buffer sized for their longest text ("int " or "bool ", the key,
+// a value of at most 12 characters with its space, the newline).
 const std::string& SettingsStore::fileText() {
     std::string& made = kept_.next;
     const std::string& last = kept_.text;
-    made.clear();
     if (kept_.fileLinesStale) {
         kept_.fileLines.clear();
         kept_.fileLines.reserve(values_.size());
-        made += header_;
+        kept_.longestLines = header_.size();
         for (auto& [key, value] : values_) {
-            KeptEntries::FileLine line{&value, encodeKey(key), value, 0};
-            const size_t begin = made.size();
-            appendValueLine(made, line.encodedKey, value);
-            line.length = made.size() - begin;
-            kept_.fileLines.push_back(std::move(line));
+            kept_.fileLines.push_back({&value, encodeKey(key), {}, value, 0});
+            kept_.longestLines += kept_.fileLines.back().encodedKey.size() + 20;
         }
+        made.resize(kept_.longestLines);
+        char* out = writeBytes(made.data(), header_);
+        for (KeptEntries::FileLine& line : kept_.fileLines) {
+            char* const begin = out;
+            out = writeValueLine(out, line);
+            line.length = static_cast<size_t>(out - begin);
+        }
+        made.resize(static_cast<size_t>(out - made.data()));
         kept_.fileLinesStale = false;
         kept_.textsChanged = true;
     } else {
-        size_t copyFrom = 0;               // the start of the stretch of `last` not yet copied
+        made.resize(kept_.longestLines);
+        char* out = made.data();
+        size_t copyFrom = 0;                // the start of the stretch of `last` not yet copied
         size_t lineStart = header_.size();  // where the current line begins in `last`
         for (KeptEntries::FileLine& line : kept_.fileLines) {
             const size_t lineEnd = lineStart + line.length;
             if (*line.value != line.shown) {
-                made.append(last, copyFrom, lineStart - copyFrom);
-                const size_t begin = made.size();
-                appendValueLine(made, line.encodedKey, *line.value);
-                line.shown = *line.value;
-                line.length = made.size() - begin;
+                out = writeBytes(out, std::string_view(last).substr(copyFrom, lineStart - copyFrom));
+                char* const begin = out;
+                out = writeValueLine(out, line);
+                line.length = static_cast<size_t>(out - begin);
                 copyFrom = lineEnd;
             }
             lineStart = lineEnd;
         }
-        made.append(last, copyFrom, lineStart - copyFrom);
+        out = writeBytes(out, std::string_view(last).substr(copyFrom, lineStart - copyFrom));
+        made.resize(static_cast<size_t>(out - made.data()));
         if (!kept_.textsChanged) made.append(last, lineStart, std::string::npos);
     }
     if (kept_.textsChanged) {

@@ -176,10 +176,12 @@ private:
         struct FileLine {
             const Value* value;
             std::string encodedKey;
+            std::string start;  // "int KEY" or "bool KEY", for the kind shown
             Value shown{};
             size_t length = 0;
         };
         std::vector<FileLine> fileLines;
+        size_t longestLines = 0;     // the longest text the header and these lines can make
         bool fileLinesStale = true;  // a key was added or erased since fileLines was made
         std::string text;            // the file's text as last made, from fileLines and texts_
         std::string next;            // where the next text is made; swapped with `text`
@@ -190,6 +192,7 @@ private:
             byGroup = std::move(other.byGroup);
             fileLines = std::move(other.fileLines);
             fileLinesStale = other.fileLinesStale;
+            longestLines = other.longestLines;
             text = std::move(other.text);
             next = std::move(other.next);
             textsChanged = other.textsChanged;
@@ -203,6 +206,7 @@ private:
     };
     KeptEntries kept_;
     const std::string& fileText();
+    static char* writeValueLine(char* out, KeptEntries::FileLine& line);
 };
 
 // How an app's data folder is found: its folder name under the per-user data home, and the
