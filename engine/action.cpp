@@ -316,6 +316,10 @@ void CallFunc::update(float) {
     if (fn_) fn_();
 }
 
+void CallWithTarget::update(float) {
+    if (fn_ && target_) fn_(target_);
+}
+
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParent(cleanup_);
 }

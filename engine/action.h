@@ -278,6 +278,20 @@ private:
     std::function<void()> fn_;
 };
 
+// Calls a function with the node it runs on: one such action can serve any node, so a
+// recipe holding it is the same for every node (ActionRecycler).
+class CallWithTarget : public InstantAction {
+public:
+    static Ref<CallWithTarget> create(std::function<void(Node*)> fn) { return Ref<CallWithTarget>(new CallWithTarget(std::move(fn))); }
+    void update(float t) override;
+    Ref<FiniteTimeAction> reverse() const override { return cloneFinite(); }
+    Ref<FiniteTimeAction> cloneFinite() const override { return create(fn_); }
+
+private:
+    explicit CallWithTarget(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
+    std::function<void(Node*)> fn_;
+};
+
 class RemoveSelf : public InstantAction {
 public:
     static Ref<RemoveSelf> create(bool cleanup = true) { return Ref<RemoveSelf>(new RemoveSelf(cleanup)); }
