@@ -18,8 +18,8 @@ constexpr BlendFunc kCrackGlow{BlendFactor::OneMinusDstColor, BlendFactor::One};
 
 // A cleared block's pause, fade and removal: the same for every block, so made once and run
 // again.
-ActionRecycler& fadeAways() {
-    static ActionRecycler recycler([] { return Ref<Action>(sequence(DelayTime::create(0.1f), FadeOut(0.23333333f), RemoveSelf::create(true))); });
+ActionRecycler<>& fadeAways() {
+    static ActionRecycler<> recycler([] { return ActionRecycler<>::Made{sequence(DelayTime::create(0.1f), FadeOut(0.23333333f), RemoveSelf::create(true))}; });
     return recycler;
 }
 
@@ -77,7 +77,7 @@ void Block::addLighting() {
 
 void Block::eliminate() {
     setLocalZOrder(getLocalZOrder() + 1);
-    runAction(fadeAways().take());
+    runAction(fadeAways().take().action.get());
     if (!pGameScene) return;
     for (Node* marker : cellMarkers) {
         const Vec2 at = convertToWorldSpace(marker->getPosition());

@@ -27,10 +27,10 @@ using rules::kHalfCell;
 namespace {
 // A block's push up by one row, then it is at rest: the same for every block, so made once
 // and run again (about two dozen blocks a push).
-ActionRecycler& pushUps() {
-    static ActionRecycler recycler([] {
-        return Ref<Action>(sequence(EaseCubicOut(MoveBy::create(0.2f, Vec2(0, kCellSize))),
-                                    CallWithTarget::create([](Node* n) { static_cast<Block*>(n)->isMoving = false; })));
+ActionRecycler<>& pushUps() {
+    static ActionRecycler<> recycler([] {
+        return ActionRecycler<>::Made{sequence(EaseCubicOut(MoveBy::create(0.2f, Vec2(0, kCellSize))),
+                                               CallWithTarget::create([](Node* n) { static_cast<Block*>(n)->isMoving = false; }))};
     });
     return recycler;
 }
@@ -118,7 +118,7 @@ void GameScene::playRowPushed(const rules::RowPushed& pushed) {
         b->isMoving = true;
         b->row += 1;
         if (b->row > 0) {
-            b->runAction(pushUps().take());
+            b->runAction(pushUps().take().action.get());
         } else {
             b->setPositionY(bottom);
             b->setScaleY(0);

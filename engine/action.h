@@ -97,6 +97,8 @@ protected:
 class MoveTo : public MoveBy {
 public:
     static Ref<MoveTo> create(float duration, Vec2 end) { return Ref<MoveTo>(new MoveTo(duration, end)); }
+    // Where the next start heads for (a recycled move); a move under way keeps its path.
+    void setEnd(Vec2 end) { end_ = end; }
     void startWithTarget(Node* target) override;
     // Moving back needs the start, which only exists once running: undo by the delta.
     Ref<FiniteTimeAction> reverse() const override { return MoveBy::create(duration_, Vec2() - delta_); }

@@ -12,8 +12,8 @@ using namespace engine;
 class ActionRecyclerTest : public EngineTest {
 protected:
     // A push as the game gives a block: an eased move, then a call with the node.
-    ActionRecycler pushes{[this] {
-        return Ref<Action>(sequence(EaseCubicOut(MoveBy::create(0.2f, {0, 82.08f})), CallWithTarget::create([this](Node* n) { calledWith.push_back(n); })));
+    ActionRecycler<> pushes{[this] {
+        return ActionRecycler<>::Made{sequence(EaseCubicOut(MoveBy::create(0.2f, {0, 82.08f})), CallWithTarget::create([this](Node* n) { calledWith.push_back(n); }))};
     }};
     std::vector<Node*> calledWith;
 
@@ -65,7 +65,7 @@ TEST_F(ActionRecyclerTest, AnActionHandedOutAgainRunsExactlyAsANewOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        Action* action = pushes.take();
+        Action* action = pushes.take().action.get();
         {
             auto node = addNode();
             node->setPosition(500, 500);
@@ -73,7 +73,7 @@ TEST_F(ActionRecyclerTest, AnActionHandedOutAgainRunsExactlyAsANewOne) {
             node->removeFromParent();
         }
         frames(1);  // the action manager lets go of what it ran
-        EXPECT_EQ(pushes.take(), action) << "handed out again";
+        EXPECT_EQ(pushes.take().action.get(), action) << "handed out again";
         EXPECT_EQ(pushes.size(), 1u);
         EXPECT_EQ(runOnANewNode(action), fresh);
     }
@@ -81,13 +81,44 @@ TEST_F(ActionRecyclerTest, AnActionHandedOutAgainRunsExactlyAsANewOne) {
 
 TEST_F(ActionRecyclerTest, AnActionStillInUseIsNeverHandedOut) {
     auto a = addNode(), b = addNode();
-    Action* first = pushes.take();
+    Action* first = pushes.take().action.get();
     a->runAction(first);
-    Action* second = pushes.take();
+    Action* second = pushes.take().action.get();
     EXPECT_NE(second, first) << "the first is running";
     b->runAction(second);
     frames(20);  // both done and let go of
-    Ref<Action> heldElsewhere(pushes.take());
-    EXPECT_NE(pushes.take(), heldElsewhere.get()) << "a reference held outside the recycler keeps it";
+    Ref<Action> heldElsewhere(pushes.take().action.get());
+    EXPECT_NE(pushes.take().action.get(), heldElsewhere.get()) << "a reference held outside the recycler keeps it";
     EXPECT_EQ(pushes.size(), 2u);
+}
+
+// A move handed out again with a new end heads there exactly as a move made for that end.
+TEST_F(ActionRecyclerTest, AMoveHandedOutAgainWithANewEndRunsAsOneMadeForIt) {
+    ActionRecycler<MoveTo*> falls([] {
+        Ref<MoveTo> move = MoveTo::create(0.29333334f, Vec2());
+        MoveTo* end = move.get();
+        return ActionRecycler<MoveTo*>::Made{sequence(EaseCubicOut(std::move(move)), CallWithTarget::create([](Node*) {})), end};
+    });
+    const auto path = [this](Action* action) {
+        auto node = addNode();
+        node->setPosition(41, 700);
+        node->runAction(action);
+        std::vector<Vec2> positions;
+        for (int frame = 0; frame < 20; ++frame) {
+            frames(1);
+            positions.push_back(node->getPosition());
+        }
+        node->removeFromParent();
+        return positions;
+    };
+    for (const Vec2 end : {Vec2(41, 535.84f), Vec2(41, 289.6f), Vec2(41, 535.84f)}) {
+        SCOPED_TRACE(end.y);
+        const auto fresh = path(sequence(EaseCubicOut(MoveTo::create(0.29333334f, end)), CallWithTarget::create([](Node*) {})).get());
+        ActionRecycler<MoveTo*>::Made& fall = falls.take();
+        fall.parts->setEnd(end);
+        EXPECT_EQ(path(fall.action.get()), fresh);
+        EXPECT_EQ(fresh.back(), end);
+        frames(1);
+    }
+    EXPECT_EQ(falls.size(), 1u);
 }
