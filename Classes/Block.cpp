@@ -79,8 +79,10 @@ void Block::eliminate() {
     setLocalZOrder(getLocalZOrder() + 1);
     runAction(fadeAways().take().action.get());
     if (!pGameScene) return;
+    // The bursts move no node: the block's transform is found once for all its cells.
+    const Affine toWorld = nodeToWorldTransform();
     for (Node* marker : cellMarkers) {
-        const Vec2 at = convertToWorldSpace(marker->getPosition());
+        const Vec2 at = toWorld.apply(marker->getPosition());
         for (int i = 0; i < 3; ++i) pGameScene->addParticle(color, at);
     }
 }
