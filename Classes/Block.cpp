@@ -5,6 +5,7 @@
 #include "Classes/ScheduleKeys.h"
 #include "Classes/rules/board_geometry.h"
 #include "engine/action.h"
+#include "engine/action_recycler.h"
 
 using namespace engine;
 using rules::kBoardScale;
@@ -14,6 +15,13 @@ using rules::kPictureCell;
 
 namespace {
 constexpr BlendFunc kCrackGlow{BlendFactor::OneMinusDstColor, BlendFactor::One};
+
+// A cleared block's pause, fade and removal: the same for every block, so made once and run
+// again.
+ActionRecycler<>& fadeAways() {
+    static ActionRecycler<> recycler([] { return ActionRecycler<>::Made{sequence(DelayTime::create(0.1f), FadeOut(0.23333333f), RemoveSelf::create(true))}; });
+    return recycler;
+}
 
 Ref<Sequence> crackLoopStep(int width, int variant, float pause) {
     Animation* anim = AnimationCache::instance().find("crack0" + std::to_string(width) + "_" + std::to_string(variant));
@@ -69,10 +77,12 @@ void Block::addLighting() {
 
 void Block::eliminate() {
     setLocalZOrder(getLocalZOrder() + 1);
-    runAction(sequence(DelayTime::create(0.1f), FadeOut(0.23333333f), RemoveSelf::create(true)));
+    runAction(fadeAways().take().action.get());
     if (!pGameScene) return;
+    // The bursts move no node: the block's transform is found once for all its cells.
+    const Affine toWorld = nodeToWorldTransform();
     for (Node* marker : cellMarkers) {
-        const Vec2 at = convertToWorldSpace(marker->getPosition());
+        const Vec2 at = toWorld.apply(marker->getPosition());
         for (int i = 0; i < 3; ++i) pGameScene->addParticle(color, at);
     }
 }

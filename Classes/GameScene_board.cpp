@@ -1,6 +1,7 @@
 // The grid and its blocks: cell lookup, building blocks from the grid, sliding, gravity.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "Classes/GameScene.h"
 #include "Classes/ScheduleKeys.h"
@@ -10,6 +11,7 @@
 #include "Classes/rules/ordering.h"
 #include "Classes/rules/row_pattern.h"
 #include "engine/action.h"
+#include "engine/action_recycler.h"
 #include "engine/log.h"
 #include "engine/random.h"
 
@@ -350,6 +352,27 @@ bool GameScene::check() {
     return moved;
 }
 
+namespace {
+// A fall of `rows` rows: an eased move to the block's new row, then the block is at rest.
+// The same for every block falling as far but for where it ends: made once per distance and
+// run again, its end set each time.
+ActionRecycler<MoveTo*>& fallOf(int rows) {
+    static std::map<int, ActionRecycler<MoveTo*>> byDistance;
+    auto found = byDistance.find(rows);
+    if (found != byDistance.end()) return found->second;
+    return byDistance
+        .try_emplace(rows,
+                     [rows] {
+                         const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * rules::kFallTime;
+                         Ref<MoveTo> move = MoveTo::create(duration, Vec2());
+                         MoveTo* end = move.get();
+                         return ActionRecycler<MoveTo*>::Made{
+                             sequence(EaseCubicOut(std::move(move)), CallWithTarget::create([](Node* n) { static_cast<Block*>(n)->isMoving = false; })), end};
+                     })
+        .first->second;
+}
+}  // namespace
+
 void GameScene::moveDown(Block* block, int rows) {
     block->isMoving = true;
     block->row -= rows;
@@ -357,6 +380,7 @@ void GameScene::moveDown(Block* block, int rows) {
     const int targetRow = std::max(0, centre.row - rows);
     const int col = std::max(0, centre.col);
     const Vec2 target(block->getPositionX(), geometry.cellPos[targetRow][col].y);
-    const float duration = (1.0f + static_cast<float>(rows - 1) / 10.0f) * rules::kFallTime;
-    block->runAction(sequence(EaseCubicOut(MoveTo::create(duration, target)), CallFunc::create([block] { block->isMoving = false; })));
+    ActionRecycler<MoveTo*>::Made& fall = fallOf(rows).take();
+    fall.parts->setEnd(target);
+    block->runAction(fall.action.get());
 }

@@ -13,6 +13,7 @@
 #include "Classes/rules/stored_counts.h"
 #include "Classes/rules/tutorial_data.h"
 #include "engine/action.h"
+#include "engine/action_recycler.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/services.h"
@@ -22,6 +23,18 @@ using namespace engine;
 using rules::kCellSize;
 using rules::kCols;
 using rules::kHalfCell;
+
+namespace {
+// A block's push up by one row, then it is at rest: the same for every block, so made once
+// and run again (about two dozen blocks a push).
+ActionRecycler<>& pushUps() {
+    static ActionRecycler<> recycler([] {
+        return ActionRecycler<>::Made{sequence(EaseCubicOut(MoveBy::create(0.2f, Vec2(0, kCellSize))),
+                                               CallWithTarget::create([](Node* n) { static_cast<Block*>(n)->isMoving = false; }))};
+    });
+    return recycler;
+}
+}  // namespace
 
 void GameScene::initConfigData() {
     syncModelPhase();
@@ -104,12 +117,12 @@ void GameScene::playRowPushed(const rules::RowPushed& pushed) {
         Block* b = ref.get();
         b->isMoving = true;
         b->row += 1;
-        auto settle = CallFunc::create([b] { b->isMoving = false; });
         if (b->row > 0) {
-            b->runAction(sequence(EaseCubicOut(MoveBy::create(0.2f, Vec2(0, kCellSize))), settle));
+            b->runAction(pushUps().take().action.get());
         } else {
             b->setPositionY(bottom);
             b->setScaleY(0);
+            auto settle = CallFunc::create([b] { b->isMoving = false; });
             b->runAction(sequence(EaseCubicOut(spawn(ScaleTo::create(0.2f, 1, 1), MoveBy::create(0.2f, Vec2(0, kHalfCell)))), settle));
         }
     }

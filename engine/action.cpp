@@ -123,7 +123,7 @@ void Blink::stop() {
 
 // --- sequence -------------------------------------------------------------------
 
-Ref<Sequence> Sequence::create(std::vector<Ref<FiniteTimeAction>> actions) {
+Ref<Sequence> Sequence::create(ActionList actions) {
     actions.erase(std::remove_if(actions.begin(), actions.end(), [](auto& a) { return !a; }), actions.end());
     double total = 0;
     for (auto& a : actions) total += a->getDuration();
@@ -169,23 +169,23 @@ void Sequence::stop() {
 }
 
 Ref<FiniteTimeAction> Sequence::reverse() const {
-    std::vector<Ref<FiniteTimeAction>> reversed;
+    ActionList reversed;
     for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) reversed.push_back((*it)->reverse());
     return create(std::move(reversed));
 }
 
 Ref<FiniteTimeAction> Sequence::cloneFinite() const {
-    std::vector<Ref<FiniteTimeAction>> copies;
+    ActionList copies;
     for (auto& a : actions_) copies.push_back(a->cloneFinite());
     return create(std::move(copies));
 }
 
 // --- spawn ----------------------------------------------------------------------
 
-Spawn::Spawn(std::vector<Ref<FiniteTimeAction>> actions, float duration)
+Spawn::Spawn(ActionList actions, float duration)
     : IntervalAction(duration), actions_(std::move(actions)), finished_(actions_.size(), false) {}
 
-Ref<Spawn> Spawn::create(std::vector<Ref<FiniteTimeAction>> actions) {
+Ref<Spawn> Spawn::create(ActionList actions) {
     actions.erase(std::remove_if(actions.begin(), actions.end(), [](auto& a) { return !a; }), actions.end());
     float longest = 0;
     for (auto& a : actions) longest = std::max(longest, a->getDuration());
@@ -220,13 +220,13 @@ void Spawn::stop() {
 }
 
 Ref<FiniteTimeAction> Spawn::reverse() const {
-    std::vector<Ref<FiniteTimeAction>> reversed;
+    ActionList reversed;
     for (auto& a : actions_) reversed.push_back(a->reverse());
     return create(std::move(reversed));
 }
 
 Ref<FiniteTimeAction> Spawn::cloneFinite() const {
-    std::vector<Ref<FiniteTimeAction>> copies;
+    ActionList copies;
     for (auto& a : actions_) copies.push_back(a->cloneFinite());
     return create(std::move(copies));
 }
@@ -314,6 +314,10 @@ Ref<FiniteTimeAction> Ease::cloneFinite() const {
 
 void CallFunc::update(float) {
     if (fn_) fn_();
+}
+
+void CallWithTarget::update(float) {
+    if (fn_ && target_) fn_(target_);
 }
 
 void RemoveSelf::update(float) {

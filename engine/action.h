@@ -8,6 +8,7 @@
 
 #include "engine/math.h"
 #include "engine/node.h"
+#include "engine/pooled_memory.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 
@@ -15,6 +16,11 @@ namespace engine {
 
 class Action : public RefCounted {
 public:
+    // Actions are made and dropped by the dozen every turn: their memory is kept for reuse
+    // (engine/pooled_memory.h). Each is still made and destroyed as any object is.
+    static void* operator new(size_t bytes) { return pooled_memory::take(bytes); }
+    static void operator delete(void* block, size_t bytes) noexcept { pooled_memory::give(block, bytes); }
+
     virtual Ref<Action> clone() const = 0;
     virtual void startWithTarget(Node* target) { target_ = target; }
     virtual void stop() { target_ = nullptr; }
@@ -91,6 +97,8 @@ protected:
 class MoveTo : public MoveBy {
 public:
     static Ref<MoveTo> create(float duration, Vec2 end) { return Ref<MoveTo>(new MoveTo(duration, end)); }
+    // Where the next start heads for (a recycled move); a move under way keeps its path.
+    void setEnd(Vec2 end) { end_ = end; }
     void startWithTarget(Node* target) override;
     // Moving back needs the start, which only exists once running: undo by the delta.
     Ref<FiniteTimeAction> reverse() const override { return MoveBy::create(duration_, Vec2() - delta_); }
@@ -180,10 +188,13 @@ private:
 
 // --- composition ------------------------------------------------------------
 
+// The actions of a sequence or a spawn, in order.
+using ActionList = std::vector<Ref<FiniteTimeAction>, PooledAllocator<Ref<FiniteTimeAction>>>;
+
 // One after another; an instant action right after a finished one runs in the same frame.
 class Sequence : public IntervalAction {
 public:
-    static Ref<Sequence> create(std::vector<Ref<FiniteTimeAction>> actions);
+    static Ref<Sequence> create(ActionList actions);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
@@ -191,9 +202,9 @@ public:
     Ref<FiniteTimeAction> cloneFinite() const override;
 
 private:
-    explicit Sequence(std::vector<Ref<FiniteTimeAction>> actions, float duration)
+    explicit Sequence(ActionList actions, float duration)
         : IntervalAction(duration), actions_(std::move(actions)) {}
-    std::vector<Ref<FiniteTimeAction>> actions_;
+    ActionList actions_;
     size_t current_ = 0;
     bool currentStarted_ = false;
     double currentStart_ = 0;
@@ -202,7 +213,7 @@ private:
 // All at once; lasts as long as the longest.
 class Spawn : public IntervalAction {
 public:
-    static Ref<Spawn> create(std::vector<Ref<FiniteTimeAction>> actions);
+    static Ref<Spawn> create(ActionList actions);
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
@@ -210,9 +221,9 @@ public:
     Ref<FiniteTimeAction> cloneFinite() const override;
 
 private:
-    Spawn(std::vector<Ref<FiniteTimeAction>> actions, float duration);
-    std::vector<Ref<FiniteTimeAction>> actions_;
-    std::vector<bool> finished_;
+    Spawn(ActionList actions, float duration);
+    ActionList actions_;
+    std::vector<bool, PooledAllocator<bool>> finished_;
 };
 
 // Restarts the inner action each time it ends; never done.
@@ -269,6 +280,20 @@ private:
     std::function<void()> fn_;
 };
 
+// Calls a function with the node it runs on: one such action can serve any node, so a
+// recipe holding it is the same for every node (ActionRecycler).
+class CallWithTarget : public InstantAction {
+public:
+    static Ref<CallWithTarget> create(std::function<void(Node*)> fn) { return Ref<CallWithTarget>(new CallWithTarget(std::move(fn))); }
+    void update(float t) override;
+    Ref<FiniteTimeAction> reverse() const override { return cloneFinite(); }
+    Ref<FiniteTimeAction> cloneFinite() const override { return create(fn_); }
+
+private:
+    explicit CallWithTarget(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
+    std::function<void(Node*)> fn_;
+};
+
 class RemoveSelf : public InstantAction {
 public:
     static Ref<RemoveSelf> create(bool cleanup = true) { return Ref<RemoveSelf>(new RemoveSelf(cleanup)); }
@@ -318,8 +343,8 @@ private:
 // Shorthands for building sequences and spawns. The list is built in place, the given
 // references moved into it where they can be.
 template <class... A>
-std::vector<Ref<FiniteTimeAction>> finiteActions(A&&... actions) {
-    std::vector<Ref<FiniteTimeAction>> list;
+ActionList finiteActions(A&&... actions) {
+    ActionList list;
     list.reserve(sizeof...(A));
     (list.emplace_back(std::forward<A>(actions)), ...);
     return list;

@@ -18,6 +18,7 @@ unsigned long nextArrival() {
 }
 
 unsigned long treeVersionCounter = 0;
+unsigned long subtreeVersionCounter = 0;  // shared by every node, so no value comes twice
 
 int traversalDepth = 0;
 
@@ -65,7 +66,7 @@ bool TreeTraversal::active() { return traversalDepth > 0; }
 
 // --- node ---------------------------------------------------------------------
 
-Node::Node() = default;
+Node::Node() : subtreeVersion_(++subtreeVersionCounter) {}
 
 Node::~Node() {
     Director& director = Director::instance();
@@ -107,14 +108,20 @@ void Node::addChild(Node* child, int localZOrder) {
 
 unsigned long Node::treeVersion() { return treeVersionCounter; }
 
+void Node::treeChangedHere() {
+    ++treeVersionCounter;
+    const unsigned long version = ++subtreeVersionCounter;
+    for (Node* n = this; n; n = n->parent_) n->subtreeVersion_ = version;
+}
+
 void Node::setName(const std::string& name) {
     if (name == name_) return;
-    ++treeVersionCounter;
+    treeChangedHere();
     name_ = name;
 }
 
 void Node::insertChild(Node* child, int z) {
-    ++treeVersionCounter;
+    treeChangedHere();
     children_.emplace_back(child);
     child->parent_ = this;
     child->zOrder_ = z;
@@ -122,7 +129,7 @@ void Node::insertChild(Node* child, int z) {
 }
 
 void Node::setLocalZOrder(int z) {
-    ++treeVersionCounter;
+    treeChangedHere();
     zOrder_ = z;
     arrival_ = nextArrival();
 }
@@ -150,7 +157,7 @@ void Node::removeAllChildren(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
-    ++treeVersionCounter;
+    treeChangedHere();
     Ref<Node> keep(child);  // the child may have no other owner
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();

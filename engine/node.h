@@ -108,6 +108,10 @@ public:
     // renamed, so what is derived from the tree (the touch listeners' order, the nodes a
     // timeline's tracks name) is made again only then.
     static unsigned long treeVersion();
+    // The same for this node's own subtree: changes whenever it or a node under it gains or
+    // loses a child, changes its z-order or is renamed, and only then. Values are never
+    // reused, by this node or any other, so a node made where a dropped one was has another.
+    unsigned long subtreeVersion() const { return subtreeVersion_; }
 
     // --- lifecycle -------------------------------------------------------
     // True while the node is part of the running scene; actions and schedules run only then.
@@ -164,6 +168,8 @@ private:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, bool cleanup);
     void setParent(Node* p) { parent_ = p; }
+    // Counts a change of the tree at this node: its subtree's and each ancestor's version.
+    void treeChangedHere();
 
     Node* parent_ = nullptr;
     std::vector<Ref<Node>> children_;
@@ -182,6 +188,7 @@ private:
     bool running_ = false;
     // Where the action manager keeps this node's actions; -1 while it keeps none.
     int actionSlot_ = -1;
+    unsigned long subtreeVersion_;
 
     friend class TreeTraversal;
     friend class ActionManager;

@@ -400,6 +400,7 @@ void SettingsStore::setText(const std::string& key, const std::string& value) {
         kept_.fileLinesStale = true;
     }
     texts_[key] = value;
+    kept_.textsChanged = true;
     unsaved_ = true;
     if (batchDepth_ == 0) save();
 }
@@ -408,7 +409,7 @@ void SettingsStore::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     // While a failed write is outstanding even an unchanged value is worth another try.
     if (it != values_.end() && it->second == value && !unsaved_) return;
-    texts_.erase(key);
+    if (texts_.erase(key) != 0) kept_.textsChanged = true;
     if (it == values_.end()) {
         values_.emplace(key, value);
         kept_.fileLinesStale = true;
@@ -457,52 +458,110 @@ SettingsStore::Batch::~Batch() {
     if (--store_.batchDepth_ == 0 && store_.unsaved_) store_.save();
 }
 
-// The whole file's text. A save at rest builds it every turn, so the keys' lines are kept
-// in order with their keys spelled as in the file (made again only when a key was added)
-// and the text is written into one buffer sized for its longest: "bool " or "int ", the
-// key, " false" or a number of at most 11 characters, the newline.
-std::string SettingsStore::fileText() {
+namespace {
+// Appends the bytes as a key is spelled in the file (encodeKey), plain stretches at once.
+void appendEncoded(std::string& out, std::string_view bytes) {
+    static const char* hex = "0123456789ABCDEF";
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (keyByteIsPlain(c)) continue;
+        out.append(bytes, plainFrom, i - plainFrom);
+        const char escaped[3] = {'%', hex[c >> 4], hex[c & 0xf]};
+        out.append(escaped, 3);
+        plainFrom = i + 1;
+    }
+    out.append(bytes, plainFrom, std::string_view::npos);
+}
+
+}  // namespace
+
+// Writes the line of `line`'s value at `out` and returns its end: "int " or "bool ", the key
+// as the file spells it, the value, the newline. The line's start is kept for its kind.
+char* SettingsStore::writeValueLine(char* out, KeptEntries::FileLine& line) {
+    const Value& value = *line.value;
+    if (line.start.empty() || value.kind != line.shown.kind)
+        line.start = (value.kind == Kind::Int ? "int " : "bool ") + line.encodedKey;
+    std::memcpy(out, line.start.data(), line.start.size());
+    out += line.start.size();
+    if (value.kind == Kind::Int) {
+        *out++ = ' ';
+        out = std::to_chars(out, out + 11, value.value).ptr;
+    } else {
+        const std::string_view word = value.value ? " true" : " false";
+        std::memcpy(out, word.data(), word.size());
+        out += word.size();
+    }
+    *out++ = '\n';
+    line.shown = value;
+    return out;
+}
+
+// The whole file's text. A save at rest makes it every turn, changing some of its values,
+// so the text last made is kept beside its lines: stretches of lines whose values are the
+// ones they show are copied from it as they stand, and only changed lines are written
+// again. The lines are made anew, whole, when a key was added or erased since. Numbers and
+// flags are written into a buffer sized for their longest text ("int " or "bool ", the key,
+// a value of at most 12 characters with its space, the newline).
+const std::string& SettingsStore::fileText() {
+    std::string& made = kept_.next;
+    const std::string& last = kept_.text;
     if (kept_.fileLinesStale) {
         kept_.fileLines.clear();
         kept_.fileLines.reserve(values_.size());
-        kept_.longestText = header_.size();
+        kept_.longestLines = header_.size();
         for (auto& [key, value] : values_) {
-            kept_.fileLines.push_back({&value, encodeKey(key)});
-            kept_.longestText += kept_.fileLines.back().encodedKey.size() + 20;
+            kept_.fileLines.push_back({&value, encodeKey(key), {}, value, 0});
+            kept_.longestLines += kept_.fileLines.back().encodedKey.size() + 20;
         }
+        made.resize(kept_.longestLines);
+        char* out = writeBytes(made.data(), header_);
+        for (KeptEntries::FileLine& line : kept_.fileLines) {
+            char* const begin = out;
+            out = writeValueLine(out, line);
+            line.length = static_cast<size_t>(out - begin);
+        }
+        made.resize(static_cast<size_t>(out - made.data()));
         kept_.fileLinesStale = false;
-    }
-    std::string text(kept_.longestText, '\0');
-    char* out = writeBytes(text.data(), header_);
-    for (const KeptEntries::FileLine& line : kept_.fileLines) {
-        const Value& value = *line.value;
-        if (value.kind == Kind::Int) {
-            out = writeBytes(out, "int ");
-            out = writeBytes(out, line.encodedKey);
-            *out++ = ' ';
-            out = std::to_chars(out, out + 11, value.value).ptr;
-        } else {
-            out = writeBytes(out, "bool ");
-            out = writeBytes(out, line.encodedKey);
-            out = writeBytes(out, value.value ? " true" : " false");
+        kept_.textsChanged = true;
+    } else {
+        made.resize(kept_.longestLines);
+        char* out = made.data();
+        size_t copyFrom = 0;                // the start of the stretch of `last` not yet copied
+        size_t lineStart = header_.size();  // where the current line begins in `last`
+        for (KeptEntries::FileLine& line : kept_.fileLines) {
+            const size_t lineEnd = lineStart + line.length;
+            if (*line.value != line.shown) {
+                out = writeBytes(out, std::string_view(last).substr(copyFrom, lineStart - copyFrom));
+                char* const begin = out;
+                out = writeValueLine(out, line);
+                line.length = static_cast<size_t>(out - begin);
+                copyFrom = lineEnd;
+            }
+            lineStart = lineEnd;
         }
-        *out++ = '\n';
+        out = writeBytes(out, std::string_view(last).substr(copyFrom, lineStart - copyFrom));
+        made.resize(static_cast<size_t>(out - made.data()));
+        if (!kept_.textsChanged) made.append(last, lineStart, std::string::npos);
     }
-    text.resize(static_cast<size_t>(out - text.data()));
-    // Texts follow the numbers and flags: ':' then the text with the key's escapes.
-    for (const auto& [key, value] : texts_) {
-        text += "text ";
-        text += encodeKey(key);
-        text += " :";
-        text += encodeKey(value);
-        text += '\n';
+    if (kept_.textsChanged) {
+        // Texts follow the numbers and flags: ':' then the text with the key's escapes.
+        for (const auto& [key, value] : texts_) {
+            made += "text ";
+            appendEncoded(made, key);
+            made += " :";
+            appendEncoded(made, value);
+            made += '\n';
+        }
+        kept_.textsChanged = false;
     }
-    return text;
+    std::swap(kept_.text, kept_.next);
+    return kept_.text;
 }
 
 bool SettingsStore::save() {
     if (!persistent_) return false;
-    const std::string text = fileText();
+    const std::string& text = fileText();
     // A file the reader would refuse is never written: the old one stays readable.
     if (text.size() > kMaxFileBytes) {
         if (loggedFailures_.insert("limit").second)

@@ -170,29 +170,43 @@ private:
     struct KeptEntries {
         // Per KeyGroup, its keys' entries (null until first written).
         std::unordered_map<uint64_t, std::vector<Value*>> byGroup;
-        // Every entry in key order with its key as the file spells it, for fileText.
+        // Every entry in key order with its key as the file spells it, the value its line in
+        // `text` shows and that line's length: a save copies the lines whose value is still
+        // the one shown and writes only the others again.
         struct FileLine {
             const Value* value;
             std::string encodedKey;
+            std::string start;  // "int KEY" or "bool KEY", for the kind shown
+            Value shown{};
+            size_t length = 0;
         };
         std::vector<FileLine> fileLines;
-        size_t longestText = 0;      // the longest text these lines can make
-        bool fileLinesStale = true;  // a key was added since fileLines was made
+        size_t longestLines = 0;     // the longest text the header and these lines can make
+        bool fileLinesStale = true;  // a key was added or erased since fileLines was made
+        std::string text;            // the file's text as last made, from fileLines and texts_
+        std::string next;            // where the next text is made; swapped with `text`
+        bool textsChanged = true;    // a text value was set or erased since `text` was made
         KeptEntries() = default;
         KeptEntries(KeptEntries&& other) noexcept { *this = std::move(other); }
         KeptEntries& operator=(KeptEntries&& other) noexcept {
             byGroup = std::move(other.byGroup);
             fileLines = std::move(other.fileLines);
-            longestText = other.longestText;
             fileLinesStale = other.fileLinesStale;
+            longestLines = other.longestLines;
+            text = std::move(other.text);
+            next = std::move(other.next);
+            textsChanged = other.textsChanged;
             other.byGroup.clear();
             other.fileLines.clear();
             other.fileLinesStale = true;
+            other.text.clear();
+            other.textsChanged = true;
             return *this;
         }
     };
     KeptEntries kept_;
-    std::string fileText();
+    const std::string& fileText();
+    static char* writeValueLine(char* out, KeptEntries::FileLine& line);
 };
 
 // How an app's data folder is found: its folder name under the per-user data home, and the

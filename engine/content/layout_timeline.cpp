@@ -120,14 +120,14 @@ void LayoutTimeline::bindTracks(Node* root) {
     bound_.resize(tracks_.size());
     for (size_t i = 0; i < tracks_.size(); ++i) bound_[i] = findByPath(root, tracks_[i].nodePath);
     boundRoot_ = root;
-    boundTreeVersion_ = Node::treeVersion();
+    boundTreeVersion_ = root->subtreeVersion();
     boundValid_ = true;
 }
 
 void LayoutTimeline::applyFrame(double frame) {
     Node* root = getTarget();
     if (!root) return;
-    if (!boundValid_ || boundRoot_ != root || boundTreeVersion_ != Node::treeVersion() || bound_.size() != tracks_.size())
+    if (!boundValid_ || boundRoot_ != root || boundTreeVersion_ != root->subtreeVersion() || bound_.size() != tracks_.size())
         bindTracks(root);
     std::string picture;
     for (size_t t = 0; t < tracks_.size(); ++t) {
@@ -155,7 +155,7 @@ void LayoutTimeline::applyFrame(double frame) {
         }
         // A property setter that changed the tree (a node's own override may): the later
         // tracks find their nodes again, as a lookup at each track would.
-        if (Node::treeVersion() != boundTreeVersion_) bindTracks(root);
+        if (root->subtreeVersion() != boundTreeVersion_) bindTracks(root);
     }
 }
 

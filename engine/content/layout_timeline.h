@@ -62,8 +62,9 @@ protected:
     void applyFrame(double frame) override;
 
 private:
-    // The node each track names, found by path once and again only after the tree changed
-    // (Node::treeVersion): until then every bound node is still where its path leads.
+    // The node each track names, found by path once and again only after the root's subtree
+    // changed (Node::subtreeVersion): until then every bound node is still where its path
+    // leads, whatever changed elsewhere in the tree (blocks coming and going on the board).
     void bindTracks(Node* root);
 
     std::vector<Track> tracks_;

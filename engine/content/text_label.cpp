@@ -32,6 +32,9 @@ void TextLabel::setDefaultFontFile(const std::string& path) { defaultFont() = pa
 const std::string& TextLabel::getDefaultFontFile() { return defaultFont(); }
 
 void TextLabel::setString(const std::string& text) {
+    // The same text again lays out as it did (a glyph's page and place never change once
+    // made), unless the content size was changed since: the layout sets that too.
+    if (laidOut_ && text == getString() && getContentSize() == laidOutSize_) return;
     Label::setString(text);
     relayout();
 }
@@ -77,6 +80,12 @@ void TextLabel::setDimensions(Size box) {
 }
 
 void TextLabel::relayout() {
+    relayoutLines();
+    laidOut_ = true;
+    laidOutSize_ = getContentSize();
+}
+
+void TextLabel::relayoutLines() {
     placed_.clear();
     outlines_.clear();
     if (getString().empty()) {

@@ -64,6 +64,7 @@ private:
         Rect region;  // page pixels
     };
     void relayout();
+    void relayoutLines();
 
     std::string fontFile_;
     float fontSize_ = 24;
@@ -77,6 +78,8 @@ private:
     float fitWidth_ = 0;
     std::vector<PlacedGlyph> placed_;
     std::vector<PlacedGlyph> outlines_;  // drawn before placed_
+    bool laidOut_ = false;
+    Size laidOutSize_;  // the content size the last layout set
 };
 
 }  // namespace engine

@@ -78,6 +78,29 @@ TEST_F(ContentTextLabelTest, ContentSizeIsTheTextsBox) {
     EXPECT_EQ(TextLabel::create("", "", 24)->getContentSize(), Size(0, 0));
 }
 
+// A label given its own text again (a score pop showing the same points) draws the same
+// glyphs in the same places; a content size changed since is the text's box again, as a
+// new layout makes it.
+TEST_F(ContentTextLabelTest, TheSameTextAgainDrawsTheSameAndSetsTheContentSizeBack) {
+    Ref<TextLabel> label = TextLabel::create("120", "", 24);
+    const Size box = label->getContentSize();
+    const auto quadsBefore = quadsOf(label.get());
+    label->setString("120");
+    const auto quadsAfter = quadsOf(label.get());
+    ASSERT_EQ(quadsAfter.size(), quadsBefore.size());
+    for (size_t i = 0; i < quadsAfter.size(); ++i) {
+        EXPECT_EQ(quadsAfter[i].texture, quadsBefore[i].texture);
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(quadsAfter[i].corners[k].x, quadsBefore[i].corners[k].x);
+    }
+    label->setContentSize(Size(5, 5));
+    label->setString("120");
+    EXPECT_EQ(label->getContentSize(), box);
+    label->setString("");
+    label->setContentSize(Size(5, 5));
+    label->setString("");
+    EXPECT_EQ(label->getContentSize(), Size(0, 0));
+}
+
 TEST_F(ContentTextLabelTest, AFixedWidthWrapsTheTextIntoIt) {
     Ref<TextLabel> line = TextLabel::create("Watch a short video to keep going", "", 26);
     Ref<TextLabel> boxed = TextLabel::create("Watch a short video to keep going", "", 26);

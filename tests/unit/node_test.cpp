@@ -1,4 +1,8 @@
 // Hierarchy, transforms, draw order, cascading and deferred tree changes.
+#include <functional>
+#include <set>
+#include <vector>
+
 #include "engine/sprite.h"
 #include "engine_fixture.h"
 
@@ -106,4 +110,42 @@ TEST_F(NodeTest, SpriteRemembersAMissingFrameName) {
     s->setSpriteFrame("known.png");
     EXPECT_EQ(s->getContentSize(), Size(20, 10));
     SpriteFrameCache::instance().clear();
+}
+
+// What derives from one subtree (the nodes a timeline's tracks name) is made again only when
+// that subtree changed: each kind of change at a node moves the version of that node and of
+// every node above it, and of no other.
+TEST_F(NodeTest, ASubtreesVersionMovesWithEveryChangeInItAndOnlyThen) {
+    struct Case {
+        const char* what;
+        std::function<void(Node* at)> change;
+    };
+    const Case cases[] = {
+        {"a child added", [](Node* at) { at->addChild(Node::create().get()); }},
+        {"a child removed", [](Node* at) { at->getChildren().front()->removeFromParent(); }},
+        {"renamed", [](Node* at) { at->setName("another name"); }},
+        {"its z-order changed", [](Node* at) { at->setLocalZOrder(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // root - middle - at - below, and a sibling of middle with a child of its own.
+        auto root = addNode();
+        auto middle = addNode(root.get());
+        auto at = addNode(middle.get());
+        auto below = addNode(at.get());
+        auto sibling = addNode(root.get());
+        auto siblingChild = addNode(sibling.get());
+        const std::vector<Node*> moved = {root.get(), middle.get(), at.get()};
+        const std::vector<Node*> kept = {below.get(), sibling.get(), siblingChild.get()};
+        std::vector<unsigned long> before;
+        for (Node* n : moved) before.push_back(n->subtreeVersion());
+        for (Node* n : kept) before.push_back(n->subtreeVersion());
+        c.change(at.get());
+        for (size_t i = 0; i < moved.size(); ++i) EXPECT_NE(moved[i]->subtreeVersion(), before[i]) << "moved " << i;
+        for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i]->subtreeVersion(), before[moved.size() + i]) << "kept " << i;
+        root->removeFromParent();
+    }
+    // A node made where a dropped one was never takes a version the dropped one had.
+    std::set<unsigned long> seen;
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(seen.insert(Node::create()->subtreeVersion()).second);
 }

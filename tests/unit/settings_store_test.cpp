@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -840,6 +841,89 @@ TEST(SettingsStore, EveryWriteHoldsEveryKeyAddedSinceTheLastOne) {
         steps[i].write();
         EXPECT_EQ(readFile(store.filePath()), kHeader + steps[i].file) << "step " << i;
     }
+}
+
+// The file's text as its format spells the store's values, made here independently of the
+// store: the header, each number and flag in key order, then each text.
+std::string fileTextOf(const SettingsStore& store) {
+    const auto encoded = [](const std::string& bytes) {
+        std::string out;
+        for (const unsigned char c : bytes) {
+            if (c > 0x20 && c < 0x7f && c != '%' && c != '=') {
+                out += static_cast<char>(c);
+            } else {
+                char escape[4];
+                std::snprintf(escape, sizeof escape, "%%%02X", c);
+                out += escape;
+            }
+        }
+        return out;
+    };
+    std::string text = kHeader;
+    for (const auto& [key, value] : store.all()) {
+        if (value.kind == Kind::Int) text += "int " + encoded(key) + " " + std::to_string(value.value) + "\n";
+        else text += "bool " + encoded(key) + (value.value ? " true\n" : " false\n");
+    }
+    for (const auto& [key, value] : store.texts()) text += "text " + encoded(key) + " :" + encoded(value) + "\n";
+    return text;
+}
+
+// A save writes only the lines that changed into the text it kept from the last one. Over a
+// long run of random writes of every kind (numbers whose length changes, flags, a key that
+// turns from one kind into another, texts, groups, batches, new keys among kept ones, writes
+// that fail and are tried again), every text handed to the writer must be exactly the whole
+// file its values make.
+TEST(SettingsStore, EveryWrittenTextIsTheWholeFileOfItsValues) {
+    TempDir dir;
+    writeFile(dir / "settings.txt", kHeader + "int loaded 5\ntext note :a%20b\n");
+    LogCapture logs;  // the failed writes' lines
+    std::vector<std::string> written;
+    bool failing = false;
+    SettingsStore store(dir.path(), kAppName, SettingsStore::readFile, [&](const std::string&, const std::string& text) {
+        written.push_back(text);
+        engine::FileReplaceResult result;
+        if (failing) {
+            result.error = EIO;
+            result.step = "write";
+        }
+        return result;
+    });
+    std::mt19937 random(24);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::vector<std::string> keys = {"a", "b", "cell 1", "cell=2", "loaded", "note", "z%", "m", "a rather longer key than the rest"};
+    const std::vector<int> numbers = {0, 7, -3, 10, 999, 2147483647, -2147483647 - 1, 42};
+    const std::vector<std::string> texts = {"", "code-1", "100% a=b", "line\nbreak", "a longer replay code XYZ"};
+    const SettingsStore::KeyGroup group({"b", "cell 1", "g0", "g1"});
+    const auto write = [&] {
+        const std::string& key = keys[static_cast<size_t>(pick(static_cast<int>(keys.size())))];
+        switch (pick(4)) {
+            case 0: store.setInt(key, numbers[static_cast<size_t>(pick(static_cast<int>(numbers.size())))]); break;
+            case 1: store.setBool(key, pick(2) == 1); break;
+            case 2: store.setText(key, texts[static_cast<size_t>(pick(static_cast<int>(texts.size())))]); break;
+            default: {
+                std::vector<int> values;
+                for (size_t i = 0; i < group.size(); ++i) values.push_back(numbers[static_cast<size_t>(pick(static_cast<int>(numbers.size())))]);
+                store.setInts(group, values);
+            }
+        }
+    };
+    for (int step = 0; step < 2000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        failing = pick(10) == 0;
+        const size_t before = written.size();
+        if (pick(4) == 0) {
+            SettingsStore::Batch batch(store);
+            for (int i = pick(5); i >= 0; --i) write();
+        } else {
+            write();
+        }
+        if (written.size() == before) continue;
+        ASSERT_EQ(written.back(), fileTextOf(store));
+    }
+    failing = false;
+    store.flush();
+    EXPECT_EQ(readFile(store.filePath()), kHeader + "int loaded 5\ntext note :a%20b\n") << "the writer above keeps the texts";
+    EXPECT_EQ(written.back(), fileTextOf(store));
 }
 
 TEST(SettingsKeyGroup, ValuesThatDoNotMatchTheKeysWriteNothing) {
