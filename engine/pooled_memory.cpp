@@ -1,6 +1,7 @@
 // Kept blocks: one free list per size class and thread, linked through the blocks
-// themselves. Under AddressSanitizer a kept block is poisoned, so a use after it was given
-// back is still reported.
+// themselves. Under AddressSanitizer nothing is kept: every block comes from the heap and
+// goes back to it, so the sanitizer sees each use after free and each leak as it is (kept
+// blocks hid them: its leak check at exit reported blocks still kept as lost).
 #include "engine/pooled_memory.h"
 
 #include <cstdint>
@@ -13,12 +14,9 @@
 #endif
 #endif
 #ifdef TESSARY_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+constexpr bool kKeeps = false;
 #else
-#define POOL_POISON(p, n) ((void)(p), (void)(n))
-#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+constexpr bool kKeeps = true;
 #endif
 
 namespace engine::pooled_memory {
@@ -47,8 +45,7 @@ thread_local FreeLists lists{};
 void releaseAll() {
     for (size_t i = 0; i < kClasses; ++i) {
         while (KeptBlock* b = lists.heads[i]) {
-            POOL_UNPOISON(b, classBytes(i));
-            lists.heads[i] = b->next;
+                        lists.heads[i] = b->next;
             ::operator delete(b, classBytes(i));
         }
         lists.counts[i] = 0;
@@ -68,11 +65,12 @@ void armReleaser() {
 
 }  // namespace
 
+bool keeps() { return kKeeps; }
+
 void* take(size_t bytes) {
     if (bytes > kLargestKept) return ::operator new(bytes);
     const size_t index = classOf(bytes);
     if (KeptBlock* b = lists.heads[index]) {
-        POOL_UNPOISON(b, classBytes(index));
         lists.heads[index] = b->next;
         --lists.counts[index];
         return b;
@@ -87,7 +85,7 @@ void give(void* block, size_t bytes) noexcept {
         return;
     }
     const size_t index = classOf(bytes);
-    if (lists.released || lists.counts[index] >= kMostKeptPerClass) {
+    if (!kKeeps || lists.released || lists.counts[index] >= kMostKeptPerClass) {
         ::operator delete(block, classBytes(index));
         return;
     }
@@ -96,7 +94,6 @@ void give(void* block, size_t bytes) noexcept {
     b->next = lists.heads[index];
     lists.heads[index] = b;
     ++lists.counts[index];
-    POOL_POISON(b, classBytes(index));
 }
 
 size_t keptBlocks(size_t bytes) { return bytes > kLargestKept ? 0 : lists.counts[classOf(bytes)]; }

@@ -20,6 +20,9 @@ void* take(size_t bytes);
 // kept on this thread for the next take of its class; a thread's kept blocks go back to the
 // heap when it ends.
 void give(void* block, size_t bytes) noexcept;
+// Whether blocks are kept at all: not under AddressSanitizer, which must see every block
+// come from the heap and go back to it.
+bool keeps();
 // How many blocks of the class of `bytes` this thread keeps now.
 size_t keptBlocks(size_t bytes);
 

@@ -13,6 +13,7 @@
 using namespace engine;
 
 TEST(PooledMemory, ABlockGivenBackIsTheNextTakenOfItsSizeClassAndLargeOnesGoToTheHeap) {
+    if (!pooled_memory::keeps()) GTEST_SKIP() << "the sanitizer build keeps no block";
     struct Case {
         size_t given, taken;  // a block of `given` bytes goes back, then `taken` bytes are asked for
         bool reused;
@@ -39,6 +40,7 @@ TEST(PooledMemory, ABlockGivenBackIsTheNextTakenOfItsSizeClassAndLargeOnesGoToTh
 }
 
 TEST(PooledMemory, EachThreadKeepsItsOwnBlocksUpToTheLimitAndReleasesThemAtItsEnd) {
+    if (!pooled_memory::keeps()) GTEST_SKIP() << "the sanitizer build keeps no block";
     constexpr size_t kSize = 200;
     const size_t keptHere = pooled_memory::keptBlocks(kSize);
     size_t keptThere = 0, keptThereAfterReuse = 0;
@@ -134,7 +136,9 @@ TEST_F(PooledActionTest, AnActionInAReusedBlockBehavesExactlyAsAFreshOne) {
         frames(1);  // the manager lets go of what it ran
         int calls = 0;
         Ref<Sequence> next = makeFall(calls);
-        EXPECT_EQ(static_cast<const void*>(next.get()), firstBlock) << "made in the block the first one had";
+        if (pooled_memory::keeps()) {
+            EXPECT_EQ(static_cast<const void*>(next.get()), firstBlock) << "made in the block the first one had";
+        }
         EXPECT_EQ(runFall(next, calls), expected);
     }
 }
