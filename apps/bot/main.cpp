@@ -401,6 +401,9 @@ int main(int argc, char** argv) {
     options.temporaryName = "tessary-bot";
     options.clock = std::make_shared<ManualWallClock>();
     options.logSink = [](const std::string&) {};  // the game's log lines are not the report's
+    // The bot's settings live for one run and are never read back: the store does all it does
+    // for a player but the synced write, which every turn at rest would make the bot's cost.
+    options.settingsWriter = [](const std::string&, const std::string&) { return engine::FileReplaceResult{}; };
     tools::HeadlessHarness harness(std::move(options));
     if (!harness.ready()) {
         std::cerr << "tessary-bot: " << harness.error() << "\n";

@@ -34,7 +34,9 @@ HeadlessHarness::HeadlessHarness(Options options) : dataDir_(std::move(options.d
     engine::Director::instance().reset();
     engine::Services& services = engine::Services::instance();
     services.reset();
-    settings_ = std::make_shared<engine::SettingsStore>(dataDir_, GameIdentity::kAppName);
+    settings_ = options.settingsWriter
+                    ? std::make_shared<engine::SettingsStore>(dataDir_, GameIdentity::kAppName, engine::SettingsStore::readFile, options.settingsWriter)
+                    : std::make_shared<engine::SettingsStore>(dataDir_, GameIdentity::kAppName);
     audio_ = std::make_shared<engine::RecordingAudio>();
     http_ = std::make_shared<engine::RecordingHttp>();
     platform_ = std::make_shared<engine::FixedPlatform>(options.platform);

@@ -31,6 +31,10 @@ public:
         std::shared_ptr<engine::WallClock> clock;  // null: the system clock
         engine::LogSink logSink;                   // null: the log's own output
         std::function<void(const std::string&)> hostCallRecorder;
+        // How the settings file is written; null: as the game writes it (a synced temporary
+        // renamed over the file). A tool whose settings live for one run can keep them off
+        // the disk: a synced write every turn at rest would be most of its time.
+        engine::SettingsStore::FileWriter settingsWriter;
     };
 
     explicit HeadlessHarness(Options options);

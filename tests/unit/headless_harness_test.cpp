@@ -167,6 +167,29 @@ TEST(HeadlessHarness, AGivenFolderStaysWithTheSettingsWritten) {
     std::filesystem::remove_all(dir);
 }
 
+// A tool's one-run settings written by its own writer: the store hands it the whole file
+// each time, and nothing reaches the folder.
+TEST(HeadlessHarness, AGivenWriterTakesEveryWriteOfTheSettings) {
+    const auto dir = freshFolder("tessary-harness-writer");
+    std::vector<std::string> written;
+    {
+        tools::HeadlessHarness::Options options;
+        options.dataDir = dir.string();
+        options.settingsWriter = [&written](const std::string&, const std::string& text) {
+            written.push_back(text);
+            return engine::FileReplaceResult{};
+        };
+        tools::HeadlessHarness harness(std::move(options));
+        ASSERT_TRUE(harness.ready());
+        harness.settings()->setInt("kept", 7);
+        EXPECT_EQ(harness.settings()->getInt("kept", 0), 7);
+    }
+    ASSERT_FALSE(written.empty());
+    EXPECT_NE(written.back().find("int kept 7\n"), std::string::npos) << written.back();
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.txt")) << "nothing written to the folder";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(HeadlessHarness, NotReadyWithTheReasonWhenNoTemporaryFolderCanBeMade) {
     tools::HeadlessHarness::Options options;
     options.temporaryName = "no-such-folder/harness";
