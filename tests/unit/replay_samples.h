@@ -12,6 +12,36 @@
 
 namespace rules_test {
 
+// A row of the given widths, every block one colour (with or without break marks).
+inline rules::RowPattern colouredRow(const rules::RowPattern& widths, int colour, bool breakMarks = false) {
+    rules::RowPattern row{};
+    for (size_t c = 0; c < row.size(); ++c) row[c] = rules::encodePreviewCell(widths[c], colour, breakMarks);
+    return row;
+}
+
+// A board one move from clearing its bottom row, in the first level of the normal library:
+// the 1-block at row 1, column 1 slides left and falls into the gap; the wave clears row 0
+// and the blocks above fall after it. Six rows high, so that the stack rule wants no row.
+// Its one action is that move; it has no dealt rows yet.
+//   rows 3-5  0 0 0 0 1 0 0 0
+//   row 2     0 0 0 0 2 2 0 0
+//   row 1     0 1 0 0 4 4 4 4
+//   row 0     0 1 2 2 3 3 3 1
+inline rules::Replay oneMoveFromAClearingWave() {
+    rules::Replay r;
+    rules::ReplayStart& s = r.start;
+    s.grid[0] = {0, 1, 2, 2, 3, 3, 3, 1};
+    s.grid[1] = {0, 1, 0, 0, 4, 4, 4, 4};
+    s.grid[2] = {0, 0, 0, 0, 2, 2, 0, 0};
+    for (size_t row = 3; row < 6; ++row) s.grid[row] = {0, 0, 0, 0, 1, 0, 0, 0};
+    s.looks.assign(10, {2, false});
+    s.preview = colouredRow(rules::normalPatterns[1], 3);
+    s.roundCount = 10;
+    s.lastPatternIndex = 1;
+    r.actions = {rules::ReplayAction::move(1, 1, 0)};
+    return r;
+}
+
 // A uniform draw in [lo, hi], as the game's randomInt.
 inline int draw(std::mt19937& random, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
 

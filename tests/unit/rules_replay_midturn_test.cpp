@@ -12,48 +12,26 @@
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
 #include "Classes/rules/replay_recorder.h"
+#include "tests/unit/replay_samples.h"
 
 namespace {
 
 using rules::ReplayAction;
 
-rules::RowPattern coloured(const rules::RowPattern& widths, int colour) {
-    rules::RowPattern row{};
-    for (size_t c = 0; c < row.size(); ++c) row[c] = rules::encodePreviewCell(widths[c], colour, false);
-    return row;
-}
+using rules_test::colouredRow;
 
 class FixedDraws : public rules::RandomSource {
 public:
     int draw(int lo, int) override { return lo; }
 };
 
-// A board one move from clearing its bottom row: the 1-block at row 1, column 1 slides left
-// and falls into the gap; the wave clears row 0 and the blocks above fall after it.
-//   rows 3-5  0 0 0 0 1 0 0 0
-//   row 2     0 0 0 0 2 2 0 0
-//   row 1     0 1 0 0 4 4 4 4
-//   row 0     0 1 2 2 3 3 3 1
-rules::Replay clearingBoard() {
-    rules::Replay r;
-    rules::ReplayStart& s = r.start;
-    s.grid[0] = {0, 1, 2, 2, 3, 3, 3, 1};
-    s.grid[1] = {0, 1, 0, 0, 4, 4, 4, 4};
-    s.grid[2] = {0, 0, 0, 0, 2, 2, 0, 0};
-    for (size_t row = 3; row < 6; ++row) s.grid[row] = {0, 0, 0, 0, 1, 0, 0, 0};
-    s.looks.assign(10, {2, false});
-    s.preview = coloured(rules::normalPatterns[1], 3);
-    s.roundCount = 10;
-    s.lastPatternIndex = 1;
-    r.actions = {ReplayAction::move(1, 1, 0)};
-    return r;
-}
+rules::Replay clearingBoard() { return rules_test::oneMoveFromAClearingWave(); }
 
 // The replay with as many of the library's rows as its turns deal (found by playing it with
 // plenty and no row check), so that none is left over.
 rules::Replay withTheRowsItDeals(rules::Replay r) {
     rules::Replay probe = r;
-    for (int i = 0; i < 40; ++i) probe.rowsDealt.push_back(coloured(rules::normalPatterns[static_cast<size_t>(2 + i % 12)], 1 + i % 5));
+    for (int i = 0; i < 40; ++i) probe.rowsDealt.push_back(colouredRow(rules::normalPatterns[static_cast<size_t>(2 + i % 12)], 1 + i % 5));
     const rules::ReplayOutcome played = rules::playReplay(probe, {.rowsTheRulesDeal = false});
     probe.rowsDealt.resize(played.final.givenRows.taken);
     return probe;
@@ -214,7 +192,7 @@ TEST(RulesReplayMidTurn, WhatTheGameCouldNotHaveTakenThereIsRefused) {
     emptied.start.grid[1] = {0, 1, 0, 0, 0, 0, 0, 0};
     emptied.start.grid[2] = {0, 1, 0, 0, 0, 0, 0, 0};
     emptied.start.looks = {{3, true}, {1, false}, {2, false}, {4, false}, {5, false}, {1, false}};
-    emptied.start.preview = coloured(rules::normalPatterns[1], 3);
+    emptied.start.preview = colouredRow(rules::normalPatterns[1], 3);
     emptied.start.roundCount = 10;
     emptied.start.lastPatternIndex = 1;
     emptied.actions = {ReplayAction::move(1, 1, 0)};

@@ -11,17 +11,14 @@
 #include "Classes/rules/replay_code.h"
 #include "Classes/rules/replay_play.h"
 #include "tests/unit/replay_recording.h"
+#include "tests/unit/replay_samples.h"
 #include "tests/unit/replay_tampering.h"
 
 namespace {
 
 using rules::ReplayAction;
 
-rules::RowPattern coloured(const rules::RowPattern& widths, int colour, bool breakMarks = false) {
-    rules::RowPattern row{};
-    for (size_t c = 0; c < row.size(); ++c) row[c] = rules::encodePreviewCell(widths[c], colour, breakMarks);
-    return row;
-}
+using rules_test::colouredRow;
 
 // A small board at rest, three rows high, in the first level of the normal library:
 //   row 2  0 0 0 1 0 0 0 0
@@ -35,35 +32,20 @@ rules::Replay smallBoard() {
     s.grid[1] = {1, 0, 0, 4, 4, 4, 4, 0};
     s.grid[2] = {0, 0, 0, 1, 0, 0, 0, 0};
     s.looks = {{1, false}, {2, false}, {3, true}, {4, false}, {5, false}, {2, false}};
-    s.preview = coloured(rules::normalPatterns[1], 3);
+    s.preview = colouredRow(rules::normalPatterns[1], 3);
     s.roundCount = 10;
     s.lastPatternIndex = 1;
     for (const int i : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-        r.rowsDealt.push_back(coloured(rules::normalPatterns[static_cast<size_t>(i)], 1 + i % 5));
+        r.rowsDealt.push_back(colouredRow(rules::normalPatterns[static_cast<size_t>(i)], 1 + i % 5));
     return r;
 }
 
-// A board one move from clearing its bottom row at level 4: the 1-block at row 1, column 1
-// slides left and falls into the gap. Six rows high, so that the stack rule wants no row.
-//   rows 3-5  0 0 0 0 1 0 0 0
-//   row 2     0 0 0 0 2 2 0 0
-//   row 1     0 1 0 0 4 4 4 4
-//   row 0     0 1 2 2 3 3 3 1
+// The board one move from a clearing wave (replay_samples.h) with the given scores and rows.
 rules::Replay oneMoveFromAClear(int score, int best, std::vector<rules::RowPattern> rows) {
-    rules::Replay r;
-    rules::ReplayStart& s = r.start;
-    s.grid[0] = {0, 1, 2, 2, 3, 3, 3, 1};
-    s.grid[1] = {0, 1, 0, 0, 4, 4, 4, 4};
-    s.grid[2] = {0, 0, 0, 0, 2, 2, 0, 0};
-    for (size_t row = 3; row < 6; ++row) s.grid[row] = {0, 0, 0, 0, 1, 0, 0, 0};
-    s.looks.assign(10, {2, false});
-    s.preview = coloured(rules::normalPatterns[1], 3);
-    s.score = score;
-    s.best = best;
-    s.roundCount = 10;
-    s.lastPatternIndex = 1;
+    rules::Replay r = rules_test::oneMoveFromAClearingWave();
+    r.start.score = score;
+    r.start.best = best;
     r.rowsDealt = std::move(rows);
-    r.actions = {ReplayAction::move(1, 1, 0)};
     // As many rows as the turn deals, found by playing it without the row check.
     rules::ReplayChecks unchecked;
     unchecked.rowsTheRulesDeal = false;
@@ -265,11 +247,11 @@ TEST(RulesReplayPlay, TheRowCheckReadsTheGameWhereEachRowIsDealt) {
         r.start.best = score;
         r.start.fixedChance = fixedChance;
         r.actions = {ReplayAction::move(0, 0, 1)};
-        r.rowsDealt = {coloured(row, 2)};
+        r.rowsDealt = {colouredRow(row, 2)};
         return r;
     };
     std::vector<rules::RowPattern> hardRows;
-    for (const int i : {0, 1, 3, 5, 6, 8, 11, 13}) hardRows.push_back(coloured(rules::hardPatterns[static_cast<size_t>(i)], 4));
+    for (const int i : {0, 1, 3, 5, 6, 8, 11, 13}) hardRows.push_back(colouredRow(rules::hardPatterns[static_cast<size_t>(i)], 4));
     struct Case {
         const char* what;
         rules::Replay replay;
@@ -378,8 +360,8 @@ TEST(RulesGivenRows, GivenRowsAreDealtInOrderAsTheyAreWithNothingDrawn) {
     rules::Game g = rules::gameAtReplayStart(smallBoard());
     // In a fixed run a generated row's marks never reach the board; a given row's do.
     g.fixedMode = true;
-    const rules::RowPattern first = coloured(rules::normalPatterns[5], 2, true);
-    const rules::RowPattern second = coloured(rules::normalPatterns[6], 4);
+    const rules::RowPattern first = colouredRow(rules::normalPatterns[5], 2, true);
+    const rules::RowPattern second = colouredRow(rules::normalPatterns[6], 4);
     g.givenRows.rows = {first, second};
     struct CountingDraws : rules::RandomSource {
         int draw(int lo, int) override {
